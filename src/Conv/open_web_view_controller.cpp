@@ -56,6 +56,8 @@ void openWebViewController::viewDidLoad() {
   const auto pixels = platform::ui::Screen::pixelSize();
   if (pixels.width == 640 && pixels.height == 1136) height += 88;
   webview = std::make_shared<platform::ui::WebView>(Rect(0, 0, 320, height));
+  // A page wider than the screen is shown whole, zoomed out to fit.
+  webview->scalesPageToFit = true;
   view()->addSubview(webview);
   webview->delegate = this;
   const std::string address = percentEscaped(urlstr_);

@@ -116,6 +116,23 @@ TEST_F(AltRenderersTest, CoreTextViewActsOnARunByItsType) {
   EXPECT_EQ(view->callPhoneWebVw(), nullptr);
 }
 
+TEST_F(AltRenderersTest, CoreTextViewOpensNoMailAddressAsAWebPage) {
+  // The detector's link kind holds e-mail addresses too; tapped, one would
+  // have opened the host after its "@".
+  auto view = std::make_shared<TestCoreTextView>(Rect(10, 100, 300, 80));
+  view->setOriginalStr("mail bob@evil.example now");
+  view->buildAttribute();
+  ASSERT_EQ(view->activieArray().size(), 1u);
+  screen->view()->addSubview(view);
+  view->drawing();
+  const platform::ui::TextLayout layout(view->content(), Size{300, 80});
+  const auto& line = layout.lines().at(0);
+  const double x = layout.offsetForIndex(0, view->activieArray()[0].location + 3);
+  window().tap(inWindow(*view, Point{x, line.baseline - 2}));
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(view->callPhoneWebVw(), nullptr);
+}
+
 TEST_F(AltRenderersTest, LinkTextControllerSizesToTheTextAndActsOnTheLinkKind) {
   conv::LinkTextViewController controller;
   controller.setTextstr("[/wx] www.a.com 13800138000 ftp://b.com");
@@ -160,12 +177,87 @@ TEST_F(AltRenderersTest, StyledLabelSpansTakeTheirNamedStyle) {
     EXPECT_EQ(s.colorAt(2) == red, c.styled) << c.text;
     EXPECT_EQ(s.colorAt(3), Color::black()) << c.text;
   }
+  // A style drawn from a font keeps its face; a new one draws Helvetica 16.
+  NMCustomLabel named(Rect(0, 0, 200, 40));
+  named.setStyleForKey(NMCustomLabelStyle::styleWithFontColor(Font::fontWithName("Avenir", 12), red), "big");
+  named.setText("a<span class='big'>bc</span>d");
+  EXPECT_EQ(named.attrString().fontAt(1), Font::fontWithName("Avenir", 12));
+  EXPECT_EQ(NMCustomLabelStyle().fontRef(), Font::fontWithName("Helvetica", 16));
+
   // Without a line height no touch finds a line.
   NMCustomLabel flat(Rect(0, 0, 200, 40));
   flat.setText("www.a.com");
   EXPECT_EQ(flat.stringIndexAtLocation(Point{5, 5}), -1);
   flat.lineHeight = 26;
   EXPECT_EQ(flat.stringIndexAtLocation(Point{1, 5}), 0);
+}
+
+// Tags, spans and @names are found in a peer's text of any length: a
+// megabyte-long "tag" that never closes, a span that never ends and a
+// name that runs on are read through once, and the text stays as it is.
+TEST_F(AltRenderersTest, StyledLabelReadsLongTextsWithoutTags) {
+  const std::string run(1 << 20, 'a');
+  struct Case {
+    std::string text;
+    std::string clean;
+  };
+  const std::vector<Case> cases = {
+      {"<" + run, "<" + run},
+      {"<span " + run + ">" + run, run},
+      {"<span " + run, "<span " + run},
+      {"x<" + run + ">y", "xy"},
+      {"@" + run + " @b", "@" + run + " @b"},
+      {std::string(1 << 18, '<'), std::string(1 << 18, '<')},
+      {"<a\nb>c", "<a\nb>c"},
+      {"<>>", ""},
+  };
+  for (const auto& c : cases) {
+    NMCustomLabel label(Rect(0, 0, 200, 40));
+    label.shouldBoldAtNames = true;
+    label.setShouldLinkTypes(NMCustomLabel::kLinkAtNames);
+    label.setLinkColor(Color{0, 0, 1, 1});
+    label.setText(c.text);
+    EXPECT_TRUE(label.cleanText() == c.clean) << c.text.substr(0, 12);
+    EXPECT_EQ(label.attrString().string().size(), c.clean.size()) << c.text.substr(0, 12);
+  }
+
+  // A span whose content holds a line break styles nothing; the next one
+  // on its own line still does.
+  const Color red{1, 0, 0, 1};
+  NMCustomLabel label(Rect(0, 0, 200, 40));
+  label.setStyleForKey(NMCustomLabelStyle::styleWithFontColor(Font::systemFont(20), red), "big");
+  label.setText("a<span class='big'>b\n</span>c<span class='big'>d</span>");
+  EXPECT_EQ(label.cleanText(), "ab\ncd");
+  EXPECT_NE(label.attrString().colorAt(1), red);
+  EXPECT_EQ(label.attrString().colorAt(4), red);
+}
+
+// Names are marked from "@" to the first character that cannot be in one.
+TEST_F(AltRenderersTest, StyledLabelMarksAtNamesToTheirEnd) {
+  const Color blue{0, 0, 1, 1};
+  struct Case {
+    std::string text;
+    std::vector<bool> marked;  // per UTF-16 unit
+  };
+  const std::vector<Case> cases = {
+      {"@bob x", {true, true, true, true, false, false}},
+      {"hi @a.b_c!", {false, false, false, true, true, true, true, true, true, false}},
+      {"@ x", {true, true, true}},
+      {"@", {false}},
+      {"@a@b", {true, true, false, false}},
+      {"@\u5f20\u4e09", {true, true, false}},
+  };
+  for (const auto& c : cases) {
+    NMCustomLabel label(Rect(0, 0, 300, 40));
+    label.shouldBoldAtNames = true;
+    label.setShouldLinkTypes(NMCustomLabel::kLinkAtNames);
+    label.setLinkColor(blue);
+    label.setText(c.text);
+    const auto& s = label.attrString();
+    for (size_t i = 0; i < c.marked.size(); ++i) {
+      EXPECT_EQ(s.colorAt(i) == blue, c.marked[i]) << c.text << " at " << i;
+    }
+  }
 }
 
 class SelectingController : public conv::NMCustomLabelDelegate {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Conv/render/face_tokens.h"
 #include "Conv/render/test_core_text_view.h"
 #include "Conv/render/text_message_view.h"
 #include "Conv/render/text_with_link_view.h"
+#include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_measurer.h"
@@ -52,6 +54,37 @@ TEST(ChatRowBuilders, RowsAroundABodyKeepTheirMinimumsAndSides) {
   EXPECT_EQ(own->viewWithTag(111)->frame().minY(), 70 - 48);
   EXPECT_FALSE(wide->userInteractionEnabled);
   EXPECT_EQ(own->viewWithTag(115)->subviews().size(), 1u);  // no name under an own picture
+}
+
+// Without a logo, or with one whose file is not there, the head picture is
+// that of the sender's sex.
+TEST(ChatRowBuilders, TheHeadPictureFallsBackToTheSendersSex) {
+  struct Case {
+    std::string logo;
+    int32_t sex;
+    const char* picture;
+  } cases[] = {
+      {"", 1, "male.png"},
+      {"", 0, "female.png"},
+      {"", 2, "male.png"},
+      {"no-such-logo", 0, "female.png"},
+  };
+  for (const auto& c : cases) {
+    ConvRecord record = recordOf(1, 0);
+    record.emp_id = 987654321;
+    record.emp_logo = c.logo;
+    record.emp_sex = c.sex;
+    const auto expected = platform::ui::Image::pictureNamed(c.picture);
+    auto image = conv::MessageView::getEmpLogo(record);
+    ASSERT_NE(image, nullptr) << c.picture;
+    EXPECT_EQ(image->name, expected->name) << c.logo << " " << c.sex;
+    auto row = ChatRowBuilders::getChatViewAndBody(record, std::make_shared<View>(Rect(0, 0, 10, 10)));
+    auto* head = dynamic_cast<platform::ui::ImageView*>(row->viewWithTag(115));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->image, nullptr);
+    EXPECT_EQ(head->image->name, expected->name);
+  }
+  EXPECT_EQ(conv::MessageView::resizeImageWithCapInsets({30, 22, 9, 22}, nullptr), nullptr);
 }
 
 TEST(ChatRowBuilders, TextRowsPickTheirBodyByLinks) {

@@ -45,6 +45,13 @@ TEST_F(LinkTapsTest, WebAddressesOpenOnlyAsHttpOrHttps) {
       {"mailto:a@b.com", std::nullopt},
       {"tel:1234567.8", std::nullopt},
       {"a.b c", std::nullopt},
+      // A name before "@" in the host part would hide the host a person
+      // would open: an e-mail address, or a disguised link.
+      {"bob@example.com", std::nullopt},
+      {"http://bank.example.com@evil.example", std::nullopt},
+      {"https://a.b/search?who=@bob", "https://a.b/search?who=@bob"},
+      {"a.b/@bob", "http://a.b/@bob"},
+      {"a.b#x@y", "http://a.b#x@y"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LinkTapHandler::webAddressOfLinkText(c.text), c.opens) << c.text;

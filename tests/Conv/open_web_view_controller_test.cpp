@@ -49,6 +49,7 @@ TEST_F(OpenWebViewTest, FirstLoadShowsTheTipThenThePageAndItsTitle) {
   auto screen = open("http://example.com/a b/中");
   EXPECT_EQ(screen->webview->url(), "http://example.com/a%20b/%E4%B8%AD");
   EXPECT_EQ(screen->webview->frame().size.height, 504);
+  EXPECT_TRUE(screen->webview->scalesPageToFit);
   pump();
   EXPECT_EQ(screen->title(), "Page");
   EXPECT_FALSE(screen->webview->hidden);

@@ -14,6 +14,7 @@
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/message_menu.h"
 #include "Conv/choose_tip_view_controller.h"
+#include "Conv/open_web_view_controller.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
@@ -152,6 +153,42 @@ TEST_F(ChatScreen, ALinkWithAFaceStaysDrawnAfterItsSendAnswer) {
     };
     for (const auto& sub : link->subviews()) expectShown(*sub);
   }
+}
+
+// A person taps the address in a message they sent: the first tap only
+// puts the keyboard away, the next opens the address in the in-app web
+// page.
+TEST_F(ChatScreen, ATappedAddressInAMessageOpensTheWebPage) {
+  open(1002, "张丽");
+  ASSERT_TRUE(typeAndSend("see www.example.com"));
+  ASSERT_TRUE(pumpUntil([&] { return last() && last()->send_flag.get() == 1; }));
+  advance(std::chrono::milliseconds(300));
+  settle();
+  auto linkLabel = [&]() -> View* {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
+    View* link = cell ? cell->contentView().viewWithTag(conv::tags::kLinkText) : nullptr;
+    return link && !link->subviews().empty() ? link->subviews().front().get() : nullptr;
+  };
+  // The address is the right part of the text.
+  auto onAddress = [&](View& label) {
+    return label.convertPointToView(Point{label.bounds().maxX() - 20, label.bounds().midY()}, nullptr);
+  };
+  View* label = linkLabel();
+  ASSERT_TRUE(label);
+  ASSERT_TRUE(window().tap(onAddress(*label)));
+  advance(std::chrono::milliseconds(300));
+  settle();
+  EXPECT_EQ(topScreen(), chat.get());
+  label = linkLabel();
+  ASSERT_TRUE(label);
+  ASSERT_TRUE(window().tap(onAddress(*label)));
+  settle();
+  auto* page = dynamic_cast<openWebViewController*>(topScreen());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->urlstr(), "http://www.example.com");
+  navigation().popViewControllerAnimated(false);
+  settle();
 }
 
 TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/screen.h"
+
 #include "Conv/render/link_taps.h"
 #include "Conv/talk_session_util2.h"
 #include "platform/ui/text_measurer.h"
@@ -290,8 +292,17 @@ TEST(MessageSizes, TextWithFacesAndPictures) {
 }
 
 TEST(PictureScaling, UploadAndDisplayTargets) {
-  EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1000, 2000}), (Size{480, 960}));
+  EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1000, 2000}, false), (Size{480, 960}));
   EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1000, 2000}, true), (Size{568, 1136}));
+  {
+    // The one-argument form asks the main screen for its mode.
+    platform::ui::ScopedScreenSize shorter(Size{320, 480});
+    EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1000, 2000}), (Size{480, 960}));
+  }
+  {
+    platform::ui::ScopedScreenSize tall(Size{320, 568});
+    EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1000, 2000}), (Size{568, 1136}));
+  }
   EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({600, 400}), Size{});
   EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1280, 640}), (Size{640, 320}));
   EXPECT_EQ(talkSessionUtil::getImageSizeAfterCrop({2560, 1280}), (Size{1280, 640}));

@@ -408,6 +408,42 @@ TEST_F(ImSettings, ACameraPictureForOneConversationIsThatConversationsBackground
   EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("")));
 }
 
+// A tall picture is scaled as an upload is, by the screen the phone has:
+// 1136 pixels high on the 640 x 1136 screen, 960 on the shorter one.
+TEST_F(ImSettings, ATallBackgroundPictureIsScaledByTheScreensHeight) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / "tall_background.png";
+  std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(90, 90, 200), Size{1000, 2000})->pngData();
+  struct Case {
+    Size screen;
+    Size stored;
+  } cases[] = {
+      {Size{320, 568}, Size{568, 1136}},
+      {Size{320, 480}, Size{480, 960}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.height);
+    ScopedScreenSize screen(c.screen);
+    ImagePickerController::setCameraImageFile(shot);
+    auto choice = std::make_shared<chatBackgroudViewController>();
+    choice->setOne_chat_imagename("tall.jpg");
+    showRoot(choice);
+    settle();
+    ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 2}));
+    settle();
+    auto* picker = dynamic_cast<ImagePickerController*>(choice->presentedViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->takePicture());
+    settle();
+    ImagePickerController::setCameraImageFile({});
+    auto picture = Image::fromFile(org::chatBackgroundPath("tall.jpg"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), c.stored.width);
+    EXPECT_EQ(picture->pixelHeight(), c.stored.height);
+    showRoot(std::make_shared<platform::ui::ViewController>());
+    settle();
+  }
+}
+
 // Without a camera, or with the library closed to the app, the user is told
 // and no picker opens; with the source there, its picker opens.
 TEST_F(ImSettings, ASourceTheDeviceLacksIsToldAndOpensNoPicker) {

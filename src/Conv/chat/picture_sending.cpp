@@ -9,6 +9,7 @@
 #include "Conv/show_pre_image_view_controller.h"
 #include "Conv/chat/chat_host.h"
 #include "Conv/chat/chat_row.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/view_controller.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/image.h"
-#include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "store/conv/mass_dao.h"
@@ -67,11 +67,6 @@ constexpr PanelItem kPanelItems[] = {
     {nullptr, nullptr, false},
 };
 
-bool tallScreen() {
-  const auto pixels = Screen::pixelSize();
-  return pixels.width == 640 && pixels.height == 1136;
-}
-
 std::chrono::milliseconds pictureMillis(double seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
 }
@@ -80,7 +75,7 @@ std::chrono::milliseconds pictureMillis(double seconds) {
 std::optional<std::string> uploadJpeg(const ImagePtr& picture) {
   if (!picture) return std::nullopt;
   ImagePtr out = picture;
-  const Size target = talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
+  const Size target = talkSessionUtil::getImageSizeAfterCropForUpload(picture->size());
   if (target.width > 0 && target.height > 0) {
     if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(picture, target, 3)) out = scaled;
   }
@@ -140,7 +135,7 @@ class CameraDelegate : public ImagePickerControllerDelegate, public ShowPreImage
                                                           const PickedMedia& info) override {
     ImagePtr picture = info.originalImage;
     if (!picture) return;
-    const Size target = talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
+    const Size target = talkSessionUtil::getImageSizeAfterCropForUpload(picture->size());
     if (target.width > 0 && target.height > 0) {
       if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(picture, target, 3)) picture = scaled;
     }

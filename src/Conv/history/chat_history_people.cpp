@@ -2,6 +2,7 @@
 // long press on a sender's avatar puts the sender's mention into the
 // conversation's unsent input text. The screen has no input bar: the text
 // is read when it shows and stored back when it goes, only when it changed.
+#include "Conv/render/input_text_view.h"
 #include "Conv/chat/avatar_mention.h"
 #include "Conv/chat/presence_change.h"
 #include "Conv/history/chat_history_view.h"
@@ -54,7 +55,9 @@ void ChatHistoryView::iconLongPress(int index, GestureState state) {
 }
 
 TextView* ChatHistoryView::messageTextField() const {
-  if (!messageTextField_) messageTextField_ = std::make_shared<TextView>();
+  // The chat's own input view: a picture on the pasteboard is offered for
+  // sending rather than pasted, and copy takes the whole text.
+  if (!messageTextField_) messageTextField_ = std::make_shared<conv::InputTextView>();
   return messageTextField_.get();
 }
 

@@ -51,19 +51,7 @@ class ControllerBodyView : public View {
 };
 
 ImagePtr stretched(const std::string& name, platform::ui::EdgeInsets caps) {
-  auto image = platform::ui::Image::pictureNamed(name);
-  return image ? image->resizableImageWithCapInsets(caps) : nullptr;
-}
-
-// The sender's head picture: the stored logo file, else the picture of the
-// sender's sex.
-ImagePtr headPicture(const ConvRecord& record) {
-  if (!record.emp_logo.get().empty()) {
-    const std::string path =
-        StringUtil::getLogoFilePathByAndLogo(std::to_string(record.emp_id.get()), record.emp_logo.get());
-    if (auto image = path.empty() ? nullptr : platform::ui::Image::fromFile(path)) return image;
-  }
-  return platform::ui::Image::pictureNamed(record.emp_sex.get() != 0 ? "male.png" : "female.png");
+  return MessageView::resizeImageWithCapInsets(caps, platform::ui::Image::pictureNamed(name));
 }
 
 std::shared_ptr<platform::ui::Button> failButton(Rect frame) {
@@ -187,7 +175,7 @@ ViewPtr ChatRowBuilders::getChatViewAndBody(const ConvRecord& record, ViewPtr bo
   auto head = std::make_shared<ImageView>(Rect(own ? 30 + width : 0, 0, 40, 40));
   head->tag = 115;
   head->userInteractionEnabled = true;
-  head->image = headPicture(record);
+  head->image = MessageView::getEmpLogo(record);
   auto idLabel = std::make_shared<Label>(Rect());
   idLabel->tag = 116;
   idLabel->text = std::to_string(record.emp_id.get());

@@ -16,6 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
+
+class ConvRecord;
+class Emp;
+
 namespace platform::ui {
 class View;
 }
@@ -81,6 +87,17 @@ class MessageView {
   std::shared_ptr<::platform::ui::View> bubbleViewFrom(std::string_view text, bool /*unused*/) const {
     return lastRecord(text);
   }
+
+  // The sender's head picture: the stored logo file of the employee id and
+  // logo, else, without a logo or when its file does not load, the picture
+  // of the sex ("male.png" for a non-zero sex, else "female.png").
+  static ::platform::ui::ImagePtr getEmpLogo(int32_t empId, const std::string& empLogo, int32_t empSex);
+  static ::platform::ui::ImagePtr getEmpLogo(const ConvRecord& record);
+  static ::platform::ui::ImagePtr getEmpLogo(const Emp& emp);
+  // The image made stretchable with the cap insets (top, left, bottom,
+  // right); none for none.
+  static ::platform::ui::ImagePtr resizeImageWithCapInsets(::platform::ui::EdgeInsets insets,
+                                                            const ::platform::ui::ImagePtr& image);
 
   // Appends the runs of the text, in order. An empty text appends nothing
   // (a user sees nothing there either).

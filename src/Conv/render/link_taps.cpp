@@ -45,6 +45,11 @@ std::optional<std::string> LinkTapHandler::webAddressOfLinkText(std::string_view
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return std::nullopt;
   }
   const auto scheme = schemeOf(text);
+  // A user name in the host part ("name@host") is an e-mail address, or a
+  // link that shows one host and opens the one after the "@": neither opens.
+  const size_t hostStart = scheme ? text.find("://") + 3 : 0;
+  const std::string_view host = text.substr(hostStart, text.find_first_of("/?#", hostStart) - hostStart);
+  if (host.find('@') != std::string_view::npos) return std::nullopt;
   if (!scheme) {
     // "mailto:x@y.z" or "javascript:..." would otherwise become an http
     // address of a host named after the scheme; neither is a web page.

@@ -5,7 +5,9 @@
 //
 // Only http and https addresses are opened; an address without a scheme
 // gets "http://" in front, one with any other scheme (an e-mail address
-// among them) is refused. A tapped link is dialled when the detector calls
+// among them) is refused, and so is one with a user name before its host
+// ("name@host", which an e-mail address without its scheme also is). A
+// tapped link is dialled when the detector calls
 // it a phone number or when it holds no dot; a text pressed in the styled
 // label is dialled when it holds neither ".com" nor "www.". Only the digits
 // (and a leading "+") go into the "tel:" address, so a text without digits

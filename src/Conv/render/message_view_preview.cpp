@@ -8,6 +8,9 @@
 #include "platform/ui/label.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
+#include "store/records/conv_record.h"
+#include "store/records/emp.h"
+#include "util/StringUtil.h"
 
 namespace conv {
 
@@ -23,6 +26,27 @@ std::u16string previewLowered(std::u16string_view text) {
 }
 
 }  // namespace
+
+platform::ui::ImagePtr MessageView::getEmpLogo(int32_t empId, const std::string& empLogo, int32_t empSex) {
+  if (!empLogo.empty()) {
+    const std::string path = StringUtil::getLogoFilePathByAndLogo(std::to_string(empId), empLogo);
+    if (auto image = path.empty() ? nullptr : platform::ui::Image::fromFile(path)) return image;
+  }
+  return platform::ui::Image::pictureNamed(empSex != 0 ? "male.png" : "female.png");
+}
+
+platform::ui::ImagePtr MessageView::getEmpLogo(const ConvRecord& record) {
+  return getEmpLogo(record.emp_id.get(), record.emp_logo.get(), record.emp_sex.get());
+}
+
+platform::ui::ImagePtr MessageView::getEmpLogo(const Emp& emp) {
+  return getEmpLogo(emp.emp_id(), emp.emp_logo(), emp.emp_sex);
+}
+
+platform::ui::ImagePtr MessageView::resizeImageWithCapInsets(platform::ui::EdgeInsets insets,
+                                                             const platform::ui::ImagePtr& image) {
+  return image ? image->resizableImageWithCapInsets(insets) : nullptr;
+}
 
 MessageView& MessageView::getLastMessageView() {
   static MessageView view;

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <regex>
+#include <string_view>
+#include <vector>
 
 #include "Conv/render/link_taps.h"
 #include "platform/run_loop.h"
@@ -27,17 +28,154 @@ using platform::ui::TextRange;
 
 namespace {
 
-const std::regex& spanPattern() {
-  static const std::regex r("<span (.+?)>.+?</span>", std::regex::icase);
-  return r;
+// The label's three patterns, read by hand rather than by a regular
+// expression engine: a backtracking engine recurses once per character it
+// takes, so a peer's long text ("<" and a megabyte without ">") would run
+// the stack out. Each scan matches what its pattern matches, "." standing
+// for any character but a line break, and goes through the text once.
+//   a tag        "<.+?>"
+//   a span       "<span (.+?)>.+?</span>" (the letters in any case)
+//   an @name     "(@.+?)(?:[^0-9A-Za-z_.]|$)"
+struct Found {
+  size_t start = 0;
+  size_t length = 0;
+  // The span's attribute text, the @name with its "@".
+  size_t groupStart = 0;
+  size_t groupLength = 0;
+};
+
+bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+bool isNameChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+         c == '.';
 }
-const std::regex& tagPattern() {
-  static const std::regex r("<.+?>", std::regex::icase);
-  return r;
+
+// The first place at or after `from` where `c` or a line break stands.
+size_t findCharOrBreak(std::string_view text, char c, size_t from) {
+  while (from < text.size() && text[from] != c && !isLineBreak(text[from])) ++from;
+  return from;
 }
-const std::regex& atNamePattern() {
-  static const std::regex r("(@.+?)(?:[^0-9A-Za-z_\\.]|$)", std::regex::icase);
-  return r;
+
+std::vector<Found> findTags(std::string_view text) {
+  std::vector<Found> found;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '<' || i + 1 >= text.size() || isLineBreak(text[i + 1])) {
+      ++i;
+      continue;
+    }
+    // At least one character, then the first ">" on the same line.
+    const size_t close = findCharOrBreak(text, '>', i + 2);
+    if (close < text.size() && text[close] == '>') {
+      found.push_back(Found{i, close + 1 - i, 0, 0});
+      i = close + 1;
+      continue;
+    }
+    // No tag starts before that line break or end either.
+    i = std::max(i + 1, close);
+  }
+  return found;
+}
+
+bool startsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(text[at + k])) != word[k]) return false;
+  }
+  return true;
+}
+
+// A forward search that keeps its last answer: the first place at or after
+// `start` where `isHere` holds, text.size() for none. Asked with starts
+// that never go back, it reads the text once.
+struct Ahead {
+  size_t at = 0;
+  bool known = false;
+  template <typename IsHere>
+  size_t from(std::string_view t, size_t start, IsHere isHere) {
+    if (!known || at < start) {
+      at = start;
+      while (at < t.size() && !isHere(at)) ++at;
+      known = true;
+    }
+    return at;
+  }
+};
+
+std::vector<Found> findSpans(std::string_view text) {
+  constexpr std::string_view kOpen = "<span ";
+  constexpr std::string_view kClose = "</span>";
+  std::vector<Found> found;
+  // Each search below starts further on than the one before it, so each
+  // keeps its last answer while that still lies ahead: the text is read
+  // once.
+  Ahead gts, closes, breaks;
+  auto isGt = [&](size_t k) { return text[k] == '>'; };
+  auto isClose = [&](size_t k) { return startsWithNoCase(text, k, kClose); };
+  auto isBreak = [&](size_t k) { return isLineBreak(text[k]); };
+  size_t i = 0;
+  while (i + kOpen.size() < text.size()) {
+    if (!startsWithNoCase(text, i, kOpen)) {
+      ++i;
+      continue;
+    }
+    // The attribute text: at least one character, to the first ">" after
+    // it; the content: at least one character, to the first "</span>";
+    // neither crosses a line break. Where the first ">" finds no
+    // "</span>", no later ">" of the line does either.
+    const size_t attributes = i + kOpen.size();
+    const size_t lineEnd = breaks.from(text, attributes, isBreak);
+    const size_t gt = gts.from(text, attributes + 1, isGt);
+    if (attributes < lineEnd && gt < lineEnd) {
+      const size_t close = closes.from(text, gt + 2, isClose);
+      if (close < lineEnd) {
+        found.push_back(Found{i, close + kClose.size() - i, attributes, gt - attributes});
+        i = close + kClose.size();
+        continue;
+      }
+    }
+    ++i;
+  }
+  return found;
+}
+
+// The length of the UTF-8 character that starts at `at` (a stray byte is one).
+size_t characterLength(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+  size_t k = 1;
+  while (k < n && at + k < text.size() && (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80) ++k;
+  return k;
+}
+
+std::vector<Found> findAtNames(std::string_view text) {
+  std::vector<Found> found;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '@' || i + 1 >= text.size() || isLineBreak(text[i + 1])) {
+      ++i;
+      continue;
+    }
+    // "@", any one character, then every name character after it; the
+    // character that ends the name is taken with the match.
+    size_t end = i + 1 + characterLength(text, i + 1);
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    found.push_back(Found{i, end - i + (end < text.size() ? 1 : 0), i, end - i});
+    i = end < text.size() ? end + 1 : end;
+  }
+  return found;
+}
+
+std::string withoutTags(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  for (const auto& tag : findTags(text)) {
+    out.append(text.substr(at, tag.start - at));
+    at = tag.start + tag.length;
+  }
+  out.append(text.substr(at));
+  return out;
 }
 
 std::string lowered(std::string s) {
@@ -68,6 +206,7 @@ constexpr platform::ui::EdgeInsets kBubbleCaps{30, 22, 9, 22};
 
 NMCustomLabelStyle NMCustomLabelStyle::styleWithFontColor(const Font& font, std::optional<Color> color) {
   NMCustomLabelStyle style;
+  style.fontName = font.name;  // "" is the system face's own name
   style.fontSize = font.pointSize;
   style.textColor = color;
   return style;
@@ -81,7 +220,10 @@ NMCustomLabelStyle NMCustomLabelStyle::styleWithImageVerticalOffset(platform::ui
   return style;
 }
 
-Font NMCustomLabelStyle::fontRef() const { return Font::systemFont(fontSize > 0 ? fontSize : 16); }
+Font NMCustomLabelStyle::fontRef() const {
+  const double size = fontSize > 0 ? fontSize : 16;
+  return fontName.empty() ? Font::systemFont(size) : Font::fontWithName(fontName, size);
+}
 
 NMCustomLabel::NMCustomLabel() : NMCustomLabel(Rect()) {}
 
@@ -96,7 +238,7 @@ NMCustomLabel::~NMCustomLabel() { platform::RunLoop::main().cancelPerformRequest
 void NMCustomLabel::setText(const std::string& value) {
   if (value == text) return;
   text = value;
-  clean_text_ = std::regex_replace(value, tagPattern(), "");
+  clean_text_ = withoutTags(value);
   piece_spans_.reset();
   attr_.reset();
   highlighted_index_ = -1;
@@ -190,19 +332,19 @@ void NMCustomLabel::createAttributedString() {
   // Spans: the content of each, where it lies once the tags are gone.
   std::vector<std::pair<size_t, size_t>> tags;  // byte start and length in the text
   const bool tagged = !piece_spans_;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), tagPattern()); tagged && it != std::sregex_iterator(); ++it) {
-    tags.emplace_back(static_cast<size_t>(it->position()), static_cast<size_t>(it->length()));
+  if (tagged) {
+    for (const auto& tag : findTags(text)) tags.emplace_back(tag.start, tag.length);
   }
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), spanPattern()); tagged && it != std::sregex_iterator(); ++it) {
-    const auto& m = *it;
-    const std::string attributes = m[1].str();
+  // The tags lie in text order, as the spans do: the length of those
+  // before a span is summed once over the whole pass.
+  size_t tagIndex = 0;
+  size_t removed = 0;
+  for (const auto& m : tagged ? findSpans(text) : std::vector<Found>{}) {
+    const std::string attributes = text.substr(m.groupStart, m.groupLength);
     const size_t markup = 14 + attributes.size();
-    const auto start = static_cast<size_t>(m.position());
-    size_t removed = 0;
-    for (const auto& [at, length] : tags) {
-      if (at < start) removed += length;
-    }
-    const size_t length = static_cast<size_t>(m.length()) - markup;
+    const size_t start = m.start;
+    while (tagIndex < tags.size() && tags[tagIndex].first < start) removed += tags[tagIndex++].second;
+    const size_t length = m.length - markup;
     const std::string classText = lowered(trimmed(attributes, false));
     const size_t eq = classText.find('=');
     if (eq == std::string::npos || classText.find('=', eq + 1) != std::string::npos) continue;
@@ -229,11 +371,9 @@ void NMCustomLabel::createAttributedString() {
     }
   };
   if (shouldBoldAtNames && (link_types_ & kLinkAtNames)) {
-    for (auto it = std::sregex_iterator(clean_text_.begin(), clean_text_.end(), atNamePattern());
-         it != std::sregex_iterator(); ++it) {
-      if ((*it)[1].length() <= 1) continue;
-      mark(unitsOf(clean_text_, static_cast<size_t>(it->position(1)), static_cast<size_t>(it->length(1))),
-           kTypeAtName);
+    for (const auto& name : findAtNames(clean_text_)) {
+      if (name.groupLength <= 1) continue;
+      mark(unitsOf(clean_text_, name.groupStart, name.groupLength), kTypeAtName);
     }
   }
   if (link_types_ & kLinkAddresses) {

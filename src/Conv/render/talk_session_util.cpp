@@ -20,6 +20,7 @@
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/link_taps.h"
 #include "Conv/render/text_link_view.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
@@ -453,6 +454,11 @@ double talkSessionUtil::measureHeightOfUITextView(const platform::ui::TextView& 
 }
 
 // --- picture scaling ---
+
+Size talkSessionUtil::getImageSizeAfterCropForUpload(Size image) {
+  const Size pixels = platform::ui::Screen::pixelSize();
+  return getImageSizeAfterCropForUpload(image, pixels.width == 640 && pixels.height == 1136);
+}
 
 Size talkSessionUtil::getImageSizeAfterCropForUpload(Size image, bool tallScreen) {
   if (image.width <= 0 || image.height <= 0) return Size{};

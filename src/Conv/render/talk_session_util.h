@@ -127,9 +127,11 @@ class talkSessionUtil {
   // text container and content insets.
   static double measureHeightOfUITextView(const platform::ui::TextView& textView);
 
-  // Target sizes of pictures; the zero size means "keep it unscaled".
-  static platform::ui::Size getImageSizeAfterCropForUpload(platform::ui::Size image,
-                                                           bool tallScreen = false);
+  // Target sizes of pictures; the zero size means "keep it unscaled". The
+  // upload size allows a taller picture on a screen of 640 x 1136 pixels;
+  // the first form asks the main screen.
+  static platform::ui::Size getImageSizeAfterCropForUpload(platform::ui::Size image);
+  static platform::ui::Size getImageSizeAfterCropForUpload(platform::ui::Size image, bool tallScreen);
   static platform::ui::Size getImageSizeAfterCrop(platform::ui::Size image);
   static platform::ui::Size getImageSizeAfterCropForPomvel(platform::ui::Size image);
   static platform::ui::Size getLogoImageSize(platform::ui::Size image);

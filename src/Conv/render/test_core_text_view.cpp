@@ -31,8 +31,9 @@ void TestCoreTextView::buildAttribute() {
     new_original_.insert(at, 1, u' ');
     content_.insertBox(at, platform::ui::InlineBox{kFacePoints, kFacePoints, 0, ""}, attributes);
   }
-  content_.defaultFont = Font::systemFont(kFontPoints);
-  content_.setFont(Font::systemFont(kFontPoints), content_.all());
+  // Helvetica, regular.
+  content_.defaultFont = Font::fontWithName("Helvetica", kFontPoints);
+  content_.setFont(content_.defaultFont, content_.all());
   content_.paragraph.lineBreakMode = platform::ui::LineBreakMode::CharWrap;
   for (const auto& match : messageLinkDetector().matches(std::u16string_view(new_original_))) {
     Active run{match.range.location, match.range.length,
