@@ -80,6 +80,11 @@ TEST_F(ChatRows, TheBadgePictureStretchesBetweenItsRoundedEnds) {
   ASSERT_NE(badge->image, nullptr);
   EXPECT_TRUE(badge->image->isResizable());
   EXPECT_EQ(badge->image->capInsets(), (EdgeInsets{9, 9, 9, 9}));
+  // The caps leave a middle to stretch: a picture narrower than both caps
+  // draws as two halves with a gap between them.
+  const Size picture = badge->image->size();
+  EXPECT_GT(picture.width, 18);
+  EXPECT_GT(picture.height, 18);
 }
 
 // A row reused between an ordinary conversation and a flight group: the
