@@ -102,9 +102,16 @@ bool Console::tap(Element& e) {
     case Kind::Row:
       if (e.table->deleteConfirmationIndexPath() == e.row) {
         e.table->confirmDelete();
-      } else {
-        e.table->tapRowAtIndexPath(e.row);
+        return true;
       }
+      // A row is touched where it shows: a view laid over its table (the
+      // overlay of an open swipe menu) takes the touch instead.
+      if (auto cell = e.table->cellForRowAtIndexPath(e.row)) {
+        const Point at = aimAt(e);
+        View* hit = window_.hitTest(at);
+        if (hit && !hit->isDescendantOfView(e.table)) return window_.tap(at);
+      }
+      e.table->tapRowAtIndexPath(e.row);
       return true;
     default:
       break;

@@ -293,6 +293,55 @@ TEST_F(ConsoleLayout, ADragThatSlidesARowsOwnMenuOpenIsNoFailure) {
   EXPECT_NE(out.str().find("? could not drag 2 left"), std::string::npos) << out.str();
 }
 
+// Rows under a clear cover that takes every touch while it lies there, as
+// the chats tab's overlay does while a row's swipe menu is open.
+class CoveredRows : public ViewController, public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::shared_ptr<TableView> table;
+  std::shared_ptr<View> cover;
+  int selected = 0;
+  int coverTaps = 0;
+
+  void viewDidLoad() override {
+    table = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+    table->setDataSource(this);
+    table->setDelegate(this);
+    view()->addSubview(table);
+    table->reloadData();
+    cover = std::make_shared<View>(view()->bounds());
+    cover->backgroundColor = Color::clear();
+    cover->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) {
+      if (g.state() == GestureState::Ended) ++coverTaps;
+    }));
+  }
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return 2; }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView&, IndexPath ip) override {
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
+    cell->textLabel().text = ip.row == 0 ? "研发讨论组" : "公司通知群";
+    return cell;
+  }
+  void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) override { ++selected; }
+};
+
+// A row is tapped where it shows: with the cover over it, the cover takes
+// the touch and the row is not selected.
+TEST_F(ConsoleLayout, ARowUnderACoverIsNotSelectedByATap) {
+  auto rows = std::make_shared<CoveredRows>();
+  showRoot(rows);
+  app::Console console(window(), out);
+  std::string text = console.render();
+  ASSERT_NE(text.find("公司通知群"), std::string::npos) << text;
+  console.execute("tap 公司通知群");
+  settle();
+  EXPECT_EQ(rows->selected, 1);
+  rows->view()->addSubview(rows->cover);
+  text = console.render();
+  console.execute("tap 公司通知群");
+  settle();
+  EXPECT_EQ(rows->selected, 1) << text;
+  EXPECT_EQ(rows->coverTaps, 1);
+}
+
 // A settings row whose switch sits on the cell itself, beside its content
 // view, over a picture as the row's backdrop.
 class PinSetting : public ViewController, public TableViewDataSource {

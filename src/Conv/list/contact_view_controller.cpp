@@ -61,6 +61,17 @@ int32_t entryNumber(const nlohmann::json& e, const char* key, int32_t fallback) 
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
+// A conversation id or a text of a notification: written as a text, by
+// some posters as a number; any other value reads as empty instead of
+// throwing out of the handler.
+std::string entryText(const nlohmann::json& e, const char* key) {
+  if (!e.is_object()) return "";
+  auto it = e.find(key);
+  if (it == e.end()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
+  return "";
+}
 const char* kNewConv = "NEW_CONVERSATION_NOTIFICATION";
 const char* kConvCmd = "CONVERSATION_NOTIFICATION";
 const char* kOffline = "OFFLINE_NOTIFICATION";
@@ -171,7 +182,7 @@ void contactViewController::viewDidLoad() {
       if (!o) return;
       // A group's member change carries its id in the user info.
       if (o->cmdId == 35 && n.userInfo.is_object()) {
-        if (auto c = listed(n.userInfo.value("conv_id", ""))) {
+        if (auto c = listed(entryText(n.userInfo, "conv_id"))) {
           c->getGroupLogoEmpArray();
           reloadDataAtIndex(indexOf(c->conv_id.get()));
         }
@@ -569,7 +580,7 @@ void contactViewController::refreshConvListLogo(const nlohmann::json& info) {
     }
   }
   if (empId == 0) return;
-  const std::string logo = info.value("emp_logo", std::string());
+  const std::string logo = entryText(info, "emp_logo");
   auto db = store();
   for (size_t i = 0; i < item_array_.size(); ++i) {
     auto& conv = *item_array_[i];
@@ -625,16 +636,16 @@ void contactViewController::handleCmd(const OrvixNotification& n) {
       if (auto it = n.info.find("unread_msg_count_array"); it != n.info.end() && it->is_array()) {
         for (const auto& e : *it) {
           if (!e.is_object()) continue;
-          auto c = listed(e.value("conv_id", std::string()));
-          if (c && e.contains("unread_msg_count") && e["unread_msg_count"].is_number()) {
-            c->unread = e["unread_msg_count"].get<int32_t>();
+          auto c = listed(entryText(e, "conv_id"));
+          if (c && e.contains("unread_msg_count") && e["unread_msg_count"].is_number_integer()) {
+            c->unread = platform::jsonInteger<int32_t>(e["unread_msg_count"], c->unread.get());
             changed = true;
           }
         }
       }
       if (changed) exeReloadData();
-      if (auto it = n.info.find("all_unread_msg_count"); it != n.info.end() && it->is_number()) {
-        displayAllUnreadMsgCount(it->get<int32_t>());
+      if (auto it = n.info.find("all_unread_msg_count"); it != n.info.end() && it->is_number_integer()) {
+        displayAllUnreadMsgCount(platform::jsonInteger<int32_t>(*it, 0));
       }
       break;
     }

@@ -15,6 +15,7 @@ namespace {
 // which the badge hangs below.
 constexpr double kTimeCentreX = 258 + 50;
 constexpr double kTimeCentreY = 8 + 12;
+constexpr EdgeInsets kBadgeCapInsets{9, 9, 9, 9};
 // The logo view's origin in the row.
 constexpr double kLogoX = 4;
 constexpr double kLogoY = 8;
@@ -27,7 +28,10 @@ std::string NewMsgNumberUtil::badgeText(int n) {
 
 void NewMsgNumberUtil::addNewMsgNumberView(View& view) {
   if (view.viewWithTag(kBadgeTag)) return;
-  auto badge = std::make_shared<ImageView>(Image::pictureNamed("app_new_push", {20, 20}));
+  // The badge's picture stretches between its rounded ends, so that a wide
+  // count keeps their shape.
+  auto picture = Image::pictureNamed("app_new_push", {20, 20});
+  auto badge = std::make_shared<ImageView>(picture ? picture->resizableImageWithCapInsets(kBadgeCapInsets) : nullptr);
   badge->tag = kBadgeTag;
   badge->hidden = true;
   auto label = std::make_shared<Label>(Rect(0, 0, 0, 0));

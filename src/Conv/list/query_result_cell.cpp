@@ -21,6 +21,7 @@ std::string replaceLineBreaks(std::string s) {
   return s;
 }
 const Color kRed{1, 0, 0, 1};
+const Color kNameGrey = Color::rgb255(85, 85, 85);
 
 // The title a row shows: a single chat's peer by name, and the stored title
 // where no person stands behind the row (broadcasts, notices, channels) or
@@ -53,7 +54,7 @@ QueryResultCell::QueryResultCell(const std::string& reuseIdentifier)
   name_ = std::make_shared<Label>(Rect(58, 9, 200, 24));
   name_->tag = kNameTag;
   name_->font = Font::boldSystemFont(16);
-  name_->textColor = Color::rgb255(85, 85, 85);
+  name_->textColor = kNameGrey;
   cell_view_->addSubview(name_);
 
   time_ = std::make_shared<Label>(Rect(258, 8, 100, 24));
@@ -112,7 +113,10 @@ void QueryResultCell::configConvName(Conversation& conv) {
   name_->text = rowTitleOf(conv);
   const std::string id = conv.conv_id.get();
   if (!id.empty() && id[0] == 'g') {
+    // A flight group keeps the row's own grey, also on a row reused from an
+    // ordinary conversation.
     name_->font = Font::systemFont(16);
+    name_->textColor = kNameGrey;
   } else {
     name_->font = Font::systemFont(16.5);
     name_->textColor = Color::black();

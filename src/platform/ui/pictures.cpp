@@ -960,7 +960,8 @@ const std::map<std::string, Painter>& painters() {
       {"touxiang", [](const std::string& n) { return avatar(n, Color::rgb255(74, 144, 226)); }},
       {"userImage", [](const std::string& n) { return avatar(n, Color::rgb255(74, 144, 226)); }},
       {"new_msg_icon", [](const std::string& n) { return badge(n, 18); }},
-      {"app_new_push", [](const std::string& n) { return badge(n, 10); }},
+      // Wide enough for the caps the badges stretch it by (9 points a side).
+      {"app_new_push", [](const std::string& n) { return badge(n, 20); }},
       {"dot_little_red", [](const std::string& n) { return badge(n, 5); }},
       {"broadcast_new", [](const std::string& n) { return badge(n, 10); }},
       {"redDot_short", [](const std::string& n) { return badge(n, 15); }},

@@ -8,6 +8,9 @@
 
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
+#include "Conv/open_web_view_controller.h"
+#include "Conv/render/link_taps.h"
+#include "platform/notification_center.h"
 #include "Conv/chat_opener.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -178,6 +181,44 @@ TEST_F(BroadcastScreens, ANewBroadcastShowsAtTheTopWhileTheListIsOpen) {
   EXPECT_EQ(rowOf("9103"), 0);
   EXPECT_EQ(list->personTable()->numberOfRowsInSection(0), 3);
   EXPECT_TRUE(markShown("9103"));
+}
+
+// The IM notices are titled as such on both screens, and a link in a
+// notice opens the in-app web page only while the notice is shown.
+TEST_F(BroadcastScreens, NoticesAreTitledAsSuchAndTheirLinksOpenWhileShown) {
+  db->deleteAllBroadcast(2);
+  db->saveBroadcast(nlohmann::json::array(
+      {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9201"}, {"sendtime", "1767227000"},
+        {"msglen", "10"}, {"asz_titile", "系统升级"}, {"asz_message", "见 http://intranet.example.com/up"},
+        {"broadcast_type", 2}}}));
+  auto notices = std::make_shared<broadcastListViewController>();
+  notices->setConvId("im_notice_conv");
+  notices->setBroadcastType(2);
+  navigation().pushViewController(notices, false);
+  settle();
+  EXPECT_EQ(notices->title(), util::ui::localized("im_notice"));
+  EXPECT_NE(notices->title(), util::ui::localized("settings_broadcast_message"));
+  ASSERT_EQ(notices->itemArray().size(), 1u);
+  ASSERT_TRUE(tapRow(*notices->personTable(), IndexPath{0, 0}));
+  settle();
+  auto* content = dynamic_cast<broadcastContentViewController*>(topScreen());
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->title(), notices->title());
+
+  const std::string url = "http://intranet.example.com/up";
+  platform::NotificationCenter::defaultCenter().post(conv::kOpenWebNotification, std::any(url));
+  settle();
+  auto* page = dynamic_cast<openWebViewController*>(topScreen());
+  ASSERT_NE(page, nullptr) << screenText();
+  EXPECT_EQ(page->urlstr(), url);
+
+  // Back on the list, a link posted by another screen opens nothing here.
+  navigation().popToViewController(notices.get(), false);
+  settle();
+  platform::NotificationCenter::defaultCenter().post(conv::kOpenWebNotification, std::any(url));
+  settle();
+  EXPECT_EQ(topScreen(), notices.get());
+  db->deleteAllBroadcast(2);
 }
 
 }  // namespace

@@ -72,6 +72,42 @@ TEST_F(ChatRows, BadgeTexts) {
   EXPECT_TRUE(bare.subviews().empty());
 }
 
+TEST_F(ChatRows, TheBadgePictureStretchesBetweenItsRoundedEnds) {
+  View host(Rect(0, 0, 48, 48));
+  NewMsgNumberUtil::addNewMsgNumberView(host);
+  auto* badge = dynamic_cast<ImageView*>(host.viewWithTag(NewMsgNumberUtil::kBadgeTag));
+  ASSERT_NE(badge, nullptr);
+  ASSERT_NE(badge->image, nullptr);
+  EXPECT_TRUE(badge->image->isResizable());
+  EXPECT_EQ(badge->image->capInsets(), (EdgeInsets{9, 9, 9, 9}));
+  // The caps leave a middle to stretch: a picture narrower than both caps
+  // draws as two halves with a gap between them.
+  const Size picture = badge->image->size();
+  EXPECT_GT(picture.width, 18);
+  EXPECT_GT(picture.height, 18);
+}
+
+// A row reused between an ordinary conversation and a flight group: the
+// flight group's name keeps the row's own grey, the other is black.
+TEST_F(ChatRows, AFlightGroupNameKeepsTheRowsGreyOnAReusedRow) {
+  QueryResultCell cell("Cell1");
+  cell.setFrame(Rect(0, 0, 320, 64));
+  const Color grey = Color::rgb255(85, 85, 85);
+  auto flight = conversation(1, "起飞", 1);
+  flight->conv_id = std::string("g7001");
+  auto plain = conversation(0, "你好", 1);
+  const struct {
+    std::shared_ptr<Conversation> conv;
+    Color colour;
+    double size;
+  } steps[] = {{flight, grey, 16}, {plain, Color::black(), 16.5}, {flight, grey, 16}};
+  for (const auto& step : steps) {
+    cell.configCell(*step.conv);
+    EXPECT_EQ(cell.nameLabel().textColor, step.colour) << step.conv->conv_id.get();
+    EXPECT_DOUBLE_EQ(cell.nameLabel().font.pointSize, step.size) << step.conv->conv_id.get();
+  }
+}
+
 TEST_F(ChatRows, AReusedRowNeverKeepsThePreviousSendStatePicture) {
   QueryResultCell cell("Cell1");
   cell.setFrame(Rect(0, 0, 320, 64));

@@ -754,4 +754,34 @@ TEST_F(ChatsTab, TheDemoGroupsAreOrdinaryGroupsNotFlightGroups) {
   expectInDisplayOrder();
 }
 
+// Another device's read state names its conversations by id, as a text or
+// as a number; an id of another kind is passed over, and neither stops the
+// tab from taking the total.
+TEST_F(ChatsTab, ReadStateFromAnotherDeviceTakesTheIdAsTextOrNumber) {
+  ASSERT_NE(indexOf("1003"), SIZE_MAX);
+  const struct {
+    nlohmann::json id;
+    int total;
+    int expected;
+  } cases[] = {{"1003", 7, 4}, {1003, 6, 2}, {nlohmann::json::array({1003}), 5, 2}, {nullptr, 3, 2}};
+  for (const auto& k : cases) {
+    const int count = k.id.is_number() ? 2 : 4;
+    session::postImNotification(
+        "CONVERSATION_NOTIFICATION", 41,
+        {{"all_unread_msg_count", k.total},
+         {"unread_msg_count_array", nlohmann::json::array({{{"conv_id", k.id}, {"unread_msg_count", count}}})}});
+    settle();
+    const size_t i = indexOf("1003");
+    ASSERT_NE(i, SIZE_MAX) << k.id.dump();
+    EXPECT_EQ(tab->itemArray()[i]->unread.get(), k.expected) << k.id.dump();
+    EXPECT_EQ(published, k.total) << k.id.dump();
+  }
+  // A group's member change and an avatar change with ids and texts of
+  // other kinds leave the list as it is.
+  const size_t rows = tab->itemArray().size();
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 16, {{"emp_id", 1003}, {"emp_logo", 5}});
+  settle();
+  EXPECT_EQ(tab->itemArray().size(), rows);
+}
+
 }  // namespace
