@@ -11,6 +11,7 @@
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
@@ -98,7 +99,10 @@ void chatRecordViewController::viewDidLoad() {
                                                                 [this] { backButtonPress(); });
   initSearch();
   initBottomView();
-  const double h = view()->frame().height() >= 548 ? 412 : 324;
+  // The list is taller only on the 4-inch screen's mode; any other screen
+  // keeps the short list above the paging bar.
+  const Size px = Screen::pixelSize();
+  const double h = px.width == 640 && px.height == 1136 ? 412 : 324;
   table_ = std::make_shared<TableView>(Rect(0, search_bar_->frame().height(), view()->bounds().width(), h),
                                        TableViewStyle::Plain);
   table_->setDataSource(this);

@@ -16,19 +16,6 @@ namespace {
 
 constexpr const char* kEllipsis = "...";
 
-std::u16string lower(std::u16string s) {
-  for (auto& c : s) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return s;
-}
-
-// The first case-insensitive match of needle in text, in UTF-16 units.
-size_t findIgnoringCase(const std::u16string& text, const std::u16string& needle, size_t from = 0) {
-  if (needle.empty()) return std::u16string::npos;
-  return lower(text).find(lower(needle), from);
-}
-
 }  // namespace
 
 LastRecordView::LastRecordView(Rect frame) : View(frame) { backgroundColor = Color::clear(); }

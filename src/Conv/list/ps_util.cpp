@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Conv/list/channel_pictures.h"
+#include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -60,6 +61,9 @@ void PSUtil::downloadPSLogo(const ServiceModel& service) {
                               {"头像下载成功保存成功，", "头像下载成功保存失败，", "头像下载失败"});
 }
 
+// The entry row and the section header are the portal's own: their texts
+// come from the application's table in the device language, not from the
+// IM language's.
 TableViewCellPtr PSOrgViewUtil::pSTableViewCellWithReuseIdentifier(const std::string& identifier) {
   auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
   cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
@@ -71,7 +75,7 @@ TableViewCellPtr PSOrgViewUtil::pSTableViewCellWithReuseIdentifier(const std::st
   auto label = std::make_shared<Label>(Rect(logo->frame().minX() + 30 + 10, 0, 200, 50));
   label->font = Font::systemFont(17);
   label->backgroundColor = Color::clear();
-  label->text = util::ui::localized("public_service");
+  label->text = platform::Bundle::main().localizedString("public_service");
   cell->contentView().addSubview(label);
   return cell;
 }
@@ -83,7 +87,7 @@ std::shared_ptr<View> PSOrgViewUtil::orgViewForHeaderInSection(int section) {
   auto label = std::make_shared<Label>(Rect(10, 0, 280, 30));
   label->font = Font::systemFont(16);
   label->backgroundColor = Color::clear();
-  label->text = util::ui::localized("org");
+  label->text = platform::Bundle::main().localizedString("org");
   header->addSubview(label);
   return header;
 }

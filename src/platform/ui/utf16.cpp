@@ -95,4 +95,43 @@ std::optional<std::string> replacingRange(std::string_view utf8, TextRange range
   return toUtf8(text);
 }
 
+namespace {
+
+char16_t foldedUnit(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  // Latin-1: \u00C0 to \u00DE, less the multiplication sign.
+  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 32);
+  if (c >= 0x0100 && c <= 0x017F) {
+    // Latin Extended-A pairs capital and small letter; from \u0139 to
+    // \u0148 and from \u0179 to \u017E the capital is the odd one.
+    if (c == 0x0130 || c == 0x0131 || c == 0x0138 || c == 0x0149 || c == 0x017F) return c;
+    if (c == 0x0178) return 0x00FF;
+    const bool oddCapitals = (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E);
+    const bool capital = oddCapitals ? (c % 2 == 1) : (c % 2 == 0);
+    return capital ? static_cast<char16_t>(c + 1) : c;
+  }
+  // Greek capitals (no capital final sigma), and the final sigma as sigma.
+  if (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2) return static_cast<char16_t>(c + 32);
+  if (c == 0x03C2) return 0x03C3;
+  // Cyrillic: \u0400 to \u040F and \u0410 to \u042F.
+  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 80);
+  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 32);
+  // Full-width Latin capitals.
+  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 32);
+  return c;
+}
+
+}  // namespace
+
+std::u16string foldedCase(std::u16string_view utf16) {
+  std::u16string out(utf16);
+  for (char16_t& c : out) c = foldedUnit(c);
+  return out;
+}
+
+size_t findIgnoringCase(std::u16string_view text, std::u16string_view needle, size_t from) {
+  if (needle.empty() || from > text.size()) return std::u16string::npos;
+  return foldedCase(text).find(foldedCase(needle), from);
+}
+
 }  // namespace platform::ui

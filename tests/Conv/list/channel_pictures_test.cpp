@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "store/side/side_records.h"
 #include "support/bounded_wait.h"
 #include "support/screen_fixture.h"
+#include "util/LanUtil.h"
 #include "util/StringUtil.h"
 #include "util/image_codec.h"
 #include "util/ui/screen_services.h"
@@ -246,7 +248,8 @@ TEST_F(ChannelPictures, TheEntryRowAndTheOrganisationHeaderOfAContactsTree) {
   bool named = false;
   for (const auto& sub : row->contentView().subviews()) {
     auto* label = dynamic_cast<platform::ui::Label*>(sub.get());
-    if (label && label->text == util::ui::localized("public_service") && label->text != "public_service") {
+    if (label && label->text == platform::Bundle::main().localizedString("public_service") &&
+        label->text != "public_service") {
       named = true;
       EXPECT_EQ(label->frame(), platform::ui::Rect(50, 0, 200, 50));
     }
@@ -259,8 +262,42 @@ TEST_F(ChannelPictures, TheEntryRowAndTheOrganisationHeaderOfAContactsTree) {
   ASSERT_EQ(header->subviews().size(), 1u);
   auto* title = dynamic_cast<platform::ui::Label*>(header->subviews()[0].get());
   ASSERT_TRUE(title);
-  EXPECT_EQ(title->text, util::ui::localized("org"));
+  EXPECT_EQ(title->text, platform::Bundle::main().localizedString("org"));
   EXPECT_NE(title->text, "org");
+}
+
+TEST_F(ChannelPictures, TheEntryRowAndHeaderSpeakTheDeviceLanguageNotTheImOne) {
+  struct Case {
+    const char* device;
+    const char* im;
+    const char* entry;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"zh-Hans", "en", "公众服务号", "组织架构"},
+      {"en", "zh-Hans", "Public services", "Organisation"},
+  };
+  auto& bundle = platform::Bundle::main();
+  const std::string deviceBefore = bundle.preferredLanguage();
+  const std::string imBefore = LanUtil::bundleLanguage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    bundle.setPreferredLanguage(c.device);
+    LanUtil::setUserlanguage(c.im);
+    auto row = PSOrgViewUtil::pSTableViewCellWithReuseIdentifier("ps_cell");
+    std::string entry;
+    for (const auto& sub : row->contentView().subviews()) {
+      if (auto* label = dynamic_cast<platform::ui::Label*>(sub.get())) entry = label->text;
+    }
+    EXPECT_EQ(entry, c.entry);
+    auto header = PSOrgViewUtil::orgViewForHeaderInSection(1);
+    ASSERT_TRUE(header && !header->subviews().empty());
+    auto* title = dynamic_cast<platform::ui::Label*>(header->subviews()[0].get());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text, c.header);
+  }
+  bundle.setPreferredLanguage(deviceBefore);
+  LanUtil::setUserlanguage(imBefore.empty() ? "zh-Hans" : imBefore);
 }
 
 }  // namespace

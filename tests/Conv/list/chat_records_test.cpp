@@ -18,6 +18,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
 #include "support/screen_fixture.h"
@@ -426,6 +427,28 @@ TEST_F(ChatRecords, AChatOpenedFromTheResultsLiesOverTheSearchUntilItCloses) {
   }
   s->searchDisplay()->setActive(false);
   settle();
+}
+
+TEST_F(ChatRecords, TheListIsTallOnlyInTheFourInchScreensMode) {
+  struct Case {
+    Size screen;
+    double listHeight;
+  };
+  const Case cases[] = {
+      {Size{320, 568}, 412},  // 640 x 1136 pixels
+      {Size{320, 480}, 324},
+      {Size{375, 667}, 324},  // taller, but not that mode
+      {Size{568, 320}, 324},  // the same pixels turned do not count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
+    ScopedScreenSize screen(c.screen);
+    auto s = std::make_shared<chatRecordViewController>();
+    s->view();
+    ASSERT_TRUE(s->chatRecordTable());
+    EXPECT_EQ(s->chatRecordTable()->frame().height(), c.listHeight);
+    EXPECT_EQ(s->chatRecordTable()->frame().minY(), 44);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Conv/list/last_record_view.h"
 #include "Conv/list/new_msg_number_util.h"
@@ -163,6 +164,37 @@ TEST_F(ChatRows, TheLineBringsAFarMatchIntoViewWithoutRewritingTheMessage) {
   line.msgBody = "短";
   line.display();
   EXPECT_EQ(line.drawnText(), "短");
+}
+
+TEST_F(ChatRows, TheLineMarksMatchesOfAnyCaseBeyondAscii) {
+  struct Case {
+    const char* body;
+    const char* search;
+    std::vector<std::string> map;
+  };
+  const Case cases[] = {
+      {"Ａｂ-ａＢ-ab", "ＡＢ", {"1", "1", "0", "1", "1", "0", "0", "0"}},  // full-width letters of Chinese input
+      {"x\u00C9mile", "\u00E9MILE", {"0", "1", "1", "1", "1", "1"}},  // Latin-1
+      {"\u0141\u00F3d\u017A", "\u0142\u00D3D\u0179", {"1", "1", "1", "1"}},  // Latin Extended-A
+      {"\u041C\u0438\u0440", "\u043C\u0418\u0420", {"1", "1", "1"}},         // Cyrillic
+      {"\u039F\u03B4\u03CC\u03C2", "\u03BF\u0394\u03CC\u03A3", {"1", "1", "1", "1"}},  // Greek, final sigma
+      {"\u00D7\u00F7", "\u00F7", {"0", "1"}},  // the signs have no case
+      {"Ich", "\u0131ch", {"0", "0", "0"}},  // the dotless i is not an i
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    LastRecordView line(Rect(0, 0, 200, 24));
+    line.specialStr = c.search;
+    EXPECT_EQ(line.getColorArray(c.body), c.map);
+  }
+  // A far match of another case still comes into view.
+  LastRecordView line(Rect(0, 0, 200, 24));
+  line.maxWidth = 120;
+  line.msgBody = "the quick brown fox jumps over the lazy dog and then ＭＡＴＣＨ here";
+  line.specialStr = "ｍａｔｃｈ";
+  line.display();
+  EXPECT_EQ(line.drawnText().rfind("...", 0), 0u) << line.drawnText();
+  EXPECT_NE(line.drawnText().find("ＭＡＴＣＨ"), std::string::npos) << line.drawnText();
 }
 
 TEST_F(ChatRows, TheMutedIconAndTheLineWidthFollowTheListOrTheSearch) {
