@@ -63,6 +63,21 @@ class UserInfoViewController : public platform::ui::ViewController,
   // The two numbers of an office phone text: the leading run of digits,
   // "+" and "-", then the next such run after it.
   static std::pair<std::string, std::string> splitHomeNumbers(const std::string& tel);
+  // Whether the text reads as a whole integer, or is "+" or "-": applied to
+  // one character, whether it belongs to a number.
+  static bool isPureInt(const std::string& text);
+  // The choice between the two numbers of the office phone.
+  void presentHomeTelSheetAnd(const std::string& first, const std::string& second);
+  void willPresentActionSheet(platform::ui::ActionSheet& sheet) override;
+  void showAlert(const std::string& text);
+  void showAlertAutoDimiss(const std::string& text, bool autoDismiss);
+  // The default head picture by sex ("female" for 0, else "male").
+  platform::ui::ImagePtr getDefaultLogo() const;
+  // Dialing by the title of a numbered button: 1 the mobile, 2 the office
+  // phone, 3 the home phone, 4 the emergency phone; and the text message to
+  // the mobile. No control of the card starts them.
+  void phoneActon(const std::string& buttonTitle);
+  void boxActon();
   // The laid-out size of one value text: wrapped by words in the value
   // font within 200 x 300 points; (200, 45) for no text, at least 45 high,
   // 10 points of air below a text of more than one line.

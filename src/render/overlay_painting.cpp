@@ -148,7 +148,7 @@ void drawSheet(Painter& p, ActionSheet& sheet, Rect screen) {
     drawButtonTitle(p, sheet.buttonTitleAtIndex(cancel), c, true, kButtonColor, 20);
   }
   Rect group = layout.group;
-  p.fillRect(group, kPanelColor, 4);
+  p.fillRect(group, sheet.backgroundColor.value_or(kPanelColor), 4);
   double y = group.minY();
   if (titleH > 0) {
     p.drawText(toUtf16(sheet.title), titleFont, Color::rgb255(143, 143, 143),

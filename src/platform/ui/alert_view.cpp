@@ -145,6 +145,7 @@ std::shared_ptr<ActionSheet> ActionSheet::make(std::string t, ActionSheetDelegat
 
 void ActionSheet::showInView(View*) {
   // The owner's views take their place on the sheet as it shows.
+  if (!isVisible() && delegate) delegate->willPresentActionSheet(*this);
   if (host_) contentHost(Screen::bounds());
   present();
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class ActionSheetDelegate {
   virtual void actionSheetWillDismissWithButtonIndex(ActionSheet&, int) {}
   virtual void actionSheetDidDismissWithButtonIndex(ActionSheet&, int) {}
   virtual void actionSheetCancel(ActionSheet&) {}
+  // Before the sheet shows, when its owner may still restyle it.
+  virtual void willPresentActionSheet(ActionSheet&) {}
 };
 
 // What alerts and action sheets share.
@@ -135,6 +138,8 @@ class ActionSheet : public ModalPanel {
 
   ActionSheetDelegate* delegate = nullptr;  // not owned
   int destructiveButtonIndex = -1;
+  // The colour behind the title and the buttons; none: the system's.
+  std::optional<Color> backgroundColor;
   void showInView(View* view);
   bool isActionSheet() const override { return true; }
 
