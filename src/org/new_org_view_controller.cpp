@@ -471,7 +471,16 @@ void NewOrgViewController::searchCancel() {
 }
 
 void NewOrgViewController::refreshLanguage() {
-  group_array_ = org::makeGroupsSection();
+  // Renamed in place: an open pseudo-department is the same entry on the
+  // path, and its button and the title take the new name too.
+  if (group_array_.empty()) group_array_ = org::makeGroupsSection();
+  for (auto& group : group_array_) group->setDept_name(org::groupsSectionName(group->dept_type));
+  for (auto& entry : dept_array_) {
+    const auto* d = org::asDept(entry);
+    if (d && (*d)->dept_type != org::kRealDept && (*d)->dept_id == 0) {
+      (*d)->setDept_name(org::groupsSectionName((*d)->dept_type));
+    }
+  }
   if (const auto* root = org::asDept(dept_array_.front())) (*root)->setDept_name(util::ui::localized("main_contacts"));
   refreshNaviBar();
   org_table_->reloadData();

@@ -13,6 +13,7 @@
 #include "org/new_dept_cell.h"
 #include "org/new_emp_cell.h"
 #include "org/new_org_view_controller.h"
+#include "util/LanUtil.h"
 #include "platform/ui/label.h"
 #include "platform/ui/button.h"
 #include "org/new_choose_member_view_controller.h"
@@ -174,6 +175,30 @@ TEST_F(ContactsTab, TheGroupsHeadersAndTheStandaloneAddButton) {
   ASSERT_TRUE(picker);
   shown->dismissViewControllerAnimated(false);
   settle();
+}
+
+// A language switch renames the levels on the path too: inside the common
+// contacts, the path's last button and the title take the new name.
+TEST_F(ContactsTab, ALanguageSwitchRenamesTheOpenGroupsLevel) {
+  ASSERT_TRUE(tapRow(tab->orgTable(), IndexPath{1, 0}));
+  settle();
+  ASSERT_EQ(tab->deptArray().size(), 2u);
+  EXPECT_EQ(tab->title(), "常用联系人");
+  LanUtil::setUserlanguage("en");
+  platform::NotificationCenter::defaultCenter().post("REFREASH_CONACTS_LANGUAGE");
+  settle();
+  const std::string english = util::ui::localized("me_common_contacts");
+  const std::string root = util::ui::localized("main_contacts");
+  LanUtil::setUserlanguage("zh-Hans");
+  EXPECT_NE(english, "常用联系人");
+  EXPECT_EQ(tab->title(), english);
+  EXPECT_EQ(org::entryName(tab->deptArray().front()), root);
+  auto* last = dynamic_cast<Button*>(tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag + 1));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->accessibilityLabel, english);
+  platform::NotificationCenter::defaultCenter().post("REFREASH_CONACTS_LANGUAGE");
+  settle();
+  EXPECT_EQ(tab->title(), "常用联系人");
 }
 
 TEST_F(ContactsTab, RowsShowPresenceAndFollowAPush) {
