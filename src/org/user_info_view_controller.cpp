@@ -41,6 +41,12 @@ using namespace platform::ui;
 
 namespace {
 
+// The one dialing web view of all cards, made on first use.
+std::shared_ptr<WebView>& sharedDialingWebView() {
+  static std::shared_ptr<WebView> view;
+  return view;
+}
+
 constexpr const char* kValueCellId = "Cell1";
 constexpr int kKeyTag = 1, kValueTag = 2, kIconTag = 3, kSmsIconTag = 4;
 constexpr int kHomeTelSheetTag = 102, kMobileSheetTag = 101;
@@ -78,6 +84,7 @@ UserInfoViewController::~UserInfoViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   // The overwrite question may outlive the card on the screen.
   if (repeat_alert_) repeat_alert_->delegate = nullptr;
+  sharedDialingWebView().reset();
 }
 
 void UserInfoViewController::setEmp(std::shared_ptr<Emp> emp) {
@@ -506,7 +513,9 @@ void UserInfoViewController::phoneActon(const std::string& buttonTitle) {
   if (which == 2) number = emp_->emp_tel.str();
   if (which == 3) number = emp_->emp_hometel.str();
   if (which == 4) number = emp_->emp_emergencytel.str();
-  callNumber(number);
+  // A web view of its own, as these handlers always made one.
+  auto dialer = std::make_shared<WebView>(Rect(0, 0, 0, 0));
+  dialer->loadRequest("tel:" + number);
 }
 
 void UserInfoViewController::boxActon() {
@@ -515,7 +524,13 @@ void UserInfoViewController::boxActon() {
   Application::shared().openURL("sms://" + emp_->emp_mobile);
 }
 
-void UserInfoViewController::callNumber(const std::string& number) { util::ui::screenServices()->callNumber(number); }
+void UserInfoViewController::callNumber(const std::string& number) {
+  auto& view = sharedDialingWebView();
+  if (!view) view = std::make_shared<WebView>(Rect(0, 0, 0, 0));
+  view->loadRequest("tel:" + number);
+}
+
+WebView* UserInfoViewController::dialingWebView() { return sharedDialingWebView().get(); }
 
 void UserInfoViewController::showbigimage() {
   if (!emp_ || emp_->emp_logo().empty()) return;

@@ -22,6 +22,7 @@
 #include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
 
 class Emp;
 
@@ -59,7 +60,11 @@ class UserInfoViewController : public platform::ui::ViewController,
   void addButtonPressed();  // the common-contact star
   void callHomeNumber(const std::string& tel);
   void presentSheet();
+  // Dials by loading "tel:" and the number in the one web view of zero
+  // size that all cards share, never shown; the system asks the user to
+  // confirm the call. Any card's destruction lets that web view go.
   static void callNumber(const std::string& number);
+  static platform::ui::WebView* dialingWebView();
   // The two numbers of an office phone text: the leading run of digits,
   // "+" and "-", then the next such run after it.
   static std::pair<std::string, std::string> splitHomeNumbers(const std::string& tel);

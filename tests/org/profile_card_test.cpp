@@ -209,6 +209,23 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
   for (const auto& p : pures) EXPECT_EQ(UserInfoViewController::isPureInt(p.text), p.pure) << "'" << p.text << "'";
 }
 
+// Every card dials through one web view, never shown, until a card goes.
+TEST_F(ProfileCard, CardsDialThroughOneSharedWebView) {
+  Application::shared().reset();
+  {
+    auto card = std::make_shared<UserInfoViewController>();
+    UserInfoViewController::callNumber("021");
+    WebView* first = UserInfoViewController::dialingWebView();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frame(), (Rect{0, 0, 0, 0}));
+    EXPECT_FALSE(first->superview()) << "never shown";
+    UserInfoViewController::callNumber("5550");
+    EXPECT_EQ(UserInfoViewController::dialingWebView(), first);
+  }
+  EXPECT_FALSE(UserInfoViewController::dialingWebView()) << "let go with the card";
+  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:021", "tel:5550"}));
+}
+
 TEST_F(ProfileCard, NumberedDialButtonsAndTheTextMessageHandler) {
   auto card = openCard(0);
   Application::shared().reset();
