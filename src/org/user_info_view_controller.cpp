@@ -513,9 +513,9 @@ void UserInfoViewController::phoneActon(const std::string& buttonTitle) {
   if (which == 2) number = emp_->emp_tel.str();
   if (which == 3) number = emp_->emp_hometel.str();
   if (which == 4) number = emp_->emp_emergencytel.str();
-  // A web view of its own, as these handlers always made one.
-  auto dialer = std::make_shared<WebView>(Rect(0, 0, 0, 0));
-  dialer->loadRequest("tel:" + number);
+  // A new web view each time, kept until the next.
+  button_dialer_ = std::make_shared<WebView>(Rect(0, 0, 0, 0));
+  button_dialer_->loadRequest("tel:" + number);
 }
 
 void UserInfoViewController::boxActon() {

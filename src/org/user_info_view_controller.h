@@ -83,6 +83,8 @@ class UserInfoViewController : public platform::ui::ViewController,
   // the mobile. No control of the card starts them.
   void phoneActon(const std::string& buttonTitle);
   void boxActon();
+  // The web view of zero size the last numbered dial loaded its address in.
+  platform::ui::WebView* buttonDialingWebView() const { return button_dialer_.get(); }
   // The laid-out size of one value text: wrapped by words in the value
   // font within 200 x 300 points; (200, 45) for no text, at least 45 high,
   // 10 points of air below a text of more than one line.
@@ -171,6 +173,7 @@ class UserInfoViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ImageView> star_;
   std::shared_ptr<platform::ui::ActionSheet> sheet_;
   std::shared_ptr<platform::ui::AlertView> repeat_alert_;
+  std::shared_ptr<platform::ui::WebView> button_dialer_;
 };
 
 // The user's own profile: the head row and seven detail rows of his own

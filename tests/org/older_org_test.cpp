@@ -192,7 +192,8 @@ TEST_F(OlderOrg, DepartmentResultsFollowEmployeesAndTheirCallButtonDials) {
   ASSERT_TRUE(call);
   EXPECT_FALSE(call->hidden);
   ASSERT_TRUE(tap(*call));
-  EXPECT_EQ(Application::shared().openedURLs().back(), "tel:010-1002");
+  ASSERT_TRUE(UserInfoViewController::dialingWebView());
+  EXPECT_EQ(UserInfoViewController::dialingWebView()->url(), "tel:010-1002");
 }
 
 TEST_F(OlderOrg, RowsOpenTheCardByPermissionAndTheAddButtonThePicker) {

@@ -184,11 +184,16 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
   ASSERT_TRUE(drawn->backgroundColor.has_value()) << "the card colours its sheets";
   EXPECT_EQ(*drawn->backgroundColor, Color::rgb255(235, 240, 244));
   sheet->tapButtonAtIndex(1);
+  ASSERT_TRUE(UserInfoViewController::dialingWebView());
+  EXPECT_EQ(UserInfoViewController::dialingWebView()->url(), "tel:5550");
   ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 3}));
   sheet = ModalPanel::frontPanel();
   ASSERT_TRUE(sheet);
   sheet->tapButtonAtIndex(1);  // a text message
-  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:5550", "sms://13800000002"}));
+  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"sms://13800000002"}));
+  ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 3}));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);  // a call
+  EXPECT_EQ(UserInfoViewController::dialingWebView()->url(), "tel:13800000002");
 
   struct Split {
     const char* tel;
@@ -217,13 +222,14 @@ TEST_F(ProfileCard, CardsDialThroughOneSharedWebView) {
     UserInfoViewController::callNumber("021");
     WebView* first = UserInfoViewController::dialingWebView();
     ASSERT_TRUE(first);
+    EXPECT_EQ(first->url(), "tel:021");
     EXPECT_EQ(first->frame(), (Rect{0, 0, 0, 0}));
     EXPECT_FALSE(first->superview()) << "never shown";
     UserInfoViewController::callNumber("5550");
     EXPECT_EQ(UserInfoViewController::dialingWebView(), first);
+    EXPECT_EQ(first->url(), "tel:5550");
   }
   EXPECT_FALSE(UserInfoViewController::dialingWebView()) << "let go with the card";
-  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:021", "tel:5550"}));
 }
 
 TEST_F(ProfileCard, NumberedDialButtonsAndTheTextMessageHandler) {
@@ -233,11 +239,20 @@ TEST_F(ProfileCard, NumberedDialButtonsAndTheTextMessageHandler) {
   emp->emp_hometel = "021 6000";
   emp->emp_emergencytel = "110";
   card->setEmp(emp);
-  for (const char* title : {"1", "2", "3", "4"}) card->phoneActon(title);
+  struct Dial {
+    const char* title;
+    const char* address;
+  } dials[] = {{"1", "tel:13800000002"}, {"2", "tel:021 5550;6000"}, {"3", "tel:021 6000"}, {"4", "tel:110"}};
+  WebView* last = nullptr;
+  for (const auto& d : dials) {
+    card->phoneActon(d.title);
+    ASSERT_TRUE(card->buttonDialingWebView()) << d.title;
+    EXPECT_EQ(card->buttonDialingWebView()->url(), d.address);
+    EXPECT_NE(card->buttonDialingWebView(), last) << "a new web view each time";
+    last = card->buttonDialingWebView();
+  }
   card->boxActon();
-  EXPECT_EQ(Application::shared().openedURLs(),
-            (std::vector<std::string>{"tel:13800000002", "tel:021 5550;6000", "tel:021 6000", "tel:110",
-                                      "sms://13800000002"}));
+  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"sms://13800000002"}));
   for (int sex : {0, 1}) {
     emp->emp_sex = sex;
     card->setEmp(emp);

@@ -9,7 +9,6 @@
 #include "platform/debug_log.h"
 #include "platform/run_loop.h"
 #include "platform/user_defaults.h"
-#include "platform/ui/application.h"
 #include "platform/ui/web/script_engine.h"
 #include "platform/ui/web/url_resolve.h"
 
@@ -31,15 +30,6 @@ std::optional<std::string> defaultLoad(const std::string& url) {
 }
 
 bool isFileUrl(const std::string& url) { return url.compare(0, 7, "file://") == 0; }
-
-// A telephone address is no page: the view hands it to the system, which
-// offers the call, and the page on show stays.
-bool isTelUrl(const std::string& url) {
-  if (url.size() < 4) return false;
-  std::string scheme = url.substr(0, 4);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme == "tel:";
-}
 
 // A file the engine can draw: a page. Any other kind (a document, a
 // picture, an archive) fails, as a load of a kind the view cannot show.
@@ -112,10 +102,6 @@ void WebView::loadRequest(const std::string& url, WebViewNavigationType type) {
 
 void WebView::loadRequest(const WebRequest& request, WebViewNavigationType type) {
   if (!ask(request.url, type)) return;
-  if (isTelUrl(request.url)) {
-    Application::shared().openURL(request.url);
-    return;
-  }
   startLoad(request, type, 0);
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/application.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/text_view.h"
@@ -59,30 +58,6 @@ TEST_F(InputsTest, WebViewLoadsOnTheRunLoopAndAnswersItsTitle) {
   web.reset();
   pump();
   WebView::setLoader(nullptr);
-}
-
-// A telephone address is handed to the system (which offers the call) once
-// the delegate allows it; the page on show stays and nothing loads.
-TEST_F(InputsTest, WebViewHandsATelephoneAddressToTheSystem) {
-  PageLog d;
-  WebView::setLoader([](const std::string&) -> std::optional<std::string> { return "<title>Page</title>"; });
-  Application::shared().reset();
-  auto web = std::make_shared<WebView>(Rect(0, 0, 320, 400));
-  web->delegate = &d;
-  web->loadRequest("http://portal/page");
-  pump();
-  d.log.clear();
-  web->loadRequest("TEL:021 5550");
-  pump();
-  EXPECT_EQ(d.log, (std::vector<std::string>{"should TEL:021 5550"}));
-  EXPECT_EQ(Application::shared().openedURLs(), std::vector<std::string>{"TEL:021 5550"});
-  EXPECT_FALSE(web->isLoading());
-  d.allow = false;
-  web->loadRequest("tel:110");
-  pump();
-  EXPECT_EQ(Application::shared().openedURLs().size(), 1u) << "a refused address goes nowhere";
-  WebView::setLoader(nullptr);
-  Application::shared().reset();
 }
 
 TEST_F(InputsTest, WebViewGoesBackAndForwardAndANewLoadEndsTheForwardPages) {
