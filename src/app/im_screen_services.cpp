@@ -1,7 +1,5 @@
 #include "app/im_screen_services.h"
 
-#include "org/user_info_view_controller.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -48,8 +46,6 @@ std::shared_ptr<platform::ui::ViewController> ImScreenServices::prepareSingleCha
   chat->setLast_msg_id(0);
   return chat->page();
 }
-
-void ImScreenServices::callNumber(const std::string& number) { UserInfoViewController::callNumber(number); }
 
 bool ImScreenServices::openUserInfo(const std::string& empId, platform::ui::ViewController& current) {
   NewOrgViewController::openUserInfoByIdAndCurController(empId, current);

@@ -16,8 +16,6 @@ class ImScreenServices : public util::ui::ScreenServices {
   std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int empId, const std::string& empName) override;
   // The directory's profile opener.
   bool openUserInfo(const std::string& empId, platform::ui::ViewController& current) override;
-  // Dialing as the profile card dials, for every screen.
-  void callNumber(const std::string& number) override;
   bool openReceiptReadStat(int msgId, platform::ui::ViewController& current) override;
   bool isChatsTab(const platform::ui::ViewController& screen) override;
   bool openChatBackground(const std::string& imageName, platform::ui::ViewController& current) override;
