@@ -77,16 +77,22 @@ std::shared_ptr<Dept> makeRootDept() {
   return root;
 }
 
+std::string groupsSectionName(int deptType) {
+  switch (deptType) {
+    case kCommonContacts: return util::ui::localized("me_common_contacts");
+    case kCommonDepts: return util::ui::localized("me_common_departments");
+    case kSystemGroups: return util::ui::localized("me_orvix_groups");
+    case kCustomGroups: return util::ui::localized("me_custom_groups");
+    default: return "";
+  }
+}
+
 std::vector<std::shared_ptr<Dept>> makeGroupsSection() {
-  const std::pair<int, const char*> kinds[] = {{kCommonContacts, "me_common_contacts"},
-                                               {kCommonDepts, "me_common_departments"},
-                                               {kSystemGroups, "me_orvix_groups"},
-                                               {kCustomGroups, "me_custom_groups"}};
   std::vector<std::shared_ptr<Dept>> section;
-  for (const auto& [type, key] : kinds) {
+  for (int type : {kCommonContacts, kCommonDepts, kSystemGroups, kCustomGroups}) {
     auto d = std::make_shared<Dept>();
     d->dept_type = type;
-    d->setDept_name(util::ui::localized(key));
+    d->setDept_name(groupsSectionName(type));
     section.push_back(d);
   }
   return section;

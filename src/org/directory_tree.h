@@ -37,6 +37,8 @@ std::shared_ptr<Dept> makeRootDept();
 // The four pseudo-departments, in the order they show: common contacts,
 // common departments, system groups, custom groups.
 std::vector<std::shared_ptr<Dept>> makeGroupsSection();
+// The localised name of a pseudo-department's kind ("" for a real one).
+std::string groupsSectionName(int deptType);
 // The rows under the path's last entry. For a real department with
 // employees, its presence is asked when the status store says it is due.
 Level loadLevel(const std::vector<DirItem>& path);

@@ -37,6 +37,7 @@ EmpCell::EmpCell(const std::string& reuseIdentifier) : TableViewCell(TableViewCe
   second->tag = kSecondLineTag;
   second->font = Font::systemFont(12);
   second->textColor = Color::gray();
+  second->contentMode = ContentMode::Top;
   second->backgroundColor = Color::clear();
   second->numberOfLines = 2;
   second->lineBreakMode = LineBreakMode::TruncateTail;

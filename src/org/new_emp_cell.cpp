@@ -34,6 +34,7 @@ NewEmpCell::NewEmpCell(const std::string& reuseIdentifier)
   second->tag = kSecondLineTag;
   second->font = Font::systemFont(14);
   second->textColor = Color::rgb255(155, 155, 155);
+  second->contentMode = ContentMode::Top;
   second->lineBreakMode = LineBreakMode::TruncateTail;
   contentView().addSubview(second);
 }

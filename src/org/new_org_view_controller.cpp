@@ -299,11 +299,14 @@ std::shared_ptr<View> NewOrgViewController::tableViewViewForHeaderInSection(Tabl
   auto header = std::make_shared<View>(Rect(0, 0, table.bounds().width(), section == 1 ? 20 : 40));
   header->backgroundColor = Color::clear();
   if (section == 2) {
-    auto label = std::make_shared<Label>(Rect(40, 10, 280, 30));
+    auto label = std::make_shared<Label>(Rect(100, 0, 320, 30));
+    label->backgroundColor = Color::clear();
     label->numberOfLines = 2;
+    label->lineBreakMode = LineBreakMode::TruncateTail;
     label->font = Font::systemFont(13.5);
     label->textColor = Color::rgb255(156, 156, 156);
-    label->text = util::ui::localized("select_custom_groups_tip");
+    label->textAlignment = TextAlignment::Left;
+    label->text = "\n          " + util::ui::localized("select_custom_groups_tip");
     header->addSubview(label);
   }
   return header;
@@ -357,6 +360,13 @@ void NewOrgViewController::addButtonPressed() {
   picker->setDeptNavArray(dept_array_);
   auto nav = std::make_shared<NavigationController>(picker);
   presentViewController(nav, true);
+}
+
+std::shared_ptr<Button> NewOrgViewController::rightBarButton() const {
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 46, 44));
+  button->setBackgroundImage(Image::pictureNamed("add_ios"));
+  button->accessibilityLabel = "add_ios";
+  return button;
 }
 
 bool NewOrgViewController::searchBarShouldBeginEditing(SearchBar&) {
@@ -461,7 +471,16 @@ void NewOrgViewController::searchCancel() {
 }
 
 void NewOrgViewController::refreshLanguage() {
-  group_array_ = org::makeGroupsSection();
+  // Renamed in place: an open pseudo-department is the same entry on the
+  // path, and its button and the title take the new name too.
+  if (group_array_.empty()) group_array_ = org::makeGroupsSection();
+  for (auto& group : group_array_) group->setDept_name(org::groupsSectionName(group->dept_type));
+  for (auto& entry : dept_array_) {
+    const auto* d = org::asDept(entry);
+    if (d && (*d)->dept_type != org::kRealDept && (*d)->dept_id == 0) {
+      (*d)->setDept_name(org::groupsSectionName((*d)->dept_type));
+    }
+  }
   if (const auto* root = org::asDept(dept_array_.front())) (*root)->setDept_name(util::ui::localized("main_contacts"));
   refreshNaviBar();
   org_table_->reloadData();

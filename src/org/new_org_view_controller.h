@@ -61,6 +61,10 @@ class NewOrgViewController : public platform::ui::ViewController,
   // The right bar button's action: the member picker for a new chat, at
   // the level on screen.
   void addButtonPressed();
+  // A new button of 46 x 44 points on "add_ios", and what the right bar
+  // button does, for a host that places its own.
+  std::shared_ptr<platform::ui::Button> rightBarButton() const;
+  void onRightBarButton() { addButtonPressed(); }
 
   // StatusViewSource.
   StatusView statusView() const override;

@@ -135,6 +135,11 @@ void OrgViewController::endEditing() {
 void OrgViewController::getRootItem() {
   search_dept_and_emp_tag_ = 0;
   if (search_bar_) search_bar_->setText("");
+  // The emptied bar searches for nothing: a search still under way or
+  // waiting for its delay must not cover the tree with its rows.
+  search_str_.clear();
+  current_search_->set("");
+  search_delay_.cancel();
   item_array_.clear();
   auto db = OrvixDAO::getDatabase();
   if (!db) return;
@@ -177,6 +182,7 @@ TableViewCellPtr OrgViewController::tableViewCellForRowAtIndexPath(TableView& ta
       auto cell = std::static_pointer_cast<SearchDeptCell>(table.dequeueReusableCellWithIdentifier(kSearchDeptCellId));
       cell->indentationLevel = (*d)->dept_level;
       cell->setNeedsLayout();
+      cell->backgroundColor = Color::white();
       cell->configureCell(**d);
       auto* call = static_cast<Button*>(cell->contentView().viewWithTag(SearchDeptCell::kCallTag));
       call->removeTarget(this);
@@ -312,6 +318,7 @@ void OrgViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool
 
 void OrgViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);
+  current_search_->set(search_str_);
   search_delay_.cancel();
   if (search_str_.empty()) {
     getRootItem();
@@ -326,7 +333,7 @@ void OrgViewController::searchOrg() {
   const int type = StringUtil::getStringType(text);
   if (type == kOrgSearchTooShort) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  org::searchStoreInBackground(text, type, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
+  org::searchStoreInBackground(text, type, current_search_, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
     auto self = std::static_pointer_cast<OrgViewController>(weak.lock());
     if (!self) return;
     // A search for a text that is no longer the bar's is dropped.

@@ -75,6 +75,8 @@ class OrgViewController : public platform::ui::ViewController,
   std::vector<org::DirItem> item_array_;
   int search_dept_and_emp_tag_ = 0;
   std::string search_str_;
+  // The text searched for now, as the search task reads it.
+  std::shared_ptr<org::SearchText> current_search_ = std::make_shared<org::SearchText>();
   org::SearchDelay search_delay_{kSearchDelaySeconds};
   std::shared_ptr<platform::ui::TableView> org_table_;
   std::shared_ptr<platform::ui::SearchBar> search_bar_;

@@ -42,12 +42,18 @@ using namespace platform::ui;
 
 namespace {
 
+// The one dialing web view of all cards, made on first use.
+std::shared_ptr<WebView>& sharedDialingWebView() {
+  static std::shared_ptr<WebView> view;
+  return view;
+}
+
 constexpr const char* kValueCellId = "Cell1";
 constexpr int kKeyTag = 1, kValueTag = 2, kIconTag = 3, kSmsIconTag = 4;
 constexpr int kHomeTelSheetTag = 102, kMobileSheetTag = 101;
 constexpr int kCommonEmps = 1, kAdd = 1, kRemove = 2;
 
-bool isNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
+bool isNumberChar(char c) { return UserInfoViewController::isPureInt(std::string(1, c)); }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -79,6 +85,7 @@ UserInfoViewController::~UserInfoViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   // The overwrite question may outlive the card on the screen.
   if (repeat_alert_) repeat_alert_->delegate = nullptr;
+  sharedDialingWebView().reset();
 }
 
 void UserInfoViewController::setEmp(std::shared_ptr<Emp> emp) {
@@ -425,9 +432,21 @@ void UserInfoViewController::viewDidDisappear(bool /*animated*/) {
   if (isComeFromContactView) center.post(kBackToContactViewFromNewOrg);
 }
 
+bool UserInfoViewController::isPureInt(const std::string& text) {
+  if (text == "+" || text == "-") return true;
+  // A scanner's integer over the whole text: an optional sign, then digits.
+  size_t i = text.empty() ? 0 : (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (i >= text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 std::pair<std::string, std::string> UserInfoViewController::splitHomeNumbers(const std::string& tel) {
   std::string text = StringUtil::trimString(tel);
   for (const char* sep : {",", ";", "；", "，"}) text = replaceAll(text, sep, " ");
+  session::logf("office phone: %s", text.c_str());
   size_t i = 0;
   while (i < text.size() && isNumberChar(text[i])) ++i;
   std::string first = text.substr(0, i);
@@ -442,9 +461,18 @@ void UserInfoViewController::callHomeNumber(const std::string& tel) {
   number_str1_ = first;
   number_str2_ = second;
   if (number_str2_.empty()) return callNumber(number_str1_);
-  sheet_ = ActionSheet::make(emp_->emp_name(), this, util::ui::localized("cancel"), "", {number_str1_, number_str2_});
+  presentHomeTelSheetAnd(number_str1_, number_str2_);
+}
+
+void UserInfoViewController::presentHomeTelSheetAnd(const std::string& first, const std::string& second) {
+  if (!emp_) return;
+  sheet_ = ActionSheet::make(emp_->emp_name(), this, util::ui::localized("cancel"), "", {first, second});
   sheet_->tag = kHomeTelSheetTag;
   sheet_->showInView(view().get());
+}
+
+void UserInfoViewController::willPresentActionSheet(ActionSheet& sheet) {
+  sheet.layerBackgroundColor = Color::rgb255(235, 240, 244);
 }
 
 void UserInfoViewController::presentSheet() {
@@ -459,14 +487,51 @@ void UserInfoViewController::actionSheetClickedButtonAtIndex(ActionSheet& sheet,
   if (sheet.tag == kHomeTelSheetTag) {
     if (index == 0) callNumber(number_str1_);
     if (index == 1) callNumber(number_str2_);
-  } else if (index == 0) {
+  } else if (emp_ && index == 0) {
     callNumber(emp_->emp_mobile);
-  } else if (index == 1) {
+  } else if (emp_ && index == 1) {
     Application::shared().openURL("sms://" + emp_->emp_mobile);
   }
+  // The answered sheet is let go.
+  if (&sheet == sheet_.get()) sheet_.reset();
 }
 
-void UserInfoViewController::callNumber(const std::string& number) { util::ui::screenServices()->callNumber(number); }
+void UserInfoViewController::showAlert(const std::string& text) { UserTipsUtil::showAlert(text); }
+
+void UserInfoViewController::showAlertAutoDimiss(const std::string& text, bool autoDismiss) {
+  UserTipsUtil::showAlertAutoDimiss(text, autoDismiss);
+}
+
+ImagePtr UserInfoViewController::getDefaultLogo() const {
+  return Image::pictureNamed(emp_ && emp_->emp_sex == 0 ? "female" : "male");
+}
+
+void UserInfoViewController::phoneActon(const std::string& buttonTitle) {
+  if (!emp_) return;
+  const int which = std::atoi(buttonTitle.c_str());
+  std::string number;
+  if (which == 1) number = emp_->emp_mobile.str();
+  if (which == 2) number = emp_->emp_tel.str();
+  if (which == 3) number = emp_->emp_hometel.str();
+  if (which == 4) number = emp_->emp_emergencytel.str();
+  // A new web view each time, kept until the next.
+  button_dialer_ = std::make_shared<WebView>(Rect(0, 0, 0, 0));
+  button_dialer_->loadRequest("tel:" + number);
+}
+
+void UserInfoViewController::boxActon() {
+  if (!emp_) return;
+  session::logf("-----boxActon----%s", emp_->emp_mobile.str().c_str());
+  Application::shared().openURL("sms://" + emp_->emp_mobile);
+}
+
+void UserInfoViewController::callNumber(const std::string& number) {
+  auto& view = sharedDialingWebView();
+  if (!view) view = std::make_shared<WebView>(Rect(0, 0, 0, 0));
+  view->loadRequest("tel:" + number);
+}
+
+WebView* UserInfoViewController::dialingWebView() { return sharedDialingWebView().get(); }
 
 void UserInfoViewController::showbigimage() {
   if (!emp_ || emp_->emp_logo().empty()) return;
@@ -627,7 +692,22 @@ void UserInfoViewController::insertAddressBook_start(const std::string& lastName
   const int found = emp_->emp_mobile.empty() ? -1 : book.firstWithPhone(emp_->emp_mobile);
   platform::DeviceContact person = personOf(emp_->emp_name(), lastName);
   if (found >= 0) {
-    book.replaceContact(static_cast<size_t>(found), std::move(person));
+    // The found contact keeps what the card does not write (its addresses,
+    // say); its phones and mails are replaced as a whole.
+    const auto all = book.contacts();
+    platform::DeviceContact kept = static_cast<size_t>(found) < all.size() ? all[static_cast<size_t>(found)] : person;
+    if (!person.imageJpeg.empty()) {
+      kept.imageJpeg = person.imageJpeg;
+      kept.imagePng.clear();
+    }
+    kept.firstName = person.firstName;
+    kept.lastName = person.lastName;
+    kept.jobTitle = person.jobTitle;
+    kept.department = person.department;
+    kept.organization = person.organization;
+    kept.phones = person.phones;
+    kept.emails = person.emails;
+    book.replaceContact(static_cast<size_t>(found), std::move(kept));
   } else {
     book.addContact(std::move(person));
   }

@@ -23,6 +23,7 @@
 #include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
 
 class Emp;
 
@@ -60,10 +61,31 @@ class UserInfoViewController : public platform::ui::ViewController,
   void addButtonPressed();  // the common-contact star
   void callHomeNumber(const std::string& tel);
   void presentSheet();
+  // Dials by loading "tel:" and the number in the one web view of zero
+  // size that all cards share, never shown; the system asks the user to
+  // confirm the call. Any card's destruction lets that web view go.
   static void callNumber(const std::string& number);
+  static platform::ui::WebView* dialingWebView();
   // The two numbers of an office phone text: the leading run of digits,
   // "+" and "-", then the next such run after it.
   static std::pair<std::string, std::string> splitHomeNumbers(const std::string& tel);
+  // Whether the text reads as a whole integer, or is "+" or "-": applied to
+  // one character, whether it belongs to a number.
+  static bool isPureInt(const std::string& text);
+  // The choice between the two numbers of the office phone.
+  void presentHomeTelSheetAnd(const std::string& first, const std::string& second);
+  void willPresentActionSheet(platform::ui::ActionSheet& sheet) override;
+  void showAlert(const std::string& text);
+  void showAlertAutoDimiss(const std::string& text, bool autoDismiss);
+  // The default head picture by sex ("female" for 0, else "male").
+  platform::ui::ImagePtr getDefaultLogo() const;
+  // Dialing by the title of a numbered button: 1 the mobile, 2 the office
+  // phone, 3 the home phone, 4 the emergency phone; and the text message to
+  // the mobile. No control of the card starts them.
+  void phoneActon(const std::string& buttonTitle);
+  void boxActon();
+  // The web view of zero size the last numbered dial loaded its address in.
+  platform::ui::WebView* buttonDialingWebView() const { return button_dialer_.get(); }
   // The laid-out size of one value text: wrapped by words in the value
   // font within 200 x 300 points; (200, 45) for no text, at least 45 high,
   // 10 points of air below a text of more than one line.
@@ -152,6 +174,7 @@ class UserInfoViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ImageView> star_;
   std::shared_ptr<platform::ui::ActionSheet> sheet_;
   std::shared_ptr<platform::ui::AlertView> repeat_alert_;
+  std::shared_ptr<platform::ui::WebView> button_dialer_;
 };
 
 // The user's own profile: the head row and seven detail rows of his own

@@ -13,6 +13,10 @@
 #include "org/new_dept_cell.h"
 #include "org/new_emp_cell.h"
 #include "org/new_org_view_controller.h"
+#include "util/LanUtil.h"
+#include "platform/ui/label.h"
+#include "platform/ui/button.h"
+#include "org/new_choose_member_view_controller.h"
 #include "org/user_display_util.h"
 #include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
@@ -136,6 +140,65 @@ TEST_F(ContactsTab, WalksTheTreeDownAndUpWithThePathBar) {
   ASSERT_TRUE(tap(*tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag)));
   EXPECT_EQ(tab->deptArray().size(), 1u);
   EXPECT_EQ(tab->orgTable().numberOfSections(), 3);
+}
+
+// The root's groups section: an empty header over common contacts and
+// departments, the tip header over the groups; and the add button that a
+// host may place itself, which opens the picker at the level on screen.
+TEST_F(ContactsTab, TheGroupsHeadersAndTheStandaloneAddButton) {
+  TableView& table = tab->orgTable();
+  EXPECT_EQ(tab->tableViewHeightForHeaderInSection(table, 0), 0);
+  EXPECT_EQ(tab->tableViewHeightForHeaderInSection(table, 1), 20);
+  EXPECT_EQ(tab->tableViewHeightForHeaderInSection(table, 2), 40);
+  auto header = tab->tableViewViewForHeaderInSection(table, 2);
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->subviews().size(), 1u);
+  auto* tip = dynamic_cast<Label*>(header->subviews()[0].get());
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->frame(), (Rect{100, 0, 320, 30}));
+  EXPECT_EQ(tip->text, "\n          " + util::ui::localized("select_custom_groups_tip"));
+  EXPECT_EQ(tip->numberOfLines, 2);
+  EXPECT_EQ(tip->textAlignment, TextAlignment::Left);
+  EXPECT_EQ(tip->textColor, Color::rgb255(156, 156, 156));
+
+  auto button = tab->rightBarButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->frame().size, (Size{46, 44}));
+  ASSERT_TRUE(button->backgroundImageForState(kStateNormal));
+  EXPECT_NE(button->backgroundImageForState(kStateNormal)->name.find("add_ios"), std::string::npos);
+  EXPECT_NE(tab->rightBarButton(), button) << "a new button each time";
+  tab->onRightBarButton();
+  settle();
+  auto* shown = dynamic_cast<NavigationController*>(tab->presentedViewController());
+  ASSERT_TRUE(shown);
+  auto* picker = dynamic_cast<NewChooseMemberViewController*>(shown->topViewController());
+  ASSERT_TRUE(picker);
+  shown->dismissViewControllerAnimated(false);
+  settle();
+}
+
+// A language switch renames the levels on the path too: inside the common
+// contacts, the path's last button and the title take the new name.
+TEST_F(ContactsTab, ALanguageSwitchRenamesTheOpenGroupsLevel) {
+  ASSERT_TRUE(tapRow(tab->orgTable(), IndexPath{1, 0}));
+  settle();
+  ASSERT_EQ(tab->deptArray().size(), 2u);
+  EXPECT_EQ(tab->title(), "常用联系人");
+  LanUtil::setUserlanguage("en");
+  platform::NotificationCenter::defaultCenter().post("REFREASH_CONACTS_LANGUAGE");
+  settle();
+  const std::string english = util::ui::localized("me_common_contacts");
+  const std::string root = util::ui::localized("main_contacts");
+  LanUtil::setUserlanguage("zh-Hans");
+  EXPECT_NE(english, "常用联系人");
+  EXPECT_EQ(tab->title(), english);
+  EXPECT_EQ(org::entryName(tab->deptArray().front()), root);
+  auto* last = dynamic_cast<Button*>(tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag + 1));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->accessibilityLabel, english);
+  platform::NotificationCenter::defaultCenter().post("REFREASH_CONACTS_LANGUAGE");
+  settle();
+  EXPECT_EQ(tab->title(), "常用联系人");
 }
 
 TEST_F(ContactsTab, RowsShowPresenceAndFollowAPush) {

@@ -19,6 +19,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/navigation_controller.h"
+#include "session/session_notifications.h"
 #include "session/session_services.h"
 #include "shell/page_registry.h"
 #include "shell/sdk_view_controller.h"
@@ -132,6 +133,27 @@ TEST_F(OlderOrg, TheSearchRunsOnceAfterTheLastKeystrokeAndClearingShowsTheTree) 
   EXPECT_EQ(rows(), std::vector<std::string>{"演示科技有限公司"});
 }
 
+// An organisation refresh empties the bar and shows the closed root; a
+// search still waiting for its delay then finds nothing to search for.
+TEST_F(OlderOrg, AnOrganisationRefreshDropsTheWaitingSearch) {
+  typeSearch("市场");
+  advance(std::chrono::milliseconds(100));
+  settle();
+  session::postImNotification("ORG_NOTIFICATION", 28);
+  settle();
+  EXPECT_EQ(screen->searchBar().text(), "");
+  advance(std::chrono::seconds(1));
+  settle();
+  // The searches run one after another on one queue: once a later one has
+  // answered, an earlier one would have too.
+  bool barrier = false;
+  org::searchStoreInBackground("x", 0, [&](const std::string&, std::vector<org::DirItem>) { barrier = true; });
+  ASSERT_TRUE(pumpUntil([&] { return barrier; }));
+  settle();
+  EXPECT_EQ(screen->searchDeptAndEmpTag(), 0);
+  EXPECT_EQ(rows(), std::vector<std::string>{"演示科技有限公司"});
+}
+
 // Editing lays the background button over the list; letting go of a drag
 // of the list, like a tap on that button, puts the keyboard away.
 TEST_F(OlderOrg, ADragOfTheListEndsEditing) {
@@ -165,11 +187,13 @@ TEST_F(OlderOrg, DepartmentResultsFollowEmployeesAndTheirCallButtonDials) {
   screen->backgroudButton().hidden = true;
   auto cell = screen->orgTable().cellForRowAtIndexPath(IndexPath{0, market});
   ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->backgroundColor, Color::white()) << "departments are drawn on white";
   auto* call = cell->contentView().viewWithTag(SearchDeptCell::kCallTag);
   ASSERT_TRUE(call);
   EXPECT_FALSE(call->hidden);
   ASSERT_TRUE(tap(*call));
-  EXPECT_EQ(Application::shared().openedURLs().back(), "tel:010-1002");
+  ASSERT_TRUE(UserInfoViewController::dialingWebView());
+  EXPECT_EQ(UserInfoViewController::dialingWebView()->url(), "tel:010-1002");
 }
 
 TEST_F(OlderOrg, RowsOpenTheCardByPermissionAndTheAddButtonThePicker) {

@@ -179,12 +179,21 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
   auto sheet = ModalPanel::frontPanel();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"021", "5550", "取消"}));
+  auto* drawn = dynamic_cast<ActionSheet*>(sheet.get());
+  ASSERT_TRUE(drawn);
+  ASSERT_TRUE(drawn->layerBackgroundColor.has_value()) << "the card colours its sheets";
+  EXPECT_EQ(*drawn->layerBackgroundColor, Color::rgb255(235, 240, 244));
   sheet->tapButtonAtIndex(1);
+  ASSERT_TRUE(UserInfoViewController::dialingWebView());
+  EXPECT_EQ(UserInfoViewController::dialingWebView()->url(), "tel:5550");
   ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 3}));
   sheet = ModalPanel::frontPanel();
   ASSERT_TRUE(sheet);
   sheet->tapButtonAtIndex(1);  // a text message
-  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:5550", "sms://13800000002"}));
+  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"sms://13800000002"}));
+  ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 3}));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);  // a call
+  EXPECT_EQ(UserInfoViewController::dialingWebView()->url(), "tel:13800000002");
 
   struct Split {
     const char* tel;
@@ -196,6 +205,63 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
     auto [a, b] = UserInfoViewController::splitHomeNumbers(s.tel);
     EXPECT_EQ(a, s.first) << s.tel;
     EXPECT_EQ(b, s.second) << s.tel;
+  }
+  struct Pure {
+    const char* text;
+    bool pure;
+  } pures[] = {{"7", true}, {"+", true}, {"-", true}, {"-12", true}, {"", false}, {" ", false},
+               {"1a", false}, {"（", false}, {"+-", false}};
+  for (const auto& p : pures) EXPECT_EQ(UserInfoViewController::isPureInt(p.text), p.pure) << "'" << p.text << "'";
+}
+
+// Every card dials through one web view, never shown, until a card goes.
+TEST_F(ProfileCard, CardsDialThroughOneSharedWebView) {
+  Application::shared().reset();
+  {
+    auto card = std::make_shared<UserInfoViewController>();
+    UserInfoViewController::callNumber("021");
+    WebView* first = UserInfoViewController::dialingWebView();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->url(), "tel:021");
+    EXPECT_EQ(first->frame(), (Rect{0, 0, 0, 0}));
+    EXPECT_FALSE(first->superview()) << "never shown";
+    UserInfoViewController::callNumber("5550");
+    EXPECT_EQ(UserInfoViewController::dialingWebView(), first);
+    EXPECT_EQ(first->url(), "tel:5550");
+  }
+  EXPECT_FALSE(UserInfoViewController::dialingWebView()) << "let go with the card";
+}
+
+TEST_F(ProfileCard, NumberedDialButtonsAndTheTextMessageHandler) {
+  auto card = openCard(0);
+  Application::shared().reset();
+  auto emp = std::make_shared<Emp>(*card->emp());
+  emp->emp_hometel = "021 6000";
+  emp->emp_emergencytel = "110";
+  card->setEmp(emp);
+  struct Dial {
+    const char* title;
+    const char* address;
+  } dials[] = {{"1", "tel:13800000002"}, {"2", "tel:021 5550;6000"}, {"3", "tel:021 6000"}, {"4", "tel:110"}};
+  WebView* last = nullptr;
+  for (const auto& d : dials) {
+    card->phoneActon(d.title);
+    ASSERT_TRUE(card->buttonDialingWebView()) << d.title;
+    EXPECT_EQ(card->buttonDialingWebView()->url(), d.address);
+    EXPECT_NE(card->buttonDialingWebView(), last) << "a new web view each time";
+    last = card->buttonDialingWebView();
+  }
+  card->boxActon();
+  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"sms://13800000002"}));
+  for (int sex : {0, 1}) {
+    emp->emp_sex = sex;
+    card->setEmp(emp);
+    auto logo = card->getDefaultLogo();
+    ASSERT_TRUE(logo);
+    EXPECT_NE(logo->name.find(sex == 0 ? "female" : "male"), std::string::npos) << logo->name;
+    if (sex != 0) {
+      EXPECT_EQ(logo->name.find("female"), std::string::npos) << logo->name;
+    }
   }
 }
 
@@ -331,6 +397,7 @@ TEST_F(ProfileCard, AContactWithTheMobileIsOverwrittenOnlyWhenTheUserSaysSo) {
   first.lastName = "张";
   first.phones = {{"家庭", "010 1234"}, {"手机", "13800000002"}};
   first.emails = {{"私人", "li@home.example"}};
+  first.addresses = {{"家", "长宁路 1 号", "200050"}};
   platform::DeviceContact second;
   second.firstName = "另一个";
   second.phones = {{"手机", "13800000002"}};
@@ -375,6 +442,10 @@ TEST_F(ProfileCard, AContactWithTheMobileIsOverwrittenOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(contacts[0].phones, (std::vector<std::pair<std::string, std::string>>{{"手机", "13800000002"},
                                                                                  {"办公", "021 5550;6000"}}));
   EXPECT_EQ(contacts[0].emails, (std::vector<std::pair<std::string, std::string>>{{"邮箱", "alice@example.com"}}));
+  // What the card does not write stays on the contact.
+  ASSERT_EQ(contacts[0].addresses.size(), 1u);
+  EXPECT_EQ(contacts[0].addresses[0].street, "长宁路 1 号");
+  EXPECT_EQ(contacts[0].addresses[0].postalCode, "200050");
   EXPECT_EQ(contacts[1].firstName, "另一个");
   EXPECT_EQ(contacts[2].firstName, "王强");
   advance(std::chrono::seconds(1));

@@ -150,8 +150,8 @@ std::shared_ptr<ActionSheet> ActionSheet::make(std::string t, ActionSheetDelegat
 }
 
 void ActionSheet::showInView(View*) {
+  // The owner restyles the sheet just before it shows.
   if (!isVisible() && delegate) delegate->willPresentActionSheet(*this);
-  // The owner's views take their place on the sheet as it shows.
   if (host_) contentHost(Screen::bounds());
   present();
 }

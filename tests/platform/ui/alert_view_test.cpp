@@ -17,6 +17,9 @@ class Listener : public AlertViewDelegate, public ActionSheetDelegate {
   void alertViewWillDismissWithButtonIndex(AlertView&, int i) override { log.push_back("will" + std::to_string(i)); }
   void alertViewDidDismissWithButtonIndex(AlertView&, int i) override { log.push_back("did" + std::to_string(i)); }
   void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override { log.push_back("sheet" + std::to_string(i)); }
+  void willPresentActionSheet(ActionSheet& sheet) override {
+    log.push_back(sheet.isVisible() ? "will-present-shown" : "will-present");
+  }
 };
 }  // namespace
 
@@ -70,9 +73,11 @@ TEST_F(AlertTest, ActionSheetIndexesAndEditMenu) {
   EXPECT_EQ(sheet->destructiveButtonIndex, 0);
   EXPECT_EQ(sheet->cancelButtonIndex, 3);
   sheet->showInView(window_.get());
+  // The owner hears of the sheet once, before it shows.
+  sheet->showInView(window_.get());
   EXPECT_TRUE(sheet->isActionSheet());
   sheet->tapButtonAtIndex(2);
-  EXPECT_EQ(l.log, (std::vector<std::string>{"sheet2"}));
+  EXPECT_EQ(l.log, (std::vector<std::string>{"will-present", "sheet2"}));
 
   auto& menu = MenuController::shared();
   std::vector<std::string> picked;
