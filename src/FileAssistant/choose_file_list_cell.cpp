@@ -56,15 +56,18 @@ std::shared_ptr<Label> chooseRowLabel(int tag, double size, Color color, int lin
   label->textColor = color;
   label->textAlignment = TextAlignment::Left;
   label->numberOfLines = lines;
+  // The two-line labels (time and source) hold their text at the top.
+  if (lines > 1) label->contentMode = ContentMode::Top;
   return label;
 }
 
 // The display size of a record's decimal byte count; anything else is 0.
 std::string chooseRowSize(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > 9 || bytes.find_first_not_of("0123456789") != std::string::npos) {
+  // Up to 18 digits always fit in 64 bits: files of gigabytes show their size.
+  if (bytes.empty() || bytes.size() > 18 || bytes.find_first_not_of("0123456789") != std::string::npos) {
     return StringUtil::getDisplayFileSize(0);
   }
-  return StringUtil::getDisplayFileSize(std::stoi(bytes));
+  return StringUtil::getDisplayFileSize(std::stoll(bytes));
 }
 
 std::string chooseRowFormat(const std::string& key, const std::string& value) {

@@ -43,6 +43,8 @@ std::shared_ptr<Label> rowLabel(Rect frame, int tag, double size, Color color, i
   label->textColor = color;
   label->textAlignment = TextAlignment::Left;
   label->numberOfLines = lines;
+  // The two-line labels (time, source, date) hold their text at the top.
+  if (lines > 1) label->contentMode = ContentMode::Top;
   return label;
 }
 

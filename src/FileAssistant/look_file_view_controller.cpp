@@ -55,6 +55,8 @@ void LookFileViewController::loadFileWebView() {
   web_view_ = std::make_shared<WebView>(Rect(0, 0, bounds.width(), bounds.height()));
   web_view_->delegate = this;
   web_view_->autoresizesSubviews = true;
+  web_view_->multipleTouchEnabled = true;
+  web_view_->scalesPageToFit = true;
   web_view_->tag = kFileWebViewTag;
   web_view_->autoresizingMask = kFlexibleHeight;
   web_view_->hidden = true;

@@ -32,12 +32,46 @@ struct ItemLook {
 
 std::u16string itemText(const BarButtonItem& item) { return toUtf16(item.displayTitle()); }
 
+// The share item of the system is a picture (a tray with an arrow going up
+// out of it), not a word.
+constexpr double kActionGlyphWidth = 22;
+
+bool drawnAsActionGlyph(const BarButtonItem& item) {
+  return item.systemItem == BarButtonSystemItem::Action && !item.customView && !item.image && item.title.empty();
+}
+
+void drawActionGlyph(Painter& p, double x, double width, double barHeight, Color c) {
+  cairo_t* cr = p.cr();
+  const double midX = x + width / 2, midY = barHeight / 2;
+  p.setColor(c);
+  cairo_set_line_width(cr, 1.5);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  // The tray: open at the top around the arrow.
+  cairo_new_path(cr);
+  cairo_move_to(cr, midX - 3.5, midY - 5);
+  cairo_line_to(cr, midX - 8, midY - 5);
+  cairo_line_to(cr, midX - 8, midY + 9);
+  cairo_line_to(cr, midX + 8, midY + 9);
+  cairo_line_to(cr, midX + 8, midY - 5);
+  cairo_line_to(cr, midX + 3.5, midY - 5);
+  cairo_stroke(cr);
+  // The arrow.
+  cairo_new_path(cr);
+  cairo_move_to(cr, midX, midY + 3);
+  cairo_line_to(cr, midX, midY - 11);
+  cairo_move_to(cr, midX - 4, midY - 7);
+  cairo_line_to(cr, midX, midY - 11);
+  cairo_line_to(cr, midX + 4, midY - 7);
+  cairo_stroke(cr);
+}
+
 double itemWidth(Painter& p, const BarButtonItem& item, const ItemLook& look) {
   if (item.systemItem == BarButtonSystemItem::FixedSpace) return item.width;
   if (item.systemItem == BarButtonSystemItem::FlexibleSpace) return 0;
   if (item.customView) return item.customView->frame().width();
   if (item.width > 0) return item.width;
   if (item.image) return item.image->size().width;
+  if (drawnAsActionGlyph(item)) return kActionGlyphWidth;
   Font f = look.font;
   if (item.style == BarButtonItemStyle::Done) f.bold = true;
   return p.measurer().width(itemText(item), f);
@@ -68,6 +102,10 @@ void drawItem(ViewRenderer& r, const BarButtonItem& item, double x, double width
   if (item.style == BarButtonItemStyle::Done) f.bold = true;
   Color c = item.tintColor.alpha > 0 ? item.tintColor : look.tint;
   if (!item.enabled) c = c.withAlpha(c.alpha * 0.35);
+  if (drawnAsActionGlyph(item)) {
+    drawActionGlyph(p, x, width, barHeight, c);
+    return;
+  }
   std::u16string text = itemText(item);
   double lh = p.measurer().lineHeight(f);
   p.drawTextLine(text, f, c, x + (width - p.measurer().width(text, f)) / 2, (barHeight - lh) / 2, lh,

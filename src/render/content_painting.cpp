@@ -31,10 +31,11 @@ void drawLabel(Painter& p, Label& l, Rect b) {
   std::vector<TextLine> lines = l.visibleLines();
   if (lines.empty()) return;
   double lh = p.measurer().lineHeight(font);
-  // The text block sits where the label's own drawing puts it: centred
-  // vertically in the bounds; each line takes the alignment.
+  // The text block sits where the label's own drawing puts it: at the top
+  // for top-aligned content, else centred vertically in the bounds; each
+  // line takes the alignment.
   Rect t = l.textRectForBoundsLimitedToNumberOfLines(b, l.numberOfLines);
-  double top = b.minY() + (b.height() - t.height()) / 2;
+  double top = l.contentMode == ContentMode::Top ? b.minY() : b.minY() + (b.height() - t.height()) / 2;
   Color color = l.highlighted ? l.highlightedTextColor : l.textColor;
   for (int pass = 0; pass < 2; ++pass) {
     bool shadow = pass == 0;

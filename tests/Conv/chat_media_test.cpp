@@ -1807,6 +1807,41 @@ TEST_F(ChatMedia, APastedPictureIsAskedAboutAndSentAsAPictureNotText) {
   closePanel();
 }
 
+// The voice modes menu takes the room of a pop-over on a tablet, and sits
+// above the voice toggle on either device.
+TEST_F(ChatMedia, TheVoiceModesMenuIsPopOverSizedOnATablet) {
+  struct Case {
+    const char* model;
+    Size size;
+  } cases[] = {{"iPhone", Size{90, 88}}, {"iPad", Size{300, 500}}};
+  struct ModelGuard {
+    std::string saved = Device::current().model;
+    ~ModelGuard() { Device::current().model = saved; }
+  } guard;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    Device::current().model = c.model;
+    open(peerId());
+    ASSERT_TRUE(longPress(*chat->talkButton()));
+    settle();
+    ASSERT_NE(chat->audioTypeChooser(), nullptr);
+    View& menu = *chat->audioTypeChooser()->view();
+    EXPECT_EQ(menu.frame().size.width, c.size.width);
+    EXPECT_EQ(menu.frame().size.height, c.size.height);
+    const Rect toggle = chat->talkButton()->convertRectToView(chat->talkButton()->bounds(), menu.superview());
+    EXPECT_LE(menu.frame().maxY(), toggle.minY());
+    // Back to the list: the menu goes with the chat.
+    Button* back = nullptr;
+    for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+      if (auto* b = dynamic_cast<Button*>(item->customView.get())) back = b;
+    }
+    ASSERT_NE(back, nullptr);
+    back->sendActionsForControlEvents(kTouchUpInside);
+    settle();
+    EXPECT_EQ(chat->audioTypeChooser(), nullptr);
+  }
+}
+
 TEST_F(ChatMedia, TheBackButtonClosesTheVoiceModesMenuSoTheNextChatOpensWithoutIt) {
   open(peerId());
   ASSERT_TRUE(longPress(*chat->talkButton()));

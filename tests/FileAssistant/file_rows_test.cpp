@@ -196,4 +196,63 @@ TEST(FileRowsTest, ThePickerRowShowsWhatATapOnTheFileIconDoes) {
   }
 }
 
+// The two-line labels of the rows (time, source, date) hold one line of text
+// at their top, under the line above them; the one-line labels centre it.
+TEST(FileRowsTest, TheTwoLineLabelsOfTheRowsHoldTheirTextAtTheTop) {
+  Cell assistant("CellName");
+  ChooseFileListCell picker("CellName");
+  LocalFileListCell local("CellName");
+  auto tagged = [](TableViewCell& cell, int tag) { return dynamic_cast<Label*>(cell.contentView().viewWithTag(tag)); };
+  struct Case {
+    const char* name;
+    Label* label;
+    bool top;
+  } cases[] = {
+      {"assistant time", tagged(assistant, Cell::kTimeTag), true},
+      {"assistant source", tagged(assistant, Cell::kSourceTag), true},
+      {"assistant size", tagged(assistant, Cell::kSizeTag), false},
+      {"picker time", tagged(picker, ChooseFileListCell::kTimeTag), true},
+      {"picker source", tagged(picker, ChooseFileListCell::kSourceTag), true},
+      {"picker name", tagged(picker, ChooseFileListCell::kNameTag), false},
+      {"local date", local.fileCreateDateLabel.get(), true},
+      {"local size", local.fileSizeLabel.get(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.label, nullptr);
+    c.label->text = "09:30";
+    const Rect drawn = c.label->drawnTextFrame();
+    ASSERT_GT(drawn.height(), 0);
+    ASSERT_LT(drawn.height(), c.label->bounds().height());
+    if (c.top) {
+      EXPECT_EQ(drawn.minY(), c.label->bounds().minY());
+    } else {
+      EXPECT_GT(drawn.minY(), c.label->bounds().minY());
+    }
+  }
+}
+
+// The picker row's size: a file of gigabytes is not shown as 0B.
+TEST(FileRowsTest, ThePickerRowShowsTheSizeOfLargeFiles) {
+  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+  struct Case {
+    const char* bytes;
+    std::string shown;
+  } cases[] = {{"1048576", "1.00M"},
+               {"999999999", StringUtil::getDisplayFileSize(999999999LL)},
+               {"1073741824", "1.00G"},
+               {"5368709120", "5.00G"},
+               {"", "0B"},
+               {"12x", "0B"}};
+  ChooseFileListCell cell("CellName");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ConvRecord r;
+    r.file_name = "plan.pdf";
+    r.file_size = c.bytes;
+    ChooseFileListCell::configureCellAndConvRecord(cell, r);
+    EXPECT_EQ(dynamic_cast<Label*>(cell.contentView().viewWithTag(ChooseFileListCell::kSizeTag))->text, c.shown);
+  }
+}
+
 }  // namespace

@@ -93,7 +93,11 @@ TEST_F(LookFileScreenTest, APageShowsInTheWebViewAndAnotherKindInThePreviewUnder
     if (c.webShown) {
       ASSERT_NE(web, nullptr);
       EXPECT_FALSE(web->hidden);
-      EXPECT_NE(dynamic_cast<WebView*>(web), nullptr);
+      auto* page = dynamic_cast<WebView*>(web);
+      ASSERT_NE(page, nullptr);
+      // A wide page is fitted to the screen and can be pinched.
+      EXPECT_TRUE(page->scalesPageToFit);
+      EXPECT_TRUE(page->multipleTouchEnabled);
       EXPECT_EQ(screenText().find("size: "), std::string::npos) << screenText();
     } else {
       EXPECT_EQ(web, nullptr);

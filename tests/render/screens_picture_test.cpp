@@ -85,6 +85,20 @@ TEST_F(ScreenPictures, NavigationBarShowsTitleBackButtonAndItems) {
   EXPECT_EQ(countWhere(p, Rect(100, 20, 120, 44), bluish), 0);
 }
 
+// The system's share item is drawn as its picture at the bar's right end,
+// in the tint, not spelt out as a word.
+TEST_F(ScreenPictures, TheShareItemIsDrawnAsAPicture) {
+  auto nav = std::make_shared<NavigationController>(whiteScreen("文件"));
+  show(nav);
+  auto detail = whiteScreen("a");
+  detail->navigationItem().setRightBarButtonItem(
+      BarButtonItem::withSystemItem(BarButtonSystemItem::Action, [](BarButtonItem&) {}));
+  nav->pushViewController(detail, false);
+  Picture p = rendertest::snap(*window_, 2);
+  EXPECT_GT(countWhere(p, Rect(284, 20, 36, 44), bluish), 20);
+  EXPECT_EQ(countWhere(p, Rect(200, 20, 80, 44), bluish), 0);
+}
+
 // A title view that the back button leaves no room for in the middle is
 // moved aside, never drawn under the button.
 TEST_F(ScreenPictures, ATitleViewStandsClearOfTheBackButton) {

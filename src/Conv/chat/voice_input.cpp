@@ -764,7 +764,9 @@ void ChatVoice::showAudioTypeChooser() {
   menu->cornerRadius = 6;
   m.popover->setFrame(screenView().bounds());
   const Rect toggle = bar_.talk->convertRectToView(bar_.talk->bounds(), &screenView());
-  menu->setFrame(Rect(2, toggle.minY() - 92, 90, 88));
+  // A tablet gives the menu the room of a pop-over: 300 by 500 points.
+  const Size size = platform::ui::Device::current().isTablet() ? Size{300, 500} : Size{90, 88};
+  menu->setFrame(Rect(2, toggle.minY() - size.height - 4, size.width, size.height));
   // The menu above the cover, beside it rather than inside it.
   screenView().addSubview(m.popover);
   screenView().addSubview(menu);

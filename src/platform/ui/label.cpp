@@ -51,7 +51,10 @@ void Label::drawTextInRect(Rect rect) {
   double x = rect.minX();
   if (textAlignment == TextAlignment::Center) x += (rect.width() - t.width()) / 2;
   if (textAlignment == TextAlignment::Right) x += rect.width() - t.width();
-  drawn_ = Rect(x, rect.minY() + (rect.height() - t.height()) / 2, t.width(), t.height());
+  // Top-aligned content starts at the rectangle's top; any other mode
+  // centres the text vertically.
+  const double y = contentMode == ContentMode::Top ? rect.minY() : rect.minY() + (rect.height() - t.height()) / 2;
+  drawn_ = Rect(x, y, t.width(), t.height());
   if (context_) {
     // The lines are aligned within the rectangle's width by the layout.
     TextLayout layout(shownText(), Size{rect.width(), 0}, numberOfLines);

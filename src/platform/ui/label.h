@@ -46,7 +46,8 @@ class Label : public View {
   // The rectangle the text needs inside the bounds with the line limit: at
   // the bounds' origin, as wide and high as the laid-out text.
   virtual Rect textRectForBoundsLimitedToNumberOfLines(Rect bounds, int lines) const;
-  // Places the text in the rectangle, centred vertically in it.
+  // Places the text in the rectangle: at its top when the content mode is
+  // Top, else centred vertically in it.
   virtual void drawTextInRect(Rect rect);
   // Draws into the bounds (what the window does when the label shows).
   void display() { drawTextInRect(bounds()); }
