@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "imserver/message_files.h"
 #include "platform/atomic_file.h"
 #include "platform/audio_session.h"
+#include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
@@ -38,6 +40,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
+#include "store/records/session_records.h"
 #include "store/side/robot_dao.h"
 #include "support/chat_fixture.h"
 #include "support/demo_groups.h"
@@ -345,6 +348,52 @@ TEST_F(ChatOpen, ReopeningALocalGroupNoticesOnlyTheMembersNotYetIn) {
   // Opening it again with the same members adds none.
   reopen({member(first), member(second), member(third)});
   EXPECT_EQ(notices().size(), before + 1);
+}
+
+// ----- offline messages -----
+
+TEST_F(ChatOpen, UpToTenOfflineMessagesAreAddedOneByOneAndMoreReloadTheNewestPage) {
+  auto db = OrvixDAO::getDatabase();
+  struct Case {
+    int count;
+    bool reloaded;
+  };
+  int round = 0;
+  for (const Case c : {Case{10, false}, Case{11, true}}) {
+    SCOPED_TRACE(c.count);
+    openChat(0, peer(), "peer");
+    const size_t before = chat->convRecordArray().size();
+    nlohmann::json notices = nlohmann::json::array();
+    std::vector<std::string> bodies;
+    const int32_t now = conn::getConn()->getCurrentTime() + 100 * ++round;
+    for (int i = 0; i < c.count; ++i) {
+      bodies.push_back("离线" + std::to_string(round) + "-" + std::to_string(i));
+      auto stored = db->addConvRecord(nlohmann::json::array(
+          {{{"conv_id", peer()}, {"emp_id", peer()}, {"msg_type", "0"}, {"msg_body", bodies.back()},
+            {"msg_time", std::to_string(now + i)}, {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}}}));
+      ASSERT_TRUE(stored);
+      const auto& id = (*stored)["msg_id"];
+      notices.push_back({{"msg_id", id.is_string() ? id.get<std::string>() : id.dump()}, {"conv_id", peer()}});
+    }
+    // A message of another chat in the same burst is not this list's.
+    notices.push_back({{"msg_id", "999999"}, {"conv_id", "1007"}});
+    auto object = std::make_shared<OrvixNotification>();
+    object->cmdId = 20;
+    platform::NotificationCenter::defaultCenter().post("CONVERSATION_NOTIFICATION", std::any(object),
+                                                       {{"offline_msgs", notices}});
+    settle();
+    const auto& shown = chat->convRecordArray();
+    // Either way the list ends with the burst, oldest first, and all of it
+    // is read.
+    const size_t expectedSize = c.reloaded ? 10 : before + c.count;
+    ASSERT_EQ(shown.size(), expectedSize);
+    const size_t tail = std::min<size_t>(shown.size(), bodies.size());
+    for (size_t i = 0; i < tail; ++i) {
+      EXPECT_EQ(shown[shown.size() - tail + i]->msg_body.get(), bodies[bodies.size() - tail + i]);
+    }
+    EXPECT_TRUE(db->getNotReadMsgId(peer()).empty());
+    leaveChat();
+  }
 }
 
 // ----- the phone button -----
