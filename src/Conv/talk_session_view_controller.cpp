@@ -9,6 +9,7 @@
 #include "Conv/chat/chat_forwarding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <any>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
+#include "platform/reachability.h"
 #include "Conv/details/open_conversation_details.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
@@ -328,6 +330,9 @@ void talkSessionViewController::initObserver() {
                                                                 it->size() == 4) {
       h = (*it)[3].get<double>();
     }
+    // The bar moves by whole points: the height is taken as "%0.0f" gives
+    // it (to the nearest, a half to the even one).
+    h = std::nearbyint(h);
     keyboard_move_.cancel();
     keyboard_move_ = platform::RunLoop::main().performAfterDelay(
         std::chrono::milliseconds(200), this, [this, h] { autoMovekeyBoard(h); });
@@ -1405,6 +1410,7 @@ void talkSessionViewController::audioRouteChangeListener(const nlohmann::json& c
   conv::ChatVoice::audioRouteChangeListener(change);
 }
 bool talkSessionViewController::hasHeadset() { return conv::ChatVoice::hasHeadset(); }
+bool talkSessionViewController::IsEnableWIFI() { return platform::isLocalWiFiReachable(); }
 
 void talkSessionViewController::refreshViews() {
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));

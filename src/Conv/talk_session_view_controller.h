@@ -442,6 +442,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   static void audioRouteChangeListener(const nlohmann::json& change);
   // Whether the audio route names headphones or a headset.
   static bool hasHeadset();
+  // Whether the device is on a local network link other than the mobile
+  // one (the screen's own network choices follow the session manager).
+  static bool IsEnableWIFI();
 
   // --- pictures (conv::ChatPictures) ---
   void showAddScrollow();

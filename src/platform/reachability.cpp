@@ -1,11 +1,13 @@
 #include "platform/reachability.h"
 
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -95,6 +97,45 @@ bool isCellularInterfaceName(const std::string& name) {
   }
   return false;
 }
+
+std::vector<InterfaceFacts> readInterfaces() {
+  std::vector<InterfaceFacts> out;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return out;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_name) continue;
+    auto it = std::find_if(out.begin(), out.end(), [&](const InterfaceFacts& f) { return f.name == i->ifa_name; });
+    if (it == out.end()) {
+      out.push_back(InterfaceFacts{i->ifa_name});
+      it = out.end() - 1;
+    }
+    it->up = it->up || (i->ifa_flags & IFF_UP) != 0;
+    it->running = it->running || (i->ifa_flags & IFF_RUNNING) != 0;
+    it->loopback = it->loopback || (i->ifa_flags & IFF_LOOPBACK) != 0;
+    it->hasIPv4 = it->hasIPv4 || (i->ifa_addr && i->ifa_addr->sa_family == AF_INET);
+  }
+  ::freeifaddrs(list);
+  return out;
+}
+
+bool localWiFiReachable(const std::vector<InterfaceFacts>& interfaces) {
+  return std::any_of(interfaces.begin(), interfaces.end(), [](const InterfaceFacts& f) {
+    return f.up && f.running && !f.loopback && f.hasIPv4 && !isCellularInterfaceName(f.name);
+  });
+}
+
+namespace {
+// -1 reads the system; 0 and 1 are a forced answer.
+std::atomic<int> forcedLocalWiFi{-1};
+}  // namespace
+
+bool isLocalWiFiReachable() {
+  const int forced = forcedLocalWiFi.load();
+  if (forced >= 0) return forced == 1;
+  return localWiFiReachable(readInterfaces());
+}
+
+void forceLocalWiFi(std::optional<bool> reachable) { forcedLocalWiFi = reachable ? (*reachable ? 1 : 0) : -1; }
 
 Reachability::Reachability(std::string host, int port, std::chrono::milliseconds probe_interval)
     : host_(std::move(host)), port_(port), interval_(probe_interval) {}

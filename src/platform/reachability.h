@@ -30,6 +30,28 @@ enum class NetworkStatus { NotReachable = 0, ViaWWAN = 1, ViaWiFi = 2 };
 // data link or a point-to-point link), not a Wi-Fi or wired one.
 bool isCellularInterfaceName(const std::string& name);
 
+// What the device's interface list says of one interface.
+struct InterfaceFacts {
+  std::string name;
+  bool up = false;
+  bool running = false;
+  bool loopback = false;
+  bool hasIPv4 = false;
+};
+
+// The interfaces as the system lists them now (one entry per name).
+std::vector<InterfaceFacts> readInterfaces();
+
+// Whether a local network link other than the mobile one is there: an
+// interface that is up and running, neither the loopback nor a cellular
+// one, and holds an IPv4 address. It tells nothing of any host beyond.
+bool localWiFiReachable(const std::vector<InterfaceFacts>& interfaces);
+
+// The same, read from the system now; a forced answer (tests) stands in
+// for the reading until reset with std::nullopt.
+bool isLocalWiFiReachable();
+void forceLocalWiFi(std::optional<bool> reachable);
+
 class Reachability {
  public:
   Reachability(std::string host, int port,

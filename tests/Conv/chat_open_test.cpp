@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/voice_codec.h"
 #include "imserver/commands.h"
@@ -21,6 +23,7 @@
 #include "imserver/message_files.h"
 #include "platform/atomic_file.h"
 #include "platform/audio_session.h"
+#include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
@@ -33,8 +36,11 @@
 #include "platform/ui/window.h"
 #include "session/conn.h"
 #include "session/presence/status_conn.h"
+#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
+#include "store/records/emp.h"
+#include "store/records/session_records.h"
 #include "store/side/robot_dao.h"
 #include "support/chat_fixture.h"
 #include "support/demo_groups.h"
@@ -225,6 +231,168 @@ TEST_F(ChatOpen, AMutedGroupShowsItsMarkOnTheTitleBarAndASingleChatNever) {
     if (mark) {
       for (const auto& sub : navigation().navigationBar().subviews()) EXPECT_NE(sub.get(), mark);
     }
+  }
+}
+
+// ----- the details button and the back button -----
+
+TEST_F(ChatOpen, TheDetailsButtonFollowsTheKindAndTheUsersMembership) {
+  auto db = OrvixDAO::getDatabase();
+  const std::string group = testsupport::kDemoDevGroup;
+  const nlohmann::json me = nlohmann::json::array({{{"conv_id", group}, {"emp_id", std::to_string(userId())}}});
+  struct Case {
+    const char* name;
+    int talkType;
+    std::string convId;
+    bool removed;  // the user was taken out of the group
+    bool shown;
+    const char* picture;
+    bool enabled;
+    bool maySend;
+  };
+  const Case cases[] = {
+      {"single chat", 0, peer(), false, true, "SingleMember.png", true, true},
+      {"group of the user", 1, group, false, true, "GroupMember.png", true, true},
+      {"group the user left", 1, group, true, true, "GroupMember_disable.png", false, false},
+      {"two-party kind", 8, peer() + "|" + std::to_string(userId()), false, false, "", false, true},
+      {"a bar in any kind's id", 0, peer() + "|" + std::to_string(userId()), false, false, "", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.removed) db->deleteConvEmp(me);
+    if (c.talkType == 1) {
+      openGroup(c.convId);
+    } else {
+      openChat(c.talkType, c.convId, "peer");
+    }
+    Button* details = chat->addButton();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(!details->hidden, c.shown);
+    if (c.shown) {
+      auto picture = details->currentBackgroundImage();
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture->name, c.picture);
+      EXPECT_EQ(details->enabled(), c.enabled);
+    }
+    EXPECT_EQ(chat->sendMsgEnable(), c.maySend);
+    leaveChat();
+    if (c.removed) db->addConvEmp(me);
+  }
+}
+
+TEST_F(ChatOpen, FromTheListOfAllChatsTheBackButtonReadsBackUntilReadStatesArrive) {
+  auto backTitle = [&] {
+    for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+      if (auto* b = dynamic_cast<Button*>(item->customView.get())) return b->currentTitle();
+    }
+    return std::string();
+  };
+  auto startsWith = [](const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; };
+  const std::string back = StringUtil::getLocalizableString("back");
+  const std::string chats = StringUtil::getLocalizableString("main_chats");
+  ASSERT_NE(back, chats);
+  chat->setFromType(6);
+  openChat(0, peer(), "peer");
+  EXPECT_TRUE(startsWith(backTitle(), back)) << backTitle();
+  // The read states of the user's other devices set the usual title again.
+  session::postImNotification("CONVERSATION_NOTIFICATION", 41, {{"unread", 0}});
+  settle();
+  EXPECT_TRUE(startsWith(backTitle(), chats)) << backTitle();
+  leaveChat();
+  // Opened from elsewhere it reads the chats' title.
+  chat->setFromType(0);
+  openChat(0, peer(), "peer");
+  EXPECT_TRUE(startsWith(backTitle(), chats)) << backTitle();
+  leaveChat();
+}
+
+// ----- a group that only this device knows -----
+
+TEST_F(ChatOpen, ReopeningALocalGroupNoticesOnlyTheMembersNotYetIn) {
+  auto db = OrvixDAO::getDatabase();
+  auto c = conn::getConn();
+  auto member = [&](int id) { return db->getEmployeeById(std::to_string(id)); };
+  const int first = peerId() == 1002 ? 1003 : 1002;
+  const int second = 1004;
+  const int third = 1005;
+  for (int id : {first, second, third}) ASSERT_TRUE(member(id)) << id;
+  const std::string convId = conv::talkSessionUtil2::getNewConvIdByNowTime(c->getSCurrentTime());
+  conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+      1, convId, "local", c->getSCurrentTime(), std::vector<std::shared_ptr<Emp>>{member(first), member(second)}, 0);
+  auto notices = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : db->getConvRecordByAndLimitAndOffset(convId, 100, 0)) {
+      if (r->msg_type.get() == 8) out.push_back(r->msg_body.get());
+    }
+    return out;
+  };
+  const size_t before = notices().size();
+  auto reopen = [&](std::vector<std::shared_ptr<Emp>> members) {
+    chat->setLast_msg_id(-1);
+    openChat(1, convId, "local", std::move(members));
+    ASSERT_EQ(topScreen(), chat.get());
+    EXPECT_EQ(chat->last_msg_id(), -1);  // still unknown to the server
+    leaveChat();
+  };
+  // The members it had already: no notice.
+  reopen({member(first), member(second)});
+  EXPECT_EQ(notices().size(), before);
+  // One more: a notice that names only the new one.
+  reopen({member(first), member(second), member(third)});
+  auto after = notices();
+  ASSERT_EQ(after.size(), before + 1);
+  const std::string name = member(third)->getEmpName();
+  std::string expected = StringUtil::getLocalizableString("group_notify_you_invite_x_join_group");
+  expected.replace(expected.find("%@"), 2, name);
+  EXPECT_EQ(after.back(), expected);
+  // Opening it again with the same members adds none.
+  reopen({member(first), member(second), member(third)});
+  EXPECT_EQ(notices().size(), before + 1);
+}
+
+// ----- offline messages -----
+
+TEST_F(ChatOpen, UpToTenOfflineMessagesAreAddedOneByOneAndMoreReloadTheNewestPage) {
+  auto db = OrvixDAO::getDatabase();
+  struct Case {
+    int count;
+    bool reloaded;
+  };
+  int round = 0;
+  for (const Case c : {Case{10, false}, Case{11, true}}) {
+    SCOPED_TRACE(c.count);
+    openChat(0, peer(), "peer");
+    const size_t before = chat->convRecordArray().size();
+    nlohmann::json notices = nlohmann::json::array();
+    std::vector<std::string> bodies;
+    const int32_t now = conn::getConn()->getCurrentTime() + 100 * ++round;
+    for (int i = 0; i < c.count; ++i) {
+      bodies.push_back("离线" + std::to_string(round) + "-" + std::to_string(i));
+      auto stored = db->addConvRecord(nlohmann::json::array(
+          {{{"conv_id", peer()}, {"emp_id", peer()}, {"msg_type", "0"}, {"msg_body", bodies.back()},
+            {"msg_time", std::to_string(now + i)}, {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}}}));
+      ASSERT_TRUE(stored);
+      const auto& id = (*stored)["msg_id"];
+      notices.push_back({{"msg_id", id.is_string() ? id.get<std::string>() : id.dump()}, {"conv_id", peer()}});
+    }
+    // A message of another chat in the same burst is not this list's.
+    notices.push_back({{"msg_id", "999999"}, {"conv_id", "1007"}});
+    auto object = std::make_shared<OrvixNotification>();
+    object->cmdId = 20;
+    platform::NotificationCenter::defaultCenter().post("CONVERSATION_NOTIFICATION", std::any(object),
+                                                       {{"offline_msgs", notices}});
+    settle();
+    const auto& shown = chat->convRecordArray();
+    // Either way the list ends with the burst, oldest first, and all of it
+    // is read.
+    const size_t expectedSize = c.reloaded ? 10 : before + c.count;
+    ASSERT_EQ(shown.size(), expectedSize);
+    const size_t tail = std::min<size_t>(shown.size(), bodies.size());
+    for (size_t i = 0; i < tail; ++i) {
+      EXPECT_EQ(shown[shown.size() - tail + i]->msg_body.get(), bodies[bodies.size() - tail + i]);
+    }
+    EXPECT_TRUE(db->getNotReadMsgId(peer()).empty());
+    leaveChat();
   }
 }
 

@@ -19,9 +19,11 @@
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
+#include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
@@ -640,6 +642,37 @@ TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {
   ASSERT_NE(loadingRow, nullptr);
   ASSERT_TRUE(longPress(*loadingRow));
   EXPECT_FALSE(menu.isMenuVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatScreen, TheBarFollowsTheKeyboardAFifthOfASecondLateByWholePoints) {
+  open(1002, "张丽");
+  platform::NotificationCenter::defaultCenter().post(kKeyboardWillHideNotification);
+  settle();
+  const double down = chat->footerView()->frame().minY();
+  const double list = chat->chatTableView()->frame().height();
+  struct Case {
+    double reported;
+    double taken;
+  };
+  // The height as "%0.0f" gives it: to the nearest point, a half to the
+  // even one.
+  for (const Case c : {Case{216.4, 216}, Case{216.5, 216}, Case{217.5, 218}, Case{253.7, 254}}) {
+    platform::NotificationCenter::defaultCenter().post(
+        kKeyboardWillShowNotification, {},
+        {{kKeyboardFrameEndUserInfoKey, nlohmann::json::array({0, 480 - c.reported, 320, c.reported})}});
+    advance(std::chrono::milliseconds(150));
+    EXPECT_DOUBLE_EQ(chat->footerView()->frame().minY(), down) << c.reported << ": moved before 0.2 s";
+    advance(std::chrono::milliseconds(100));
+    EXPECT_DOUBLE_EQ(chat->footerView()->frame().minY(), down - c.taken) << c.reported;
+    EXPECT_DOUBLE_EQ(chat->chatTableView()->frame().height(), list - c.taken) << c.reported;
+    platform::NotificationCenter::defaultCenter().post(kKeyboardWillHideNotification);
+    settle();
+    EXPECT_DOUBLE_EQ(chat->footerView()->frame().minY(), down) << c.reported;
+  }
 }
 
 }  // namespace

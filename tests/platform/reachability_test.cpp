@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/notification_center.h"
 #include "platform/reachability.h"
@@ -112,4 +113,47 @@ TEST(ReachabilityTest, AProbeUnderWayNeverOverwritesAForcedStatus) {
   r.stop();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(overwritten, 0);
+}
+
+TEST(ReachabilityTest, ALocalLinkIsAnUpRunningNonCellularInterfaceWithAnIPv4Address) {
+  using F = platform::InterfaceFacts;
+  struct Case {
+    const char* what;
+    std::vector<F> interfaces;
+    bool reachable;
+  };
+  const F wifi{"wlan0", true, true, false, true};
+  const Case cases[] = {
+      {"no interfaces", {}, false},
+      {"Wi-Fi up with an address", {wifi}, true},
+      {"a wired link counts as well", {F{"eth0", true, true, false, true}}, true},
+      {"loopback only", {F{"lo", true, true, true, true}}, false},
+      {"mobile data only", {F{"rmnet0", true, true, false, true}}, false},
+      {"Wi-Fi down", {F{"wlan0", false, false, false, true}}, false},
+      {"Wi-Fi up but not running (no carrier)", {F{"wlan0", true, false, false, true}}, false},
+      {"Wi-Fi without an IPv4 address", {F{"wlan0", true, true, false, false}}, false},
+      {"mobile data beside Wi-Fi", {F{"rmnet0", true, true, false, true}, wifi}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::localWiFiReachable(c.interfaces), c.reachable) << c.what;
+}
+
+TEST(ReachabilityTest, TheLocalLinkIsReadFromTheSystemUnlessForced) {
+  // The system's list holds each interface once, the loopback among them.
+  const auto interfaces = platform::readInterfaces();
+  size_t loopbacks = 0;
+  for (size_t i = 0; i < interfaces.size(); ++i) {
+    for (size_t j = i + 1; j < interfaces.size(); ++j) EXPECT_NE(interfaces[i].name, interfaces[j].name);
+    if (interfaces[i].loopback) ++loopbacks;
+  }
+  EXPECT_GE(loopbacks, 1u);
+  EXPECT_EQ(platform::isLocalWiFiReachable(), platform::localWiFiReachable(interfaces));
+  struct Unforce {
+    ~Unforce() { platform::forceLocalWiFi(std::nullopt); }
+  } unforce;
+  platform::forceLocalWiFi(false);
+  EXPECT_FALSE(platform::isLocalWiFiReachable());
+  platform::forceLocalWiFi(true);
+  EXPECT_TRUE(platform::isLocalWiFiReachable());
+  platform::forceLocalWiFi(std::nullopt);
+  EXPECT_EQ(platform::isLocalWiFiReachable(), platform::localWiFiReachable(platform::readInterfaces()));
 }
