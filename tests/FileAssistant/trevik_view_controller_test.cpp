@@ -189,6 +189,48 @@ TEST_F(LocalGallery, TheGridCurlsInBelowABlackBarAndATappedThumbnailShowsItsPict
   bar.barStyle = BarStyle::Default;
 }
 
+// A viewer that lets its view go on a memory warning while it is covered,
+// as a screen of the system does by default.
+class UnloadingGallery : public fileassistant::TrevikViewController {
+ public:
+  UnloadingGallery(fileassistant::TrevikViewControllerDelegate* source, std::vector<BarButtonItemPtr> items)
+      : TrevikViewController(source, std::move(items)) {
+    unloadsViewOnMemoryWarning = true;
+  }
+};
+
+// A viewer covered by another screen lets its view go on a memory warning
+// and builds it again on its return: the same picture, its pages and
+// loaders made anew, the arrows once before the caller's item.
+TEST_F(LocalGallery, AViewLetGoWhileCoveredIsBuiltAgainOnTheSamePicture) {
+  LocalPictures source;
+  for (int i = 0; i < 3; ++i) source.files.push_back(picture("u" + std::to_string(i) + ".png", Color::rgb255(0, 60 * i, 0)));
+  auto extra = BarButtonItem::withTitle("extra", BarButtonItemStyle::Plain, [](BarButtonItem&) {});
+  auto gallery = std::make_shared<UnloadingGallery>(&source, std::vector<BarButtonItemPtr>{extra});
+  showRoot(std::make_shared<ViewController>());
+  navigation().pushViewController(gallery, false);
+  settle();
+  gallery->gotoImageByIndex(1, false);
+  ASSERT_TRUE(waitFor([&] { return gallery->isLoaded(1); }));
+  navigation().pushViewController(std::make_shared<ViewController>(), false);
+  settle();
+  ViewController::sendMemoryWarning();
+  ASSERT_FALSE(gallery->isViewLoaded());
+  EXPECT_TRUE(gallery->photoLoaders().empty());
+  EXPECT_EQ(gallery->pageView(0), nullptr);
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(gallery->isViewLoaded());
+  EXPECT_EQ(gallery->currentIndex(), 1);
+  EXPECT_EQ(gallery->title(), "2 / 3");
+  ASSERT_TRUE(waitFor([&] { return gallery->isLoaded(1); }));
+  EXPECT_EQ(gallery->pageView(1)->superview(), gallery->scroller());
+  ASSERT_EQ(gallery->barItems().size(), 3u);
+  EXPECT_EQ(gallery->barItems()[0].get(), gallery->prevButton());
+  EXPECT_EQ(gallery->barItems()[1].get(), gallery->nextButton());
+  EXPECT_EQ(gallery->barItems()[2], extra);
+}
+
 TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {
   LocalPictures source;
   for (int i = 0; i < 7; ++i) source.files.push_back(picture("p" + std::to_string(i) + ".png", Color::rgb255(30 * i, 0, 0)));
