@@ -21,6 +21,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/text_measurer.h"
+#include "platform/ui/view_transition.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -88,6 +89,8 @@ void TrevikViewController::loadView() {
   caption_->textColor = Color::white();
   caption_->backgroundColor = Color::clear();
   caption_->textAlignment = TextAlignment::Center;
+  caption_->shadowColor = Color::black();
+  caption_->shadowOffset = Size{1, 1};
   caption_container_->addSubview(caption_);
   thumbs_view_ = std::make_shared<ScrollView>(Rect(0, 0, 0, 0));
   thumbs_view_->backgroundColor = Color::white();
@@ -116,7 +119,32 @@ void TrevikViewController::loadView() {
 
 void TrevikViewController::viewDidLoad() {
   ViewController::viewDidLoad();
+  automaticallyAdjustsScrollViewInsets = false;
   reloadGallery();
+}
+
+void TrevikViewController::viewDidUnload() {
+  destroyViews();
+  for (auto& [index, loader] : photo_loaders_) {
+    loader->delegate = nullptr;
+    loader->unloadFullsize();
+    loader->unloadThumbnail();
+  }
+  photo_loaders_.clear();
+  // The caller's bar items stay for the view built next; the arrows are
+  // made again with it.
+  std::erase(bar_items_, prev_button_);
+  std::erase(bar_items_, next_button_);
+  prev_button_.reset();
+  next_button_.reset();
+  if (scroller_) scroller_->scrollDelegate = nullptr;
+  scroller_.reset();
+  caption_.reset();
+  caption_container_.reset();
+  toolbar_.reset();
+  thumbs_view_.reset();
+  inner_container_.reset();
+  ViewController::viewDidUnload();
 }
 
 void TrevikViewController::reloadGallery() {
@@ -513,20 +541,27 @@ void TrevikViewController::exitFullscreen() {
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
 }
 
-void TrevikViewController::toggleThumbnailViewWithAnimation(bool) {
-  if (!is_thumb_view_showing_) {
-    is_thumb_view_showing_ = true;
-    arrangeThumbs();
-    if (!navigationItem().rightBarButtonItems.empty()) navigationItem().rightBarButtonItems.front()->title = viewerText("Close");
-    thumbs_view_->hidden = false;
+void TrevikViewController::toggleThumbnailViewWithAnimation(bool animated) {
+  if (!thumbs_view_) return;
+  constexpr double kCurlSeconds = 0.666;
+  const bool show = !is_thumb_view_showing_;
+  is_thumb_view_showing_ = show;
+  if (show) arrangeThumbs();
+  if (!navigationItem().rightBarButtonItems.empty())
+    navigationItem().rightBarButtonItems.front()->title = show ? viewerText("Close") : std::string("保存");
+  View& grid = *thumbs_view_;
+  auto change = [&grid, show] { grid.hidden = !show; };
+  if (animated) {
+    // The grid uncurls down over the pages and curls up off them.
+    transitionWithView(grid, kCurlSeconds,
+                       show ? kAnimationOptionTransitionCurlDown : kAnimationOptionTransitionCurlUp, change);
   } else {
-    is_thumb_view_showing_ = false;
-    if (!navigationItem().rightBarButtonItems.empty()) navigationItem().rightBarButtonItems.front()->title = "保存";
-    thumbs_view_->hidden = true;
+    change();
   }
 }
 
 void TrevikViewController::arrangeThumbs() {
+  if (!thumbs_view_) return;
   const double width = thumbs_view_->frame().width();
   double x = 0, y = 0;
   for (auto& thumb : photo_thumbnail_views_) {
@@ -547,10 +582,16 @@ void TrevikViewController::handleThumbClick(TrevikPhotoView& thumb) {
 }
 
 void TrevikViewController::layoutViews() {
-  if (!scroller_) return;
+  if (!scroller_ || !thumbs_view_ || !toolbar_) return;
   pager::layoutPages(*view(), *inner_container_, *scroller_, photo_views_);
   const Rect c = view()->bounds();
-  thumbs_view_->setFrame(Rect(0, 0, c.width(), c.height()));
+  // Under a black translucent bar the grid starts below it.
+  double gridTop = 0;
+  if (auto* nav = navigationController()) {
+    const NavigationBar& bar = nav->navigationBar();
+    if (bar.barStyle == BarStyle::Black && bar.translucent) gridTop = bar.frame().height();
+  }
+  thumbs_view_->setFrame(Rect(0, gridTop, c.width(), c.height() - gridTop));
   const Rect frame = scroller_->frame();
   toolbar_->setFrame(Rect(0, frame.height() - 40, frame.width(), 40));
   // Every toolbar item as wide as the others.

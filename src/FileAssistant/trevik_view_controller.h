@@ -162,6 +162,7 @@ class TrevikViewController : public platform::ui::ViewController,
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewDidUnload() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 

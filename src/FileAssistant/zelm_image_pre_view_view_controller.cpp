@@ -7,13 +7,13 @@
 
 #include "FileAssistant/elc_image_picker_controller.h"
 #include "FileAssistant/zelm_asset_table_picker.h"
+#include "platform/console_log.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
-#include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -46,10 +46,19 @@ void ZelmImagePreViewViewController::loadView() {
 
 void ZelmImagePreViewViewController::viewDidLoad() {
   ViewController::viewDidLoad();
+  automaticallyAdjustsScrollViewInsets = false;
   inner_container_ = std::make_shared<View>(Rect(0, 0, 0, 0));
   scroller_ = pager::makePager(this, kPagerTag);
   inner_container_->addSubview(scroller_);
   view()->addSubview(inner_container_);
+}
+
+void ZelmImagePreViewViewController::viewDidUnload() {
+  destroyViews();
+  if (scroller_) scroller_->scrollDelegate = nullptr;
+  scroller_.reset();
+  inner_container_.reset();
+  ViewController::viewDidUnload();
 }
 
 void ZelmImagePreViewViewController::viewWillAppear(bool animated) {
@@ -91,7 +100,7 @@ void ZelmImagePreViewViewController::back() {
 
 void ZelmImagePreViewViewController::reloadGallery() {
   destroyViews();
-  if (count() < 1) return;
+  if (count() < 1 || !scroller_) return;
   buildViews();
 }
 
@@ -111,12 +120,13 @@ void ZelmImagePreViewViewController::buildViews() {
 }
 
 void ZelmImagePreViewViewController::layoutViews() {
+  if (!scroller_ || !inner_container_) return;
   pager::layoutPages(*view(), *inner_container_, *scroller_, photo_views_);
   moveScrollerToCurrentIndexWithAnimation(false);
 }
 
 void ZelmImagePreViewViewController::moveScrollerToCurrentIndexWithAnimation(bool animated) {
-  if (current_index_ < 0) return;
+  if (current_index_ < 0 || !scroller_) return;
   pager::scrollToPage(*scroller_, current_index_, animated);
   is_scrolling_ = animated;
 }
@@ -145,8 +155,11 @@ void ZelmImagePreViewViewController::next() {
   gotoImageByIndex(std::min(current_index_ + 1, n - 1), false);
 }
 
+void ZelmImagePreViewViewController::next(Control&) { platform::Console::log("2112422422255"); }
+
 void ZelmImagePreViewViewController::scrollingHasEnded() {
   is_scrolling_ = false;
+  if (!scroller_) return;
   const std::optional<int> under = pager::pageUnderOffset(*scroller_);
   if (!under) return;
   int index = *under;
@@ -154,9 +167,7 @@ void ZelmImagePreViewViewController::scrollingHasEnded() {
   const int n = count();
   if (index < 0) index = 0;
   if (index >= n) index = n - 1;
-  if (current_index_ >= 0 && current_index_ < static_cast<int>(photo_views_.size())) {
-    photo_views_[static_cast<size_t>(current_index_)]->resetZoom();
-  }
+  resizeImageViewAtIndex(current_index_);
   current_index_ = index;
   updateTitle();
   updateSelectBtn();
@@ -198,7 +209,8 @@ void ZelmImagePreViewViewController::clickOnSelectBtn() {
   if (current_index_ < 0) return;
   bool ticked = false;
   if (photoSource) ticked = photoSource->imagePreViewViewControllerDidSelectAtIndex(*this, current_index_);
-  LogUtil::debug("isSelect-----------" + std::to_string(ticked ? 1 : 0));
+  platform::Console::log("isSelect-----------" + std::to_string(ticked ? 1 : 0));
+  if (!select_btn_) return;
   for (unsigned state : {kStateNormal, kStateHighlighted, kStateSelected}) select_btn_->setImage(previewTick(ticked), state);
   select_btn_->accessibilityLabel = ticked ? "photo_Selection_ok" : "photo_Selection";
 }
@@ -218,6 +230,22 @@ void ZelmImagePreViewViewController::loadFullsizeImageWithIndex(int index) {
   load_order_.push_back(index);
   picture.image = thumb && thumb->asset() && thumb->asset()->asset ? thumb->asset()->asset->fullScreenImage() : nullptr;
 }
+
+void ZelmImagePreViewViewController::resizeImageViewAtIndex(int index) {
+  if (index >= 0 && index < static_cast<int>(photo_views_.size())) photo_views_[static_cast<size_t>(index)]->resetZoom();
+}
+
+void ZelmImagePreViewViewController::removeImageAtIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(photo_views_.size())) return;
+  photo_views_[static_cast<size_t>(index)]->removeFromSuperview();
+  photo_views_.erase(photo_views_.begin() + index);
+  layoutViews();
+  updateTitle();
+  updateSelectBtn();
+}
+
+void ZelmImagePreViewViewController::enableApp() { Application::shared().endIgnoringInteractionEvents(); }
+void ZelmImagePreViewViewController::disableApp() { Application::shared().beginIgnoringInteractionEvents(); }
 
 void ZelmImagePreViewViewController::resetImageViewZoomLevels() {
   for (auto& page : photo_views_) page->resetZoom();
@@ -257,7 +285,7 @@ void ZelmImagePreViewViewController::exitFullscreen() {
 }
 
 void ZelmImagePreViewViewController::didReceiveMemoryWarning() {
-  LogUtil::debug("[TrevikViewController] didReceiveMemoryWarning! clearing out cached images...");
+  platform::Console::log("[TrevikViewController] didReceiveMemoryWarning! clearing out cached images...");
   for (size_t i = 0; i < photo_views_.size(); ++i) {
     if (static_cast<int>(i) != current_index_) photo_views_[i]->imageView().image = nullptr;
   }

@@ -14,6 +14,7 @@
 
 namespace platform::ui {
 class Button;
+class Control;
 }
 
 namespace fileassistant {
@@ -50,6 +51,8 @@ class ZelmImagePreViewViewController : public platform::ui::ViewController,
   void gotoImageByIndex(int index, bool animated);
   // The next picture (the last one stays).
   void next();
+  // The bar action of that name: writes a trace line and does nothing else.
+  void next(platform::ui::Control& sender);
   void back();
   // What a tap on the tick button does (the picker's send uses it).
   void selectCurrentImage();
@@ -62,6 +65,14 @@ class ZelmImagePreViewViewController : public platform::ui::ViewController,
   const std::vector<std::shared_ptr<ELCImagePreView>>& photoViews() const { return photo_views_; }
   platform::ui::ScrollView* scroller() const { return scroller_.get(); }
   void resetImageViewZoomLevels();
+  // That page back at its smallest zoom.
+  void resizeImageViewAtIndex(int index);
+  // Takes that page out of the pager, then lays out again and updates the
+  // title and the tick button.
+  void removeImageAtIndex(int index);
+  // Let touches into the application again / stop them all.
+  static void enableApp();
+  static void disableApp();
   // Every page back at its smallest zoom before the turn.
   void willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation, double duration) override;
   bool turnsEveryWayInItsContainers() const override { return true; }
@@ -73,6 +84,7 @@ class ZelmImagePreViewViewController : public platform::ui::ViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void didReceiveMemoryWarning() override;
+  void viewDidUnload() override;
 
   // The pager's events.
   void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;

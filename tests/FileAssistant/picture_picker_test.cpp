@@ -1,6 +1,8 @@
 // The photo library's requests (scanned off the main thread, numbered,
 // the managers' own errors, saving into the album) and the picture grid
-// (rows by device, starting ticks, video durations, the hand-back order).
+// (rows by device, starting ticks, video durations, the hand-back order);
+// the chat's picture picker on it (its two buttons, the order it hands the
+// ticked pictures over in, a send from a preview with nothing ticked).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,10 +12,12 @@
 #include <thread>
 
 #include "FileAssistant/elc_image_picker_controller.h"
+#include "FileAssistant/krv_share_thumb_controller.h"
 #include "FileAssistant/photos_library_manager.h"
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "FileAssistant/zelm_asset_table_picker.h"
 #include "platform/atomic_file.h"
+#include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
@@ -23,6 +27,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/window.h"
 #include "support/screen_fixture.h"
+#include "util/StringUtil.h"
 
 using namespace platform::ui;
 namespace fs = std::filesystem;
@@ -369,6 +374,103 @@ TEST_F(PicturePicker, ThePreviewTurnsSidewaysWithItsZoomResetAndItsPagesAcross) 
   EXPECT_EQ(container->navigationBar().frame().width(), screen.width);
   chat->dismissViewControllerAnimated(false);
   settle();
+}
+
+// The chat's picture picker: the buttons follow the ticks, the ticked
+// pictures go in grid order whatever order they were ticked in, a preview
+// with nothing ticked sends the picture on screen, the grid disables the
+// send again on return, the finish notice closes the picker once, and the
+// back button hands nothing over.
+TEST_F(PicturePicker, TheChatsPickerSendsInGridOrderAndAPreviewSendsThePictureOnScreen) {
+  struct Chat : fileassistant::KRVShareThumbDelegate {
+    std::vector<std::vector<fileassistant::WoALAssetPtr>> sends;
+    void uploadManyPics(const std::vector<fileassistant::WoALAssetPtr>& r) override { sends.push_back(r); }
+  } chat;
+  auto list = records(10);
+  // Each opening starts from a library with nothing ticked (the records
+  // keep the ticks of the last opening otherwise).
+  auto open = [&] {
+    for (auto& record : list) record->isSelected = false;
+    auto picker = std::make_shared<fileassistant::KRVShareThumbController>();
+    auto container = std::make_shared<fileassistant::ELCImagePickerController>(picker);
+    picker->pre_delegete = &chat;
+    picker->parent = container.get();
+    picker->preparePhotos(list);
+    auto host = std::make_shared<ViewController>();
+    showRoot(host);
+    host->presentViewController(container, false);
+    settle();
+    return std::make_pair(host, picker);
+  };
+  const std::string send = StringUtil::getLocalizableString("send");
+  {
+    auto [host, picker] = open();
+    for (int i : {5, 2, 9}) ASSERT_TRUE(tap(*picker->zelmAssets()[static_cast<size_t>(i)]->overlayView()));
+    EXPECT_EQ(picker->sendbutton()->currentTitle(), send + "(3)");
+    EXPECT_TRUE(picker->previewbutton()->enabled());
+    picker->next();
+    ASSERT_EQ(chat.sends.size(), 1u);
+    ASSERT_EQ(chat.sends[0].size(), 3u);
+    EXPECT_EQ(chat.sends[0][0], list[2]);
+    EXPECT_EQ(chat.sends[0][1], list[5]);
+    EXPECT_EQ(chat.sends[0][2], list[9]);
+    // The grid shown again after each of two previews: the notice still
+    // closes the picker.
+    for (int round = 0; round < 2; ++round) {
+      picker->clickOnPreviewbutton();
+      settle();
+      picker->navigationController()->popViewControllerAnimated(false);
+      settle();
+    }
+    ASSERT_TRUE(host->presentedViewController());
+    platform::NotificationCenter::defaultCenter().post("UploadPicFinished");
+    settle();
+    EXPECT_EQ(host->presentedViewController(), nullptr);
+  }
+  {
+    auto [host, picker] = open();
+    // The last tick taken away: the plain send, both buttons off.
+    ASSERT_TRUE(tap(*picker->zelmAssets()[4]->overlayView()));
+    ASSERT_TRUE(tap(*picker->zelmAssets()[4]->overlayView()));
+    EXPECT_EQ(picker->sendbutton()->currentTitle(), send);
+    EXPECT_FALSE(picker->sendbutton()->enabled());
+    EXPECT_FALSE(picker->previewbutton()->enabled());
+    // A tap on picture 7 previews every picture from there; the send works.
+    picker->didSelectedAssetDetail(*picker->zelmAssets()[7]);
+    settle();
+    auto* nav = picker->navigationController();
+    auto* preview = dynamic_cast<fileassistant::ZelmImagePreViewViewController*>(nav->topViewController());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->title(), "8 / 10");
+    EXPECT_TRUE(picker->sendbutton()->enabled());
+    // A tick and its removal in the preview: "发送", still enabled.
+    preview->selectCurrentImage();
+    preview->selectCurrentImage();
+    EXPECT_EQ(picker->sendbutton()->currentTitle(), "发送");
+    EXPECT_TRUE(picker->sendbutton()->enabled());
+    // Back on the grid with nothing ticked the send is off again.
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_FALSE(picker->sendbutton()->enabled());
+    picker->didSelectedAssetDetail(*picker->zelmAssets()[7]);
+    settle();
+    // Sent from the preview with nothing ticked: the picture on screen goes.
+    picker->next();
+    ASSERT_EQ(chat.sends.size(), 2u);
+    ASSERT_EQ(chat.sends[1].size(), 1u);
+    EXPECT_EQ(chat.sends[1][0], list[7]);
+    platform::NotificationCenter::defaultCenter().post("UploadPicFinished");
+    settle();
+    EXPECT_EQ(host->presentedViewController(), nullptr);
+  }
+  {
+    auto [host, picker] = open();
+    ASSERT_TRUE(tap(*picker->zelmAssets()[0]->overlayView()));
+    picker->back();
+    settle();
+    EXPECT_EQ(host->presentedViewController(), nullptr);
+    EXPECT_EQ(chat.sends.size(), 2u);
+  }
 }
 
 TEST(ZelmAssetDuration, MinutesAndSecondsWithTwoBlanks) {

@@ -26,6 +26,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/touch.h"
+#include "platform/ui/view_transition.h"
 #include "platform/ui/window.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
@@ -132,6 +133,102 @@ TEST_F(LocalGallery, SavesTheShownPictureOrSaysItIsNotThere) {
   EXPECT_EQ(alertTitle(), "图片未下载,保存失败");
   ModalPanel::frontPanel()->tapButtonAtIndex(0);
   EXPECT_EQ(albumSize(), 1u);
+}
+
+// The thumbnail grid: under a black translucent bar it starts below the
+// bar, it uncurls down over the pages and curls up off them in 0.666 s when
+// animated, the save button reads "Close" meanwhile, and a tapped thumbnail
+// closes the grid on its picture.
+TEST_F(LocalGallery, TheGridCurlsInBelowABlackBarAndATappedThumbnailShowsItsPicture) {
+  LocalPictures source;
+  for (int i = 0; i < 3; ++i) source.files.push_back(picture("g" + std::to_string(i) + ".png", Color::rgb255(60 * i, 0, 0)));
+  showRoot(std::make_shared<ViewController>());
+  NavigationBar& bar = navigation().navigationBar();
+  bar.barStyle = BarStyle::Black;
+  bar.translucent = true;
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 0);
+  navigation().pushViewController(gallery, false);
+  settle();
+  gallery->view()->window()->layoutIfNeeded();
+  ScrollView& grid = *gallery->thumbsView();
+  const double top = bar.frame().height();
+  ASSERT_GT(top, 0);
+  EXPECT_EQ(grid.frame(), Rect(0, top, gallery->view()->bounds().width(), gallery->view()->bounds().height() - top));
+
+  gallery->toggleThumbnailViewWithAnimation(true);
+  EXPECT_TRUE(gallery->isThumbViewShowing());
+  EXPECT_FALSE(grid.hidden);
+  ViewTransitionRecord shown = lastViewTransition();
+  EXPECT_EQ(shown.transition, static_cast<unsigned>(kAnimationOptionTransitionCurlDown));
+  EXPECT_DOUBLE_EQ(shown.seconds, 0.666);
+  EXPECT_EQ(shown.container, &grid);
+  EXPECT_EQ(gallery->navigationItem().rightBarButtonItem()->title, StringUtil::getLocalizableString("Close"));
+  settle();
+
+  gallery->toggleThumbnailViewWithAnimation(true);
+  EXPECT_TRUE(grid.hidden);
+  EXPECT_EQ(lastViewTransition().transition, static_cast<unsigned>(kAnimationOptionTransitionCurlUp));
+  EXPECT_EQ(gallery->navigationItem().rightBarButtonItem()->title, "保存");
+  settle();
+
+  // Without animation the grid simply shows; a thumbnail's tap closes it.
+  gallery->toggleThumbnailViewWithAnimation(false);
+  EXPECT_FALSE(grid.hidden);
+  fileassistant::TrevikPhotoView* third = nullptr;
+  for (const auto& v : grid.subviews()) {
+    if (auto* thumb = dynamic_cast<fileassistant::TrevikPhotoView*>(v.get()); thumb && thumb->tag == 2) third = thumb;
+  }
+  ASSERT_TRUE(third);
+  ASSERT_TRUE(third->button());
+  third->button()->sendActionsForControlEvents(kTouchUpInside);
+  settle();
+  EXPECT_FALSE(gallery->isThumbViewShowing());
+  EXPECT_TRUE(grid.hidden);
+  EXPECT_EQ(gallery->currentIndex(), 2);
+  EXPECT_EQ(gallery->title(), "3 / 3");
+  bar.barStyle = BarStyle::Default;
+}
+
+// A viewer that lets its view go on a memory warning while it is covered,
+// as a screen of the system does by default.
+class UnloadingGallery : public fileassistant::TrevikViewController {
+ public:
+  UnloadingGallery(fileassistant::TrevikViewControllerDelegate* source, std::vector<BarButtonItemPtr> items)
+      : TrevikViewController(source, std::move(items)) {
+    unloadsViewOnMemoryWarning = true;
+  }
+};
+
+// A viewer covered by another screen lets its view go on a memory warning
+// and builds it again on its return: the same picture, its pages and
+// loaders made anew, the arrows once before the caller's item.
+TEST_F(LocalGallery, AViewLetGoWhileCoveredIsBuiltAgainOnTheSamePicture) {
+  LocalPictures source;
+  for (int i = 0; i < 3; ++i) source.files.push_back(picture("u" + std::to_string(i) + ".png", Color::rgb255(0, 60 * i, 0)));
+  auto extra = BarButtonItem::withTitle("extra", BarButtonItemStyle::Plain, [](BarButtonItem&) {});
+  auto gallery = std::make_shared<UnloadingGallery>(&source, std::vector<BarButtonItemPtr>{extra});
+  showRoot(std::make_shared<ViewController>());
+  navigation().pushViewController(gallery, false);
+  settle();
+  gallery->gotoImageByIndex(1, false);
+  ASSERT_TRUE(waitFor([&] { return gallery->isLoaded(1); }));
+  navigation().pushViewController(std::make_shared<ViewController>(), false);
+  settle();
+  ViewController::sendMemoryWarning();
+  ASSERT_FALSE(gallery->isViewLoaded());
+  EXPECT_TRUE(gallery->photoLoaders().empty());
+  EXPECT_EQ(gallery->pageView(0), nullptr);
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(gallery->isViewLoaded());
+  EXPECT_EQ(gallery->currentIndex(), 1);
+  EXPECT_EQ(gallery->title(), "2 / 3");
+  ASSERT_TRUE(waitFor([&] { return gallery->isLoaded(1); }));
+  EXPECT_EQ(gallery->pageView(1)->superview(), gallery->scroller());
+  ASSERT_EQ(gallery->barItems().size(), 3u);
+  EXPECT_EQ(gallery->barItems()[0].get(), gallery->prevButton());
+  EXPECT_EQ(gallery->barItems()[1].get(), gallery->nextButton());
+  EXPECT_EQ(gallery->barItems()[2], extra);
 }
 
 TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {

@@ -2,7 +2,8 @@
 // pictures: the tick button only with a source, a zoomed page reset by a
 // turn of the phone but not by a plain layout, and a memory warning that
 // drops the pictures off screen and lets the screen's view go while it is
-// covered.
+// covered; the console lines of a tick and of a memory warning; a page taken
+// out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "FileAssistant/photos_library_manager.h"
 #include "FileAssistant/zelm_asset_table_picker.h"
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
+#include "platform/console_log.h"
 #include "platform/ui/application.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/bar_button_item.h"
@@ -153,6 +155,65 @@ TEST_F(ZelmPreview, AMemoryWarningDropsThePicturesOffScreenAndTheViewWhileCovere
   ASSERT_EQ(preview->photoViews().size(), 3u);
   EXPECT_TRUE(preview->photoViews()[1]->imageView().image);
   EXPECT_EQ(preview->photoViews()[1]->superview(), preview->scroller());
+}
+
+// A tick writes the source's answer to the console, a memory warning its
+// notice; neither goes to the application's own log only.
+TEST_F(ZelmPreview, TheTickAndTheMemoryWarningWriteTheirConsoleLines) {
+  addPictures(2);
+  auto preview = show(0);
+  std::vector<std::string> lines;
+  platform::Console::setSink([&lines](const std::string& line) { lines.push_back(line); });
+  preview->selectCurrentImage();
+  preview->selectCurrentImage();
+  ViewController::sendMemoryWarning();
+  platform::Console::setSink(nullptr);
+  const std::vector<std::string> expected{"isSelect-----------1", "isSelect-----------0",
+                                          "[TrevikViewController] didReceiveMemoryWarning! clearing out cached images..."};
+  EXPECT_EQ(lines, expected);
+}
+
+// A page taken out leaves the pager; the others close up behind it, and the
+// title and the tick follow the picture now under the current index.
+TEST_F(ZelmPreview, APageTakenOutLeavesThePagerAndTheOthersCloseUp) {
+  addPictures(3);
+  source.thumbs[2]->setSelected(true);
+  auto preview = show(1);
+  ASSERT_EQ(preview->photoViews().size(), 3u);
+  std::shared_ptr<fileassistant::ELCImagePreView> removed = preview->photoViews()[1];
+  std::shared_ptr<fileassistant::ELCImagePreView> last = preview->photoViews()[2];
+  // The source lets the picture go first, as a caller of this would.
+  source.thumbs.erase(source.thumbs.begin() + 1);
+  preview->removeImageAtIndex(1);
+  EXPECT_EQ(removed->superview(), nullptr);
+  ASSERT_EQ(preview->photoViews().size(), 2u);
+  EXPECT_EQ(preview->photoViews()[1], last);
+  const double width = preview->scroller()->frame().width();
+  EXPECT_EQ(last->frame().minX(), width);
+  EXPECT_EQ(preview->scroller()->contentSize().width, width * 2);
+  EXPECT_EQ(preview->title(), "2 / 2");
+  EXPECT_EQ(preview->selectBtn()->accessibilityLabel, "photo_Selection_ok");
+  // Out of range: nothing changes.
+  preview->removeImageAtIndex(5);
+  preview->removeImageAtIndex(-1);
+  EXPECT_EQ(preview->photoViews().size(), 2u);
+}
+
+// The page being left returns to its
+// smallest zoom when paging ends on another picture.
+TEST_F(ZelmPreview, PagingAwayResetsTheZoomOfThePageLeft) {
+  addPictures(3);
+  auto preview = show(0);
+  fileassistant::ELCImagePreView& first = *preview->photoViews()[0];
+  first.doubleTapAt(Point{40, 40});
+  settle();
+  ASSERT_GT(first.zoomScale(), 1.0);
+  ScrollView& pager = *preview->scroller();
+  pager.setContentOffset(Point{pager.frame().width(), 0}, false);
+  preview->scrollViewDidEndDecelerating(pager);
+  EXPECT_EQ(preview->currentIndex(), 1);
+  EXPECT_EQ(preview->title(), "2 / 3");
+  EXPECT_DOUBLE_EQ(first.zoomScale(), 1.0);
 }
 
 }  // namespace
