@@ -190,7 +190,7 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
 
   // A sheet its owner coloured shows that colour behind its buttons.
   auto coloured = ActionSheet::make("", nullptr, "取消", "", {"转发"});
-  coloured->backgroundColor = Color::rgb255(40, 160, 60);
+  coloured->layerBackgroundColor = Color::rgb255(40, 160, 60);
   coloured->showInView(screen->view().get());
   Picture colouredShown = rendertest::snap(*window_);
   const Rect group = coloured->layoutInScreen(Rect(0, 0, 320, 568)).group;
