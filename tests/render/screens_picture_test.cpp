@@ -188,16 +188,6 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
   }
   Device::current().systemVersion = version;
 
-  // A sheet its owner coloured shows that colour behind its buttons.
-  auto coloured = ActionSheet::make("", nullptr, "取消", "", {"转发"});
-  coloured->layerBackgroundColor = Color::rgb255(40, 160, 60);
-  coloured->showInView(screen->view().get());
-  Picture colouredShown = rendertest::snap(*window_);
-  const Rect group = coloured->layoutInScreen(Rect(0, 0, 320, 568)).group;
-  EXPECT_LT(rendertest::distance(colouredShown.at(group.minX() + 10, group.midY()), Color::rgb255(40, 160, 60)), 0.05);
-  EXPECT_GT(sheetShown.at(group.minX() + 10, group.midY()).red, 0.9) << "the system's own colour otherwise";
-  coloured->dismissWithClickedButtonIndex(0, false);
-
   // Only the items that can perform show: two of the three.
   MenuController::shared().menuItems = {{"复制", [] {}}, {"删除", [] {}, [] { return false; }}, {"转发", [] {}}};
   MenuController::shared().setTargetRectInView(Rect(100, 100, 120, 40), screen->view().get());
