@@ -62,3 +62,48 @@ TEST(SysLogTest, NewDayNewFileAndRollOverBySize) {
   EXPECT_TRUE(std::filesystem::exists(day2 + "_1"));
   EXPECT_EQ(+log.rollCounter(), 1);
 }
+
+// Each roll-over of one day takes the next number; a file already under the
+// rolled name is replaced, not appended to.
+TEST(SysLogTest, SecondRollOverOfTheDayTakesTheNextNumber) {
+  platform::ScopedManualClock clock(localMillis(2026, 3, 1, 10, 0, 0));
+  testsupport::TempDir dir;
+  const std::string prefix = (dir / "p").string();
+  const std::string day = prefix + "2026-03-01.log";
+  testsupport::writeFile(day + "_2", "stale rolled file\n");
+  SysLog log;
+  log.setEcho(false);
+  log.SetLogLevel(4);
+  ASSERT_TRUE(log.OpenLogFile(prefix.c_str()));
+  log.setSizeLimit(30);
+  EXPECT_TRUE(log.PrintLog(1, "first line, long enough to roll"));
+  EXPECT_TRUE(log.PrintLog(1, "second line, long enough to roll"));
+  EXPECT_TRUE(log.PrintLog(1, "third line"));
+  EXPECT_EQ(+log.rollCounter(), 2);
+  EXPECT_NE(testsupport::readFile(day + "_1").find("first line"), std::string::npos);
+  const std::string second = testsupport::readFile(day + "_2");
+  EXPECT_NE(second.find("second line"), std::string::npos);
+  EXPECT_EQ(second.find("stale"), std::string::npos);
+  EXPECT_NE(testsupport::readFile(day).find("third line"), std::string::npos);
+}
+
+// A daily file that cannot be opened loses the line; the next line opens it.
+TEST(SysLogTest, UnopenableNewDayFileIsTriedAgainOnTheNextLine) {
+  platform::ScopedManualClock clock(localMillis(2026, 3, 1, 23, 59, 59));
+  testsupport::TempDir dir;
+  const std::filesystem::path folder = dir / "logs";
+  std::filesystem::create_directories(folder);
+  const std::string prefix = (folder / "p").string();
+  SysLog log;
+  log.setEcho(false);
+  ASSERT_TRUE(log.OpenLogFile(prefix.c_str()));
+  EXPECT_TRUE(log.PrintLog(1, "old day"));
+  std::filesystem::remove_all(folder);
+  clock->advance(std::chrono::seconds(2));
+  EXPECT_FALSE(log.PrintLog(1, "lost"));
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(log.PrintLog(1, "kept"));
+  const std::string text = testsupport::readFile(prefix + "2026-03-02.log");
+  EXPECT_NE(text.find("kept"), std::string::npos);
+  EXPECT_EQ(text.find("lost"), std::string::npos);
+}
