@@ -138,12 +138,14 @@ void modifyGroupNameViewController::addButtonPressed() {
     alert(StringUtil::getLocalizableString("modifyGroupName_can't_be_empty"), "");
     return;
   }
-  if (!conv::groupNameFits(t)) {
-    alert(StringUtil::getAppName(), StringUtil::getLocalizableString("group_name_too_long"));
-    return;
-  }
+  // The name as it came, however long (a default name made of the members'
+  // names may pass the limit), is no change: the screen just goes.
   if (t == oldGroupName) {
     backButtonPressed();
+    return;
+  }
+  if (!conv::groupNameFits(t)) {
+    alert(StringUtil::getAppName(), StringUtil::getLocalizableString("group_name_too_long"));
     return;
   }
   auto c = conn::getConn();

@@ -195,6 +195,44 @@ TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
   EXPECT_EQ(stored(hollow)->send_flag.get(), -1);
 }
 
+// A voice clip's body may carry more after its key ("key_seconds"): both
+// roads ask the service by the key alone and store the clip under its own
+// file name.
+TEST_F(ChatFileTransfersTest, AVoiceClipIsFetchedByTheKeyBeforeTheFirstUnderscore) {
+  struct Case {
+    const char* what;
+    const char* suffix;  // what follows the key in the body
+    bool legacy;
+  } cases[] = {
+      {"resumable, key and more", "_7_amr", false},
+      {"resumable, key alone", "", false},
+      {"legacy, key and more", "_7", true},
+      {"legacy, key alone", "", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string key = files().putFile("#!AMR\n" + std::string(400, 'v'));
+    const std::string name = "clip" + std::to_string(++n) + ".amr";
+    const int32_t id = storeRecord(2, key + c.suffix, name, "3", 1, 1);
+    const size_t seen = files().requests().size();
+    if (c.legacy) {
+      transfers_->downloadFile(listed(id));
+    } else {
+      transfers_->downloadResumeFile(listed(id));
+    }
+    ASSERT_TRUE(waitIdle(id));
+    const auto requests = files().requests();
+    ASSERT_GT(requests.size(), seen);
+    const auto& asked = requests.back().params;
+    const auto param = asked.find(c.legacy ? "key" : "token");
+    ASSERT_NE(param, asked.end());
+    EXPECT_EQ(param->second, key);
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(fs::path(StringUtil::newRcvFilePath()) / name, ec), 406u);
+  }
+}
+
 TEST_F(ChatFileTransfersTest, ADownloadGoesOnAfterItsScreenIsGoneAndAnotherScreenFollowsIt) {
   const std::string body(300000, 'z');
   const std::string key = files().putFile(body);

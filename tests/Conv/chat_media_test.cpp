@@ -256,6 +256,55 @@ class ChatMedia : public testsupport::ChatScreenFixture {
 
 // ----- voice -----
 
+// What a finished recording left decides whether it goes: no WAV or an
+// empty one, or an AMR file under 200 bytes (deleted), sends nothing; 200
+// bytes make a voice record of the counted seconds.
+TEST_F(ChatMedia, AFinishedRecordingGoesOnlyWithAWholeEnoughClip) {
+  open(peerId());
+  struct Case {
+    const char* stem;
+    int wavBytes;  // -1: no WAV file
+    size_t amrBytes;
+    bool sent;
+  } cases[] = {
+      {"1700000101", -1, 500, false},
+      {"1700000102", 0, 500, false},
+      {"1700000103", 100, 199, false},
+      {"1700000104", 100, 200, true},
+  };
+  const fs::path recorders = CL_AudioRecorder::recordersFolder();
+  const fs::path received = StringUtil::newRcvFilePath();
+  std::error_code ec;
+  fs::create_directories(recorders, ec);
+  fs::create_directories(received, ec);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    const std::string wav = std::string(c.stem) + ".wav";
+    const fs::path amr = received / (std::string(c.stem) + ".amr");
+    if (c.wavBytes >= 0) {
+      ASSERT_TRUE(platform::writeFileAtomically(recorders / wav, std::string(c.wavBytes, 'w')));
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(amr, "#!AMR\n" + std::string(c.amrBytes - 6, 'a')));
+    const size_t rows = chat->convRecordArray().size();
+    chat->recordAudioForUpload(wav, 4);
+    settle();
+    ASSERT_EQ(chat->convRecordArray().size(), rows + (c.sent ? 1 : 0));
+    if (c.sent) {
+      auto clip = lastRecord();
+      EXPECT_EQ(clip->msg_type.get(), 2);
+      EXPECT_EQ(clip->msg_body.get(), c.stem);
+      EXPECT_EQ(clip->file_size.get(), "4");
+      EXPECT_EQ(clip->file_name.get(), std::string(c.stem) + ".amr");
+      EXPECT_TRUE(fs::exists(amr, ec));
+    } else {
+      // A clip too short to be whole is dropped with its file; the others
+      // leave theirs.
+      EXPECT_EQ(fs::exists(amr, ec), c.amrBytes >= conv::kMinAmrBytes);
+    }
+  }
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(2).size() == 1; }));
+}
+
 TEST_F(ChatMedia, AClipRecordedFromAToneArrivesAsAmrAndPlaysOnTheOtherSide) {
   platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
   open(peerId());

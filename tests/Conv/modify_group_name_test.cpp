@@ -179,6 +179,81 @@ TEST_F(RenameScreen, AScreenTakenAwayWhileTheServerIsAskedLeavesNoIndicatorBehin
   EXPECT_TRUE(told.empty());
 }
 
+// Saving checks the name before anything is asked: an empty name, a name
+// over the limit and the unchanged name ask the server nothing, and the
+// stored name stays.
+TEST_F(RenameScreen, SavingChecksTheNameBeforeTheServerIsAsked) {
+  const std::string longName = repeat("群", 17);
+  const std::string none;
+  auto text = [](const char* key) { return StringUtil::getLocalizableString(key); };
+  struct Case {
+    const char* what;
+    std::string old, typed;
+    bool alerts;
+    std::string title, message;  // the alert's
+    bool leaves;
+  };
+  const std::vector<Case> cases = {
+      {"an empty name", "研发讨论组", "", true, text("modifyGroupName_can't_be_empty"), none, false},
+      {"a name over the limit", longName, longName + "a", true, StringUtil::getAppName(), text("group_name_too_long"),
+       false},
+      {"the unchanged name", "研发讨论组", "研发讨论组", false, none, none, true},
+      // A long name given by the opener and saved as it stands is no change.
+      {"an unchanged name over the limit", longName, longName, false, none, none, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto screen = open(testsupport::kDemoDevGroup, c.old, 0);
+    screen->inputField()->setText(c.typed);
+    screen->addButtonPressed();
+    settle();
+    auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+    ASSERT_EQ(alert != nullptr, c.alerts);
+    if (alert) {
+      EXPECT_EQ(alert->title, c.title);
+      EXPECT_EQ(alert->message, c.message);
+      alert->tapButtonAtIndex(0);
+      settle();
+    }
+    EXPECT_EQ(topScreen() != screen.get(), c.leaves);
+    EXPECT_FALSE(screen->isWaiting());
+    EXPECT_TRUE(received(imserver::cmd::kModifyGroup).empty());
+    EXPECT_TRUE(told.empty());
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+  auto row = OrvixDAO::getDatabase()->searchConversationBy(testsupport::kDemoDevGroup);
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)["conv_title"].get<std::string>(), "研发讨论组");
+}
+
+// A group the server does not let the user rename: the refusal says so under
+// "hint", and the screen stays with the text typed.
+TEST_F(RenameScreen, ARefusedRenameKeepsTheScreenAndTheText) {
+  OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+      {{{"conv_id", "gone-1"}, {"conv_type", "1"}, {"conv_title", "旧群"}, {"recv_flag", "0"},
+        {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}, {"last_msg_id", "0"}}}));
+  auto screen = open("gone-1", "旧群", 0);
+  screen->inputField()->setText("新群");
+  screen->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_FALSE(screen->isWaiting());
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title, StringUtil::getLocalizableString("hint"));
+  EXPECT_EQ(alert->message, StringUtil::getLocalizableString("modifyGroupName_modify_groupName_failed"));
+  alert->tapButtonAtIndex(0);
+  settle();
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(screen->inputField()->text(), "新群");
+  EXPECT_TRUE(told.empty());
+  auto row = OrvixDAO::getDatabase()->searchConversationBy("gone-1");
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)["conv_title"].get<std::string>(), "旧群");
+  navigation().popToRootViewControllerAnimated(false);
+}
+
 TEST_F(RenameScreen, ALocalGroupIsRenamedOnTheDeviceAlone) {
   OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
       {{{"conv_id", "local-1"}, {"conv_type", "1"}, {"conv_title", "会话"}, {"recv_flag", "0"},
@@ -198,6 +273,13 @@ TEST_F(RenameScreen, ALocalGroupIsRenamedOnTheDeviceAlone) {
   ASSERT_TRUE(row);
   EXPECT_EQ((*row)["conv_title"].get<std::string>(), "周末聚餐");
   EXPECT_EQ(commonGroupTitle("local-1"), "周末聚餐");
+  // The conversation tells of the new name.
+  auto notices = OrvixDAO::getDatabase()->querySql(
+      {"select msg_body from conv_records where conv_id = 'local-1' and msg_type = 8", {}});
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0]["msg_body"].get<std::string>(),
+            StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_you_change_group_name_to_x"),
+                                   {"周末聚餐"}));
 }
 
 }  // namespace

@@ -222,6 +222,49 @@ TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
   EXPECT_TRUE(pumpUntil([&] { return last() && last()->send_flag.get() == 1; }));
 }
 
+// Only a change that makes the group's text longer and leave it ending in
+// "@" opens the member picker; leaving the picker by its cancel button keeps
+// the text as it was.
+TEST_F(ChatScreen, TheMemberPickerOpensOnlyForAnAtAddedAtTheEnd) {
+  auto members = OrvixDAO::getDatabase()->getAllConvEmpBy(testsupport::kDemoDevGroup);
+  chat->setLast_msg_id(0);
+  openChat(1, testsupport::kDemoDevGroup, "研发讨论组", members);
+  struct Case {
+    const char* name;
+    const char* before;  // the text before the change
+    TextRange range;     // the change, in UTF-16 units
+    const char* replacement;
+    bool opens;
+  } cases[] = {
+      {"a paste that ends in @", "看", TextRange{1, 0}, "大家 @", true},
+      {"@ typed at the end", "明天 ", TextRange{3, 0}, "@", true},
+      {"@ typed in the middle", "明天", TextRange{1, 0}, "@", false},
+      {"a deletion back to the @", "问 @王", TextRange{3, 1}, "", false},
+      {"an @ that replaces a longer text", "问 @王波你", TextRange{2, 4}, "@", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(tap(*chat->messageTextField()));
+    // The text as it stands, measured as after any earlier change.
+    chat->messageTextField()->setText(c.before);
+    chat->textViewDidChange(*chat->messageTextField());
+    settle();
+    ASSERT_EQ(topScreen(), chat.get());
+    ASSERT_TRUE(chat->messageTextField()->replaceRange(c.range, c.replacement));
+    settle();
+    const std::string after = chat->messageTextField()->text();
+    auto* picker = dynamic_cast<chooseTipViewController*>(topScreen());
+    EXPECT_EQ(picker != nullptr, c.opens);
+    if (!picker) continue;
+    ASSERT_FALSE(picker->navigationItem().leftBarButtonItems.empty());
+    ASSERT_TRUE(picker->navigationItem().leftBarButtonItems.back()->press());
+    settle();
+    ASSERT_EQ(topScreen(), chat.get());
+    EXPECT_EQ(chat->messageTextField()->text(), after);
+  }
+  chat->messageTextField()->setText("");
+}
+
 TEST_F(ChatScreen, AnAtInASingleChatIsPlainText) {
   open(1004, "李芳");
   ASSERT_TRUE(tap(*chat->messageTextField()));

@@ -291,6 +291,30 @@ TEST(MessageSizes, TextWithFacesAndPictures) {
   EXPECT_EQ(conv::MessageSizes::getImageDisplaySize(nullptr), (Size{55, 40}));
 }
 
+// The upload rule at its limits: 640 wide for a wide picture, 960 high (1136
+// on a 640 x 1136 display) for the others; a picture within them keeps its
+// size.
+TEST(PictureScaling, UploadTargetsOnBothDisplays) {
+  struct Case {
+    Size picture;
+    bool tall;
+    Size target;  // empty: unscaled
+  } cases[] = {
+      {Size{1000, 500}, false, Size{640, 320}},   {Size{1000, 500}, true, Size{640, 320}},
+      {Size{960, 1280}, false, Size{720, 960}},   {Size{960, 1280}, true, Size{852, 1136}},
+      {Size{1000, 1000}, false, Size{960, 960}},  {Size{1000, 1000}, true, Size{}},
+      {Size{500, 500}, false, Size{}},            {Size{640, 300}, false, Size{}},
+      {Size{641, 300}, false, Size{640, 300 * 640.0 / 641}},
+      {Size{300, 960}, false, Size{}},            {Size{300, 961}, false, Size{300 * 960.0 / 961, 960}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height) + (c.tall ? " tall" : ""));
+    const Size got = talkSessionUtil::getImageSizeAfterCropForUpload(c.picture, c.tall);
+    EXPECT_NEAR(got.width, c.target.width, 0.01);
+    EXPECT_NEAR(got.height, c.target.height, 0.01);
+  }
+}
+
 TEST(PictureScaling, UploadAndDisplayTargets) {
   EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1000, 2000}, false), (Size{480, 960}));
   EXPECT_EQ(talkSessionUtil::getImageSizeAfterCropForUpload({1000, 2000}, true), (Size{568, 1136}));
