@@ -18,6 +18,7 @@
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "util/ui/BaseViewController.h"
 #include "store/conv/conv_dao.h"
 #include "store/records/conversation.h"
 
@@ -27,7 +28,7 @@ namespace platform {
 struct Notification;
 }
 
-class ForwardingRecentViewController : public platform::ui::ViewController,
+class ForwardingRecentViewController : public BaseViewController,
                                        public platform::ui::TableViewDataSource,
                                        public platform::ui::TableViewDelegate,
                                        public platform::ui::AlertViewDelegate,

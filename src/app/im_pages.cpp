@@ -34,6 +34,13 @@ class ImPageHost : public SDKViewController {
 
   const std::shared_ptr<platform::ui::ViewController>& screen() const { return screen_; }
 
+  // The page turns as the screen it carries does.
+  bool shouldAutorotate() override { return screen_->shouldAutorotate(); }
+  unsigned supportedInterfaceOrientations() override { return screen_->supportedInterfaceOrientations(); }
+  platform::ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() override {
+    return screen_->preferredInterfaceOrientationForPresentation();
+  }
+
  private:
   std::shared_ptr<platform::ui::ViewController> screen_;
 };

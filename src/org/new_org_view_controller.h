@@ -17,6 +17,7 @@
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "util/ui/BaseViewController.h"
 #include "session/presence/status_conn.h"
 
 class Emp;
@@ -28,7 +29,7 @@ inline constexpr const char* kBackToContactViewFromNewChoose = "BACK_TO_CONTACTV
 // chat: the tab leaves its search.
 inline constexpr const char* kBackToContactViewFromNewOrg = "BACK_TO_CONTACTVIEW_FROM_NEWORG";
 
-class NewOrgViewController : public platform::ui::ViewController,
+class NewOrgViewController : public BaseViewController,
                              public platform::ui::TableViewDataSource,
                              public platform::ui::TableViewDelegate,
                              public platform::ui::SearchBarDelegate,

@@ -18,8 +18,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "util/ui/BaseViewController.h"
 
-class OrgViewController : public platform::ui::ViewController,
+class OrgViewController : public BaseViewController,
                           public platform::ui::TableViewDataSource,
                           public platform::ui::TableViewDelegate,
                           public platform::ui::SearchBarDelegate {

@@ -14,6 +14,7 @@
 #include "org/directory_tree.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_org_view_controller.h"
+#include "org/org_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 #include "store/records/conversation.h"
@@ -53,6 +54,17 @@ class DirectoryGroupRows : public testsupport::ImScreenFixture {
     EXPECT_TRUE(cell->logoView().image || (grid && !grid->hidden)) << "no logo on the group's row";
   }
 };
+
+// The directory screens stay upright when the device turns.
+TEST_F(DirectoryGroupRows, TheDirectoryScreensStayInPortrait) {
+  std::vector<std::shared_ptr<ViewController>> screens = {std::make_shared<NewOrgViewController>(),
+                                                          std::make_shared<OrgViewController>()};
+  for (const auto& screen : screens) {
+    EXPECT_FALSE(screen->shouldAutorotate());
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), kOrientationMaskPortrait);
+    EXPECT_EQ(screen->preferredInterfaceOrientationForPresentation(), InterfaceOrientation::Portrait);
+  }
+}
 
 TEST_F(DirectoryGroupRows, TheContactsTabListsAndOpensACustomGroup) {
   auto tab = std::make_shared<NewOrgViewController>();

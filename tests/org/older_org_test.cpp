@@ -240,6 +240,9 @@ TEST_F(OlderOrg, TheRouterMakesThePageByItsClassName) {
   EXPECT_TRUE(cls->isKind(*page));
   EXPECT_EQ(page->title(), "通讯录");
   EXPECT_FALSE(page->navigationItem().rightBarButtonItems.empty());
+  // The page turns as the directory screen does: not at all.
+  EXPECT_FALSE(page->shouldAutorotate());
+  EXPECT_EQ(page->supportedInterfaceOrientations(), platform::ui::kOrientationMaskPortrait);
   navigation().popViewControllerAnimated(false);
   settle();
 }

@@ -52,6 +52,12 @@ class GroupedCellBackgroundView : public platform::ui::View {
   platform::ui::Color strokeColor = platform::ui::Color::lightGray();
   // The separator line, in the cell's coordinates; empty when none.
   platform::ui::Rect separatorFrame;
+
+  // The outline in the view's own bounds: the first row's is open at the
+  // bottom, the last row's at the top, so that neighbouring rows share one
+  // edge line.
+  platform::ui::Path outline() const;
+  void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
 };
 
 class UIAdapterUtil {

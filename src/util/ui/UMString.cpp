@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "platform/debug_log.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/utf16.h"
+#include "platform/ui/view_image.h"
 #include "util/utf8.h"
 
 namespace {
@@ -135,9 +137,30 @@ void UMView::removeAllSubviews(View& v) {
   for (auto& s : subs) s->removeFromSuperview();
 }
 
+namespace {
+// Without the screen's renderer: the backgrounds and pictures of the tree.
+void drawTree(platform::ui::Canvas& canvas, const View& v, Rect frameInRoot) {
+  if (v.hidden || v.alpha <= 0) return;
+  if (v.backgroundColor.alpha > 0) canvas.fillRect(frameInRoot, v.backgroundColor);
+  if (const auto* iv = dynamic_cast<const platform::ui::ImageView*>(&v)) {
+    if (auto image = iv->currentImage()) canvas.drawImage(*image, frameInRoot);
+  }
+  const platform::ui::Point o = v.bounds().origin;
+  for (const auto& sub : v.subviews()) {
+    const Rect f = sub->frame();
+    drawTree(canvas, *sub,
+             Rect(frameInRoot.minX() + f.minX() - o.x, frameInRoot.minY() + f.minY() - o.y, f.width(), f.height()));
+  }
+}
+}  // namespace
+
 platform::ui::ImagePtr UMView::imageFromView(const View& v) {
   platform::ui::Size s = v.bounds().size;
   platform::debugLog("imageFromView size: {%g, %g}\n", s.width, s.height);
   if (s.width < 1 || s.height < 1) return nullptr;
-  return platform::ui::Image::filled(v.backgroundColor, s, 1);
+  // The view as the screen shows it, subviews and texts included.
+  if (auto drawn = platform::ui::renderedImageOfView(v)) return drawn;
+  platform::ui::Canvas canvas(static_cast<int>(std::lround(s.width)), static_cast<int>(std::lround(s.height)));
+  drawTree(canvas, v, Rect(0, 0, s.width, s.height));
+  return canvas.image();
 }

@@ -8,6 +8,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/graphics_context.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/screen.h"
@@ -348,6 +349,55 @@ TEST_F(HelperTest, GroupedCellBackgroundsAndSwitches) {
   Switch sw;
   UIAdapterUtil::positionSwitchOfCell(sw, cell);
   EXPECT_EQ(sw.frame(), Rect(254, 6.5, 51, 31));
+}
+
+// The grouped background is drawn: filled white at 0.8 and stroked light
+// grey along an outline whose open side faces the neighbouring row.
+TEST_F(HelperTest, GroupedCellBackgroundsDrawTheirOutline) {
+  using Shape = GroupedCellBackgroundView::Shape;
+  using Kind = PathElement::Kind;
+  struct Case {
+    Shape shape;
+    Point first;       // where the outline starts
+    Point last;        // where it ends (open shapes)
+    bool closed;
+  } cases[] = {
+      {Shape::Top, Point{0, 44}, Point{300, 44}, false},
+      {Shape::Bottom, Point{0, 0}, Point{300, 0}, false},
+      {Shape::None, Point{0, 0}, Point{0, 0}, true},
+      {Shape::All, Point{0, 0}, Point{0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    GroupedCellBackgroundView view(Rect(10, 0, 300, 44));
+    view.shape = c.shape;
+    DisplayList list;
+    GraphicsContext context(list);
+    view.drawRect(context, view.bounds());
+    const auto paths = list.all<draw::DrawPath>();
+    ASSERT_EQ(paths.size(), 2u) << static_cast<int>(c.shape);
+    EXPECT_EQ(paths[0]->mode, DrawMode::Fill);
+    EXPECT_EQ(paths[0]->color, Color::white(0.8));
+    EXPECT_EQ(paths[1]->mode, DrawMode::Stroke);
+    EXPECT_EQ(paths[1]->color, Color::lightGray());
+    const Path& path = paths[0]->path;
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.bounds(), Rect(0, 0, 300, 44)) << static_cast<int>(c.shape);
+    EXPECT_EQ(path.elements.back().kind == Kind::Close, c.closed) << static_cast<int>(c.shape);
+    if (!c.closed) {
+      EXPECT_EQ(path.elements.front().kind, Kind::MoveTo);
+      EXPECT_EQ(path.elements.front().to, c.first);
+      EXPECT_EQ(path.elements.back().to, c.last);
+      // Two rounded corners of radius 6 on the closed side.
+      int arcs = 0;
+      for (const auto& e : path.elements) {
+        if (e.kind == Kind::Arc) {
+          ++arcs;
+          EXPECT_EQ(e.radius, 6);
+        }
+      }
+      EXPECT_EQ(arcs, 2);
+    }
+  }
 }
 
 TEST_F(HelperTest, OpeningAChatPopsBackToTheOneOnTheStack) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/image.h"
+#include "platform/ui/view_image.h"
 #include "support/test_support.h"
 #include "util/ui/UMString.h"
 #include "util/ui/VerticallyAlignedLabel.h"
@@ -58,6 +59,29 @@ TEST(ViewFrameHelpers, EdgesRoundUp) {
   parent->addSubview(std::make_shared<View>());
   UMView::removeAllSubviews(*parent);
   EXPECT_TRUE(parent->subviews().empty());
+}
+
+// The picture of a view holds what the view shows: its subviews too, and the
+// screen's own drawing when one is installed.
+TEST(ViewFrameHelpers, APictureOfAViewShowsItsSubviews) {
+  auto v = std::make_shared<View>(Rect(50, 50, 20, 10));
+  v->backgroundColor = Color::rgb255(0, 0, 255);
+  auto red = std::make_shared<View>(Rect(10, 0, 10, 10));
+  red->backgroundColor = Color::rgb255(255, 0, 0);
+  v->addSubview(red);
+  ImagePtr picture = UMView::imageFromView(*v);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixelWidth(), 20);
+  EXPECT_EQ(picture->pixelHeight(), 10);
+  EXPECT_EQ(picture->scale(), 1);
+  EXPECT_EQ(picture->pixelAt(2, 5), Color::rgb255(0, 0, 255));
+  EXPECT_EQ(picture->pixelAt(15, 5), Color::rgb255(255, 0, 0));
+  EXPECT_FALSE(UMView::imageFromView(View(Rect(0, 0, 0, 0))));
+
+  auto drawn = std::make_shared<Image>(20, 10, 1, std::vector<uint8_t>(20 * 10 * 4, 200));
+  setViewImageRenderer([&](const View&) { return drawn; });
+  EXPECT_EQ(UMView::imageFromView(*v), drawn);
+  setViewImageRenderer({});
 }
 
 TEST(VerticalLabel, PlacesTextByAlignment) {
