@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 
 #include "imserver/commands.h"
+#include "platform/debug_log.h"
 #include "platform/deployment_settings.h"
 #include "imserver/directory_sync.h"
 #include "session/directory/directory_memory.h"
@@ -309,10 +311,20 @@ TEST_F(DirectorySync, AServerSilentOnTheSyncModeRequestStillLeadsToTheOfflineMes
   servers.files().setDatabaseStatus(404);
   im().silence(imserver::cmd::kOrgSyncType);
   im().offline().queueText(1001, 1002, "waiting", 1700000100);
-  const auto started = clock->now();
-  ASSERT_TRUE(login());
-  // Within the sync-mode step's own bound: nothing waited on it.
-  EXPECT_LT(clock->now() - started, std::chrono::seconds(session::kDirectoryStepTimeoutSeconds));
+  // Nothing waits on the silent request: no step of the chain runs out of
+  // time. (The session says so in its trace when one does; the test clock
+  // moves with the machine's load, so its reading proves nothing here.)
+  std::mutex traceMutex;
+  std::string trace;
+  platform::DebugLog::setSink([&](std::string_view line) {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    trace += std::string(line) + "\n";
+  });
+  const bool loggedIn = login();
+  platform::DebugLog::setSink({});
+  ASSERT_TRUE(loggedIn);
+  EXPECT_EQ(trace.find("没有按时收到应答"), std::string::npos) << trace;
+  EXPECT_FALSE(trace.empty()) << "the session's trace was read";
   EXPECT_EQ(count(imserver::cmd::kOrgSyncType), 0u);
   EXPECT_EQ(count(imserver::cmd::kDeptList), 1u);
   EXPECT_EQ(count(imserver::cmd::kOfflineCount), 1u);
