@@ -421,6 +421,27 @@ TEST_F(ChatExtras, ALaunchIsRefusedWithoutChangingAnything) {
   EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ChatExtras, ALaunchWhoseMessageCannotBeStoredLeavesTheChatAsItWas) {
+  // The long message's file cannot be written: every name its writer may
+  // use for the next seconds is taken by a folder.
+  const auto folder = std::filesystem::path(StringUtil::newRcvFilePath());
+  const long now = std::stol(StringUtil::currentTime());
+  for (long t = now; t < now + 5; ++t) std::filesystem::create_directories(folder / (std::to_string(t) + ".txt.part"));
+  const int32_t fromType = chat->fromType();
+  const auto parm = chat->lauchChatParm();
+  const auto emps = chat->convEmps();
+  const int32_t lastMsgId = chat->last_msg_id();
+  EXPECT_FALSE(launch({"bob"}, std::string(2000, 'x'), 1, false, root()));
+  settle();
+  EXPECT_EQ(topScreen(), root());
+  EXPECT_EQ(chat->fromType(), fromType);
+  EXPECT_EQ(chat->lauchChatParm(), parm);
+  EXPECT_EQ(chat->convEmps(), emps);
+  EXPECT_EQ(chat->last_msg_id(), lastMsgId);
+  EXPECT_TRUE(sent().empty());
+  for (long t = now; t < now + 5; ++t) std::filesystem::remove_all(folder / (std::to_string(t) + ".txt.part"));
+}
+
 TEST_F(ChatExtras, ALaunchWithThePickerOpensItInItsPortalMode) {
   ASSERT_TRUE(launch({}, "", 2, true, root()));
   settle();
@@ -537,7 +558,8 @@ TEST_F(ChatExtras, DefaultTitlesAndShortTexts) {
   const std::string chosen = LanUtil::userLanguage();
   platform::Bundle::main().setPreferredLanguage("zh-Hans");
   LanUtil::setUserlanguage("en");
-  EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(7, {a}), platform::Bundle::main().localizedString("mass_send_msg", "Localizable", "zh-Hans"));
+  EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(7, {a}),
+            platform::Bundle::main().localizedString("mass_send_msg", "Localizable", "zh-Hans"));
   EXPECT_NE(U::getDefaultTitleAndConvEmpArray(7, {a}), StringUtil::getLocalizableString("mass_send_msg"));
   platform::Bundle::main().setPreferredLanguage(device);
   LanUtil::setUserlanguage(chosen.empty() ? "zh-Hans" : chosen);
