@@ -48,6 +48,7 @@ class OpenableChat {
   virtual const std::vector<std::shared_ptr<Emp>>& convEmps() const = 0;
   virtual const std::string& convId() const = 0;
   virtual int32_t last_msg_id() const = 0;
+  virtual int32_t fromType() const = 0;
   // The chat no longer follows its conversation's notices (it was left
   // without its back button).
   virtual void removeConvNotification() = 0;
@@ -81,6 +82,7 @@ class PortalChat {
   // The launch parameters: the message record, the open type and the
   // launching screen.
   virtual void setLauchChatParm(std::shared_ptr<LaunchChatParm> parm) = 0;
+  virtual const std::shared_ptr<LaunchChatParm>& lauchChatParm() const = 0;
   // Stores the portal message (a long one as its text file); true also
   // when it waits for its group to be created first.
   virtual bool saveMsgFromTormi() = 0;

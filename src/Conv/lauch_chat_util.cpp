@@ -88,6 +88,13 @@ bool LauchChatUtil::openTalksession(const std::shared_ptr<LaunchChatParm>& parm)
   auto portal = conv::portalChat();
   auto& helper = talkSessionUtil2::getTalkSessionUtil();
   auto db = OrvixDAO::getDatabase();
+  // A message the chat cannot store refuses the launch: the chat keeps
+  // what it was set to before (it may be on screen with another
+  // conversation).
+  const int32_t fromTypeBefore = chat->fromType();
+  const std::shared_ptr<LaunchChatParm> parmBefore = portal->lauchChatParm();
+  const std::vector<std::shared_ptr<Emp>> empsBefore = chat->convEmps();
+  const int32_t lastMsgIdBefore = chat->last_msg_id();
   chat->setFromType(kFromPortal);
   portal->setLauchChatParm(parm);
   if (parm->empArray.size() == 1) {
@@ -127,7 +134,13 @@ bool LauchChatUtil::openTalksession(const std::shared_ptr<LaunchChatParm>& parm)
     record->msg_type = 0;
     record->msg_body = parm->messageStr;
     parm->convRecord = record;
-    if (!portal->saveMsgFromTormi()) return false;
+    if (!portal->saveMsgFromTormi()) {
+      chat->setFromType(fromTypeBefore);
+      portal->setLauchChatParm(parmBefore);
+      chat->setConvEmps(empsBefore);
+      chat->setLast_msg_id(lastMsgIdBefore);
+      return false;
+    }
     if (parm->openType == kShowAndSend) {
       LogUtil::debug("需要打开会话，那么在打开会话时启用消息发送");
       portal->setSendMsgFromTormiFlag(true);

@@ -63,6 +63,10 @@ void showPreImageViewController::viewDidLoad() {
 }
 
 void showPreImageViewController::viewDidUnload() {
+  // The unloaded preview lets go of its picture and of the chat screen: a
+  // send still waiting then has nothing to hand over.
+  imageData.reset();
+  delegete = nullptr;
   image_view_.reset();
   send_button_.reset();
   bottom_bar_.reset();

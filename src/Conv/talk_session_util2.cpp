@@ -6,6 +6,7 @@
 
 #include "Conv/chat/chat_text.h"
 #include "Conv/render/face_tokens.h"
+#include "platform/bundle.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
@@ -42,7 +43,13 @@ std::string talkSessionUtil2::getDefaultTitleAndConvEmpArray(int32_t kind, const
   if (kind == kGroupKind && emps.size() >= 3 && emps[0] && emps[1] && emps[2]) {
     return emps[2]->emp_name() + "," + emps[1]->emp_name() + "," + emps[0]->emp_name();
   }
-  if (kind == kMassKind) return StringUtil::getLocalizableString("mass_send_msg");
+  if (kind == kMassKind) {
+    // Unlike the IM's other texts, a mass conversation's name comes from the
+    // application's own table in the device's language; empty when absent.
+    const std::string key = "mass_send_msg";
+    std::string text = platform::Bundle::main().localizedString(key);
+    return text == key ? std::string() : text;
+  }
   return "会话";
 }
 

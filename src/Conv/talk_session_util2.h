@@ -24,7 +24,8 @@ class talkSessionUtil2 {
   static talkSessionUtil2& getTalkSessionUtil();
 
   // Kind 1 with three members or more: the third, second and first names
-  // joined by ","; kind 7: the "mass_send_msg" text; otherwise "会话".
+  // joined by ","; kind 7: the "mass_send_msg" text of the application's own
+  // table in the device's language (empty when absent); otherwise "会话".
   static std::string getDefaultTitleAndConvEmpArray(int32_t kind, const std::vector<std::shared_ptr<Emp>>& emps);
   // The time text, the user id's last eight characters (zero-padded) and a
   // counter digit 0..9 that goes round.

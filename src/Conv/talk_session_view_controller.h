@@ -164,7 +164,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void setFromType(int32_t type) override { fromType_ = type; }
   void setFromConv(std::shared_ptr<Conversation> conv) override { fromConv = std::move(conv); }
   std::shared_ptr<platform::ui::ViewController> page() override { return shared_from_this(); }
-  int32_t fromType() const { return fromType_; }
+  int32_t fromType() const override { return fromType_; }
 
   // --- state other screens and tests read ---
   const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
@@ -305,7 +305,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // The launch parameters: the message record, the open type and the
   // launching screen.
   void setLauchChatParm(std::shared_ptr<LaunchChatParm> parm) override;
-  const std::shared_ptr<LaunchChatParm>& lauchChatParm() const;
+  const std::shared_ptr<LaunchChatParm>& lauchChatParm() const override;
   // The stored portal message goes when the chat next appears.
   void setSendMsgFromTormiFlag(bool send) override;
   bool sendMsgFromTormiFlag() const;

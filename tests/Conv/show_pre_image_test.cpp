@@ -93,4 +93,16 @@ TEST_F(PreviewBeforeSending, SendHandsOverOnePictureHalfASecondLaterAndBackNone)
   EXPECT_NE(topScreen(), other.get());
 }
 
+TEST_F(PreviewBeforeSending, AnUnloadedPreviewLetsGoOfItsPictureAndSendsNothing) {
+  Sent sent;
+  auto preview = open(sent);
+  ASSERT_TRUE(tap(*preview->sendButton()));
+  preview->viewDidUnload();
+  EXPECT_FALSE(preview->imageData);
+  EXPECT_EQ(preview->delegete, nullptr);
+  EXPECT_EQ(preview->imageView(), nullptr);
+  advance(std::chrono::seconds(1));
+  EXPECT_TRUE(sent.pictures.empty());
+}
+
 }  // namespace

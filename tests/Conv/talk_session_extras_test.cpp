@@ -25,6 +25,7 @@
 #include "org/new_choose_member_view_controller.h"
 #include "org/receipt_msg_read_stat_view_controller.h"
 #include "org/user_info_view_controller.h"
+#include "platform/bundle.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -44,6 +45,7 @@
 #include "support/chat_fixture.h"
 #include "support/demo_groups.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/LanUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/PSBackButtonUtil.h"
@@ -419,6 +421,27 @@ TEST_F(ChatExtras, ALaunchIsRefusedWithoutChangingAnything) {
   EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ChatExtras, ALaunchWhoseMessageCannotBeStoredLeavesTheChatAsItWas) {
+  // The long message's file cannot be written: every name its writer may
+  // use for the next seconds is taken by a folder.
+  const auto folder = std::filesystem::path(StringUtil::newRcvFilePath());
+  const long now = std::stol(StringUtil::currentTime());
+  for (long t = now; t < now + 5; ++t) std::filesystem::create_directories(folder / (std::to_string(t) + ".txt.part"));
+  const int32_t fromType = chat->fromType();
+  const auto parm = chat->lauchChatParm();
+  const auto emps = chat->convEmps();
+  const int32_t lastMsgId = chat->last_msg_id();
+  EXPECT_FALSE(launch({"bob"}, std::string(2000, 'x'), 1, false, root()));
+  settle();
+  EXPECT_EQ(topScreen(), root());
+  EXPECT_EQ(chat->fromType(), fromType);
+  EXPECT_EQ(chat->lauchChatParm(), parm);
+  EXPECT_EQ(chat->convEmps(), emps);
+  EXPECT_EQ(chat->last_msg_id(), lastMsgId);
+  EXPECT_TRUE(sent().empty());
+  for (long t = now; t < now + 5; ++t) std::filesystem::remove_all(folder / (std::to_string(t) + ".txt.part"));
+}
+
 TEST_F(ChatExtras, ALaunchWithThePickerOpensItInItsPortalMode) {
   ASSERT_TRUE(launch({}, "", 2, true, root()));
   settle();
@@ -529,6 +552,17 @@ TEST_F(ChatExtras, DefaultTitlesAndShortTexts) {
             c->emp_name() + "," + b->emp_name() + "," + a->emp_name());
   EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(1, {a, b}), "会话");
   EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(0, {a, b, c}), "会话");
+  // A mass conversation's name follows the device's language, not the one
+  // chosen in the IM.
+  const std::string device = platform::Bundle::main().preferredLanguage();
+  const std::string chosen = LanUtil::userLanguage();
+  platform::Bundle::main().setPreferredLanguage("zh-Hans");
+  LanUtil::setUserlanguage("en");
+  EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(7, {a}),
+            platform::Bundle::main().localizedString("mass_send_msg", "Localizable", "zh-Hans"));
+  EXPECT_NE(U::getDefaultTitleAndConvEmpArray(7, {a}), StringUtil::getLocalizableString("mass_send_msg"));
+  platform::Bundle::main().setPreferredLanguage(device);
+  LanUtil::setUserlanguage(chosen.empty() ? "zh-Hans" : chosen);
 
   ConvRecord text;
   text.msg_type = 0;
