@@ -123,14 +123,18 @@ void TrevikViewController::viewDidLoad() {
   reloadGallery();
 }
 
-void TrevikViewController::viewDidUnload() {
-  destroyViews();
+void TrevikViewController::dropPhotoLoaders() {
   for (auto& [index, loader] : photo_loaders_) {
     loader->delegate = nullptr;
     loader->unloadFullsize();
     loader->unloadThumbnail();
   }
   photo_loaders_.clear();
+}
+
+void TrevikViewController::viewDidUnload() {
+  destroyViews();
+  dropPhotoLoaders();
   // The caller's bar items stay for the view built next; the arrows are
   // made again with it.
   std::erase(bar_items_, prev_button_);
@@ -150,12 +154,7 @@ void TrevikViewController::viewDidUnload() {
 void TrevikViewController::reloadGallery() {
   is_thumb_view_showing_ = false;
   destroyViews();
-  for (auto& [index, loader] : photo_loaders_) {
-    loader->delegate = nullptr;
-    loader->unloadFullsize();
-    loader->unloadThumbnail();
-  }
-  photo_loaders_.clear();
+  dropPhotoLoaders();
   if (numberOfPhotos() > 0) {
     buildViews();
     gotoImageByIndex(current_index_, false);

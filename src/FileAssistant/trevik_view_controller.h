@@ -187,6 +187,8 @@ class TrevikViewController : public platform::ui::ViewController,
 
  private:
   void destroyViews();
+  // Every page's loader stopped, told nothing more and let go.
+  void dropPhotoLoaders();
   void buildViews();
   void layoutViews();
   void arrangeThumbs();

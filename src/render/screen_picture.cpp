@@ -17,17 +17,28 @@ namespace render {
 
 using namespace platform::ui;
 
-ImagePtr drawWindow(Window& window, const PictureOptions& options) {
-  double scale = options.scale > 0 ? options.scale : 1;
-  window.layoutIfNeeded();
-  Size size = window.bounds().size;
-  int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
-  int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+namespace {
+
+// An image surface for `size` points at `scale` pixels a point (at least one
+// pixel each way); null when cairo cannot make it.
+cairo_surface_t* newPictureSurface(Size size, double scale) {
+  const int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
+  return surface;
+}
+
+}  // namespace
+
+ImagePtr drawWindow(Window& window, const PictureOptions& options) {
+  double scale = options.scale > 0 ? options.scale : 1;
+  window.layoutIfNeeded();
+  cairo_surface_t* surface = newPictureSurface(window.bounds().size, scale);
+  if (!surface) return nullptr;
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   {
@@ -62,13 +73,8 @@ ImagePtr drawViewImage(const View& constView, double scale) {
   if (scale <= 0) scale = 1;
   const Size size = view.bounds().size;
   if (size.width < 1 || size.height < 1) return nullptr;
-  const int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
+  cairo_surface_t* surface = newPictureSurface(size, scale);
+  if (!surface) return nullptr;
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace platform::ui {
 
@@ -16,6 +18,23 @@ bool isTruncating(LineBreakMode m) {
          m == LineBreakMode::TruncateMiddle;
 }
 double ceilLayoutPoints(double v) { return std::ceil(v - 1e-9); }
+
+// A run's drawing fragment of `text` in `frame` (the layout's own place),
+// moved by `origin`.
+TextFragment fragmentOf(const LaidOutRun& r, std::string text, Rect frame, Point origin) {
+  TextFragment f;
+  f.text = std::move(text);
+  f.frame = frame.offsetBy(origin.x, origin.y);
+  f.baseline = r.baseline + origin.y;
+  f.font = r.font;
+  f.color = r.color;
+  f.underline = r.attributes.underline > 0;
+  f.underlineColor = r.attributes.underlineColor.value_or(r.color);
+  f.strokeWidth = r.attributes.strokeWidth;
+  f.strokeColor = r.attributes.strokeColor.value_or(r.color);
+  f.link = r.attributes.link;
+  return f;
+}
 
 }  // namespace
 
@@ -309,34 +328,13 @@ std::vector<TextFragment> TextLayout::fragments(Point origin) const {
           if (isLayoutLowSurrogate(text_.units()[i])) continue;
           const size_t len = i + 1 < r.range.location + r.range.length && isLayoutLowSurrogate(text_.units()[i + 1]) ? 2 : 1;
           const double advance = advances_[i] + (len == 2 ? advances_[i + 1] : 0);
-          TextFragment f;
-          f.text = toUtf8(text_.units().substr(i, len));
-          f.frame = Rect(x, r.frame.minY(), advance - r.attributes.kern, r.frame.height()).offsetBy(origin.x, origin.y);
-          f.baseline = r.baseline + origin.y;
-          f.font = r.font;
-          f.color = r.color;
-          f.underline = r.attributes.underline > 0;
-          f.underlineColor = r.attributes.underlineColor.value_or(r.color);
-          f.strokeWidth = r.attributes.strokeWidth;
-          f.strokeColor = r.attributes.strokeColor.value_or(r.color);
-          f.link = r.attributes.link;
-          out.push_back(std::move(f));
+          out.push_back(fragmentOf(r, toUtf8(text_.units().substr(i, len)),
+                                   Rect(x, r.frame.minY(), advance - r.attributes.kern, r.frame.height()), origin));
           x += advance;
         }
         continue;
       }
-      TextFragment f;
-      f.text = toUtf8(r.shown);
-      f.frame = r.frame.offsetBy(origin.x, origin.y);
-      f.baseline = r.baseline + origin.y;
-      f.font = r.font;
-      f.color = r.color;
-      f.underline = r.attributes.underline > 0;
-      f.underlineColor = r.attributes.underlineColor.value_or(r.color);
-      f.strokeWidth = r.attributes.strokeWidth;
-      f.strokeColor = r.attributes.strokeColor.value_or(r.color);
-      f.link = r.attributes.link;
-      out.push_back(std::move(f));
+      out.push_back(fragmentOf(r, toUtf8(r.shown), r.frame, origin));
     }
   }
   return out;
