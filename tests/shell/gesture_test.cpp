@@ -210,6 +210,9 @@ TEST_F(Gesture, ButtonsOnScreenByModeLeadToTheFormOrClose) {
   ASSERT_NE(secondForm, nullptr);
   window_->layoutIfNeeded();
   EXPECT_TRUE(tapThroughWindow(*window_, *secondForm->savePasswordBtn));
+  // The form's end closes the lock too, which lets the page go: held here
+  // so that it can still be asked.
+  auto held = page.shared_from_this();
   secondForm->cancelAction();
   EXPECT_TRUE(page.view()->userInteractionEnabled);
   EXPECT_FALSE(lockPresented());
