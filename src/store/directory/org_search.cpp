@@ -92,7 +92,7 @@ void OrgDAO::searchUserFromMemory(EmpNodes& exact, EmpNodes& leading, EmpNodes& 
       if (at != std::string::npos && at > 0) group = &inner;
     }
     if (!group) continue;
-    emp->parent_dept_list = getParentDeptListName(emp->emp_dept);
+    emp->setParent_dept_list(getParentDeptListName(emp->emp_dept));
     emp->emp_level = 0;
     group->push_back(emp);
   }

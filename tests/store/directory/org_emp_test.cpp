@@ -95,13 +95,13 @@ TEST_F(OrgEmpTest, DepartmentPathsInBothLanguages) {
   exec("update department set dept_name_eng = NULL where dept_id = 11");
   auto emp = dao_->getEmpInfo("2003");
   ASSERT_TRUE(emp);
-  EXPECT_EQ(emp->deptName, "集团总部/研发中心/平台组");
-  EXPECT_EQ(dao_->getEmpInfo("2002")->deptName, "集团总部/研发中心\n集团总部/市场部");
+  EXPECT_EQ(emp->deptName(), "集团总部/研发中心/平台组");
+  EXPECT_EQ(dao_->getEmpInfo("2002")->deptName(), "集团总部/研发中心\n集团总部/市场部");
   session_->chinese = false;
-  EXPECT_EQ(dao_->getEmpInfo("2003")->deptName, "集团总部 en/研发中心/平台组 en");
+  EXPECT_EQ(dao_->getEmpInfo("2003")->deptName(), "集团总部 en/研发中心/平台组 en");
   session_->chinese = true;
   exec("insert into employee(emp_id, emp_name, emp_code) values (5001, '', '')");
-  EXPECT_EQ(dao_->getEmpInfo("5001")->deptName, "");
+  EXPECT_EQ(dao_->getEmpInfo("5001")->deptName(), "");
   EXPECT_FALSE(dao_->getEmpInfo("9999"));
   EXPECT_EQ(dao_->getEmpInfoByUsercode("wangwu")->emp_id(), 2003);
   EXPECT_FALSE(dao_->getEmpInfoByUsercode(""));
@@ -162,16 +162,16 @@ TEST_F(OrgEmpTest, FieldUpdatesChangeMemoryOnlyWhenStored) {
   dao_->getEmployeeList();
   EXPECT_TRUE(dao_->updateUserSignature("it's \"me\"", "2002"));
   EXPECT_EQ(scalar("select emp_signature from employee where emp_id = 2002"), "it's \"me\"");
-  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->signature, "it's \"me\"");
+  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->signature(), "it's \"me\"");
   EXPECT_TRUE(dao_->updateUserMobile("138", "2002"));
   EXPECT_TRUE(dao_->updateUserSex(1, "2002"));
-  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->emp_mobile + std::to_string(e->emp_sex), "1381");
+  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->emp_mobile() + std::to_string(e->emp_sex), "1381");
 
   ASSERT_EQ(exec("create trigger refuse_title before update of emp_title on employee "
                  "begin select raise(abort, 'refused'); end"),
             SQLITE_OK);
   EXPECT_FALSE(dao_->updateUserPosition("CEO", "2002"));
-  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->titleName, "");
+  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->titleName(), "");
 }
 
 TEST_F(OrgEmpTest, ManualRefreshKeepsOnlyTheCurrentUser) {
