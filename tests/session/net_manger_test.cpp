@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "imserver/byte_io.h"
+#include "platform/bundle.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bars.h"
@@ -79,6 +80,37 @@ TEST_F(NetMangerE2E, ThePortalLoginConnectsAndALostNetworkReconnectsWhenItReturn
   EXPECT_TRUE(manger->hasAccount());
 }
 
+// A network lost while an attempt is connecting is left to that attempt,
+// which fails on its own; lost in any other state, it takes the user
+// offline at once.
+TEST_F(NetMangerE2E, ALostNetworkLeavesAConnectingAttemptAlone) {
+  c->userId = std::to_string(kMyEmpId);
+  auto* watch = manger->reachability();
+  ASSERT_NE(watch, nullptr);
+  struct Case {
+    int state;
+    int stateAfter;
+    int userStatusAfter;
+    size_t noConnect;  // "NO_CONNECT_NOTIFICATION"s posted
+  };
+  for (const Case& k : {Case{1, 1, 0, 0}, Case{4, 0, 2, 1}, Case{3, 0, 2, 1}}) {
+    SCOPED_TRACE(k.state);
+    watch->forceReachable(true);
+    ASSERT_TRUE(pumpUntil([&] { return manger->isNetworkOk(); }));
+    c->userStatus = 0;
+    c->setConnStatus(k.state);
+    const size_t before = countNamed("NO_CONNECT_NOTIFICATION");
+    watch->forceReachable(false);
+    ASSERT_TRUE(pumpUntil([&] { return !manger->isNetworkOk(); }));
+    EXPECT_EQ(c->connStatus(), k.stateAfter);
+    EXPECT_EQ(c->userStatus.load(), k.userStatusAfter);
+    EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION") - before, k.noConnect);
+  }
+  c->setConnStatus(0);
+  c->userStatus = 2;
+  watch->forceReachable(std::nullopt);
+}
+
 TEST_F(NetMangerE2E, BackgroundEndsTheSessionAtTheTasksEndAndForegroundReconnects) {
   ASSERT_TRUE(portalLogin());
   manger->callWhenAppEnterBackground();
@@ -105,17 +137,26 @@ TEST_F(NetMangerE2E, BackgroundEndsTheSessionAtTheTasksEndAndForegroundReconnect
 }
 
 TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
-  std::string text = "unchanged";
   struct Case {
     int state;
-    bool allowed;
+    const char* reason;  // the text's key; null: the logout may go ahead
   };
-  for (const Case& k : {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}}) {
+  for (const Case& k : {Case{0, nullptr}, Case{1, "settings_connecting_server"},
+                        Case{2, "settings_loading_organizational_structure"}, Case{3, "settings_receiving_messages"},
+                        Case{4, nullptr}}) {
     SCOPED_TRACE(k.state);
     c->setConnStatus(k.state);
-    text = "unchanged";
-    EXPECT_EQ(manger->canLogoutWithMessage(&text), k.allowed);
-    EXPECT_EQ(text == "unchanged", k.allowed);
+    std::string text = "unchanged";
+    EXPECT_EQ(manger->canLogoutWithMessage(&text), k.reason == nullptr);
+    if (!k.reason) {
+      EXPECT_EQ(text, "unchanged");
+      continue;
+    }
+    EXPECT_EQ(text, StringUtil::getLocalizableString(k.reason));
+    // The person reads a sentence in either language, never the key.
+    for (const char* language : {"zh-Hans", "en"}) {
+      EXPECT_NE(platform::Bundle::main().localizedString(k.reason, "Localizable", language), k.reason) << language;
+    }
   }
   c->setConnStatus(0);
 }
