@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/atomic_file.h"
 #include "platform/console_log.h"
 #include "session/access_conn.h"
 
@@ -160,6 +161,39 @@ TEST_F(AccessRoad, TheOlderDirectRoadReadsItsServerAndReportsAFailedSocket) {
   platform::Console::setSink(nullptr);
   ASSERT_TRUE(reported);
   EXPECT_EQ(failed(), 1u);
+}
+
+// The engine reads the server's key from the home folder, where the server
+// may have put a newer one: the shipped key is copied there only while no
+// home copy exists, and never over one.
+TEST_F(AccessRoad, TheShippedKeyIsCopiedHomeOnlyWhileNoHomeCopyExists) {
+  const std::filesystem::path home = std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key";
+  const std::filesystem::path shipped = std::filesystem::path(StringUtil::getHomeDir()) / "shipped";
+  std::filesystem::create_directories(shipped);
+  const std::string serverKey = platform::readWholeFile(home).value_or("");
+  ASSERT_FALSE(serverKey.empty());
+  struct Case {
+    const char* what;
+    std::string homeCopy;  // "" for none
+    std::string inBundle;
+  };
+  for (const Case& k : {Case{"a home copy stays", serverKey, "an older key"}, Case{"none: copied", "", serverKey}}) {
+    SCOPED_TRACE(k.what);
+    if (k.homeCopy.empty()) {
+      std::filesystem::remove(home);
+    } else {
+      ASSERT_TRUE(platform::writeFileAtomically(home, k.homeCopy));
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(shipped / "rsa_public.key", k.inBundle));
+    platform::Bundle::main().setResourcePath(shipped);
+    const bool up = withClockMoving([this] { return c->initConn(); }, "the connection");
+    platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+    EXPECT_TRUE(up);
+    EXPECT_EQ(platform::readWholeFile(home).value_or(""), serverKey);
+  }
+  // The key the engine was given is the home copy: the login goes through.
+  c->setConnStatus(0);
+  ASSERT_TRUE(loginToState4());
 }
 
 }  // namespace accessroad
