@@ -4,10 +4,13 @@
 // prompt.
 #include "session_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "imserver/byte_io.h"
 #include "platform/bundle.h"
+#include "platform/console_log.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bars.h"
@@ -16,6 +19,7 @@
 #include "session/login_chain.h"
 #include "session/manager/net_manger.h"
 #include "session/manager/portal_screens.h"
+#include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
 #include "store/krv_sqlite.h"
 #include "store/records/emp.h"
@@ -134,6 +138,39 @@ TEST_F(NetMangerE2E, BackgroundEndsTheSessionAtTheTasksEndAndForegroundReconnect
   ASSERT_TRUE(pumpUntil([&] { return !manger->hasConnCheckTimer(); }));
   EXPECT_EQ(c->connStatus(), 4);
   EXPECT_EQ(im().requests().count(21), 2u);
+}
+
+// The keep-alive handler, installed at launch, starts a fresh background
+// task every interval while the application stays in the background; a
+// manager that never launched has none, and its task simply runs out.
+TEST_F(NetMangerE2E, TheKeepAliveHandlerOfTheLaunchRenewsTheBackgroundTask) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  platform::Console::setSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(line);
+  });
+  auto launched = std::make_shared<NetManger>();
+  launched->callWhenAppLaunch();
+  platform::Console::setSink(nullptr);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "backgrounding accepted"), 1);
+  manger->callWhenAppLaunch();  // the fixture's manager is the session's again
+
+  auto bare = std::make_shared<NetManger>();
+  struct Case {
+    std::shared_ptr<NetManger> manager;
+    bool renewed;
+  };
+  for (const Case& k : {Case{launched, true}, Case{bare, false}}) {
+    SCOPED_TRACE(k.renewed);
+    k.manager->callWhenAppEnterBackground();
+    ASSERT_TRUE(k.manager->hasBackgroundTask());
+    const auto end = clock->now() + std::chrono::seconds(session::kKeepAliveSeconds) + 1s;
+    ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }, 20s, 5s));
+    EXPECT_EQ(k.manager->hasBackgroundTask(), k.renewed);
+    k.manager->callWhenAppActive();
+    EXPECT_FALSE(k.manager->hasBackgroundTask());
+  }
 }
 
 TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
