@@ -84,6 +84,26 @@ TEST_F(NetMangerE2E, ThePortalLoginConnectsAndALostNetworkReconnectsWhenItReturn
   EXPECT_TRUE(manger->hasAccount());
 }
 
+// A second portal login while an attempt connects says "connecting" and
+// leaves that attempt to answer; no second attempt starts.
+TEST_F(NetMangerE2E, APortalLoginDuringAnAttemptStartsNoSecondOne) {
+  servers.access().enqueue(imserver::AccessStep::silence());
+  manger->imLoginWithNameAndPasswordCompletionHandler("demo", "demo-secret", [this](int code) { codes.push_back(code); });
+  ASSERT_TRUE(servers.access().waitForRequests(1, 5s));
+  EXPECT_EQ(c->connStatus(), 1);
+  const size_t connecting = countNamed("CONNECTING_NOTIFICATION");
+  manger->imLoginWithNameAndPasswordCompletionHandler("demo", "demo-secret", nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return countNamed("CONNECTING_NOTIFICATION") == connecting + 1; }));
+  // The silent access server: the one attempt fails, and the portal hears
+  // of it once.
+  ASSERT_TRUE(pumpUntil([&] { return !codes.empty(); }, 20s, 500ms));
+  c->waitForConnectAttempt();
+  EXPECT_EQ(codes.size(), 1u);
+  EXPECT_LT(codes.front(), 0);
+  EXPECT_EQ(servers.access().requests().size(), 1u);
+  EXPECT_EQ(c->connStatus(), 0);
+}
+
 // A network lost while an attempt is connecting is left to that attempt,
 // which fails on its own; lost in any other state, it takes the user
 // offline at once.
