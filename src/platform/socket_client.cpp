@@ -31,7 +31,7 @@ std::shared_ptr<SocketClient> SocketClient::open(const std::string& ipv4, int po
     ::close(fd);
     return nullptr;
   }
-  std::shared_ptr<SocketClient> client(new SocketClient());
+  auto client = std::make_shared<SocketClient>(Token{});
   client->fd_ = fd;
   client->wake_[0] = wake[0];
   client->wake_[1] = wake[1];

@@ -18,6 +18,8 @@
 namespace platform {
 
 class SocketClient {
+  struct Token {};  // only open() makes sockets
+
  public:
   // Called on the socket's run loop with true once connected, or false
   // when the connection failed (refused, unreachable, or no answer within
@@ -31,6 +33,7 @@ class SocketClient {
   // 1..65535, or no socket could be made.
   static std::shared_ptr<SocketClient> open(const std::string& ipv4, int port, ConnectCallback callback,
                                             RunLoop& loop);
+  explicit SocketClient(Token) {}
   ~SocketClient();
   SocketClient(const SocketClient&) = delete;
   SocketClient& operator=(const SocketClient&) = delete;
@@ -41,7 +44,6 @@ class SocketClient {
 
  private:
   struct Shared;
-  SocketClient() = default;
   static void connectOn(int fd, int wakeFd, uint32_t address, uint16_t port, const std::shared_ptr<Shared>& shared);
 
   int fd_ = -1;
