@@ -115,9 +115,9 @@ class conn {
   // -1 without a context, -2 when the link is neither up nor ended by a
   // kick, 0 otherwise.
   int getOnLineState() const;
-  // The last server of an older release's direct connection: the stored
-  // "last_connect_ip" and "last_connect_port" into lastConnectIp and
-  // lastConnectPort (nothing else reads them).
+  // The stored "last_connect_ip" and "last_connect_port" into
+  // lastConnectIp and lastConnectPort (nothing else reads them; the
+  // session's road remembers its server through the access step).
   void getLastConnectData();
   // dnextTime := the current whole seconds since 1970.
   void getTickCountByNext();

@@ -131,10 +131,10 @@ TEST_F(AccessRoad, ForgettingTheRememberedServerSendsTheNextRoadToTheAccessServe
   EXPECT_EQ(servers.access().requests().size(), 1u);
 }
 
-// The connection object's older direct road: what it kept of the last
-// server, and its plain socket, which says so on the console when the
-// server cannot be reached.
-TEST_F(AccessRoad, TheOlderDirectRoadReadsItsServerAndReportsAFailedSocket) {
+// The connection object's plain socket road: the server it keeps apart
+// from the access step's, and its socket, which says so on the console
+// when the server cannot be reached.
+TEST_F(AccessRoad, ThePlainSocketRoadReadsItsServerAndReportsAFailedSocket) {
   UserDefaults::setStringValueWithKeyAndNewValue("last_connect_ip", std::string("10.0.0.7"));
   UserDefaults::setIntValueWithKeyAndNewValue("last_connect_port", 9002);
   c->getLastConnectData();
