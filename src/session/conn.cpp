@@ -373,6 +373,7 @@ bool conn::sendRequest(const char* name, session::RequestKind kind, const std::f
 }
 
 bool conn::sendWithDeadline(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send) {
+  logf("%s", name);
   const uint64_t deadline =
       kind != session::RequestKind::None ? startTimeoutTimer(kind, session::timeoutSecondsOf(kind)) : 0;
   const int ret = withContext([&](_ConnCB* ctx) { return ctx ? send(ctx) : engine::kErrInvalidArgument; });
