@@ -159,6 +159,20 @@ TEST_F(OrgEmpTest, ANewSingleChatFetchesTheAvatarOrTheProfile) {
   }
 }
 
+// A server-built database may hold REAL values in integer columns: each
+// counts by its whole part when that fits, else as missing.
+TEST_F(OrgEmpTest, RealValuesOfADownloadedDatabaseReadAsTheirWholePartOrNotAtAll) {
+  ASSERT_EQ(exec("insert into employee(emp_id, emp_name, emp_status, emp_sex, emp_birthday, emp_login_type) "
+                 "values (5002, 'r', 1e30, 1.9, -3.5, 'nan')"),
+            SQLITE_OK);
+  auto emp = dao_->getEmployeeById("5002");
+  ASSERT_TRUE(emp);
+  EXPECT_EQ(emp->emp_status(), 0);
+  EXPECT_EQ(emp->emp_sex, 1);
+  EXPECT_EQ(emp->birthday, -3);
+  EXPECT_EQ(emp->loginType(), 0);
+}
+
 TEST_F(OrgEmpTest, RemovedEmployeesMoveToDepartmentZero) {
   loadFixture();
   dao_->delEmps(json::array({{{"emp_id", 2003}}, {{"emp_id", 9999}}}));
