@@ -94,6 +94,31 @@ TEST_F(RoamingSync, RobotsArriveInPagesOfSixAndReplaceTheTableOnce) {
   EXPECT_TRUE(RobotConn::getConn()->robotArray.is_null());
 }
 
+// An employee record made from a stored row asks the robot store: a robot
+// reads as present at a computer whatever its row says.
+TEST_F(RoamingSync, ARecordReadFromTheDirectoryKnowsItIsARobot) {
+  ASSERT_TRUE(loginToState4());
+  storeOldRobot();
+  auto db = OrvixDAO::getDatabase();
+  for (const char* id : {"4999", "4998"}) {
+    ASSERT_TRUE(db->operateSqlDatabaseToResult(
+        SqlStatement{"insert or replace into employee(emp_id, emp_name, emp_code, emp_status, emp_login_type) "
+                     "values (?, 'r', ?, 2, 1)",
+                     {std::stoi(id), std::string("acc") + id}},
+        db->getDbHandle(), nullptr));
+  }
+  auto robot = db->getEmployeeById("4999");
+  ASSERT_TRUE(robot);
+  EXPECT_TRUE(robot->isRobot);
+  EXPECT_EQ(robot->emp_status(), 0);
+  EXPECT_EQ(robot->loginType(), 3);
+  auto person = db->getEmployeeById("4998");
+  ASSERT_TRUE(person);
+  EXPECT_FALSE(person->isRobot);
+  EXPECT_EQ(person->emp_status(), 2);
+  EXPECT_EQ(person->loginType(), 1);
+}
+
 TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable) {
   ASSERT_TRUE(loginToState4());
   c->oldRobotUpdateTime = 8;

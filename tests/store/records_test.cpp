@@ -12,6 +12,7 @@
 #include "store/records/session_records.h"
 #include "store/records/shared_records.h"
 #include "store/store_env.h"
+#include "store/store_log.h"
 
 namespace {
 
@@ -249,6 +250,23 @@ TEST_F(RecordsTest, DepartmentRecords) {
   EXPECT_EQ(ack.updateTimeEmpDept, 200);
 }
 
+// The debug print of a department tree goes to the log, top down.
+TEST_F(RecordsTest, DepartmentDebugPrintWritesTheTreeToTheLog) {
+  std::vector<std::string> lines;
+  store::setStoreLogSink([&](const std::string& line) { lines.push_back(line); });
+  Dept top;
+  top.setDept_name("总部");
+  for (const char* name : {"研发部", "市场部"}) {
+    auto child = std::make_shared<Dept>();
+    child->setDept_name(name);
+    top.child_Depts.push_back(child);
+  }
+  top.dept_emps.emplace({std::make_shared<Emp>()});
+  EXPECT_EQ(top.toString(), "总部");
+  store::setStoreLogSink(nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{"********** 总部", "********** 研发部", "********** 市场部"}));
+}
+
 store::MsgNoticeFields fieldsOf(int32_t type, std::vector<uint8_t> content, int32_t length) {
   store::MsgNoticeFields f;
   f.msgType = type;
@@ -340,7 +358,7 @@ TEST_F(RecordsTest, SessionAndSharedRecords) {
   file.fileName = "a.pdf";
   file.fileFullPath = "/docs/a.pdf";
   EXPECT_EQ(file.previewItemTitle(), "a.pdf");
-  EXPECT_EQ(file.previewItemURL(), "file:///docs/a.pdf");
+  EXPECT_EQ(file.previewItemURL(), std::filesystem::path("/docs/a.pdf"));
 
   // Reminders: two on one day, one on the next.
   std::vector<std::shared_ptr<helperObject>> reminders;

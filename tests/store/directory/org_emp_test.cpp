@@ -132,6 +132,47 @@ TEST_F(OrgEmpTest, NamesAndAccounts) {
   EXPECT_TRUE(found->isSelected);
 }
 
+// What a new single chat asks for the peer: his avatar when his details are
+// stored, else his profile (whose answer brings the avatar key).
+TEST_F(OrgEmpTest, ANewSingleChatFetchesTheAvatarOrTheProfile) {
+  struct Recorder : store::DirectoryConn {
+    std::vector<std::string> calls;
+    void downloadUserLogo(const std::string& id, const std::string& logo) override {
+      calls.push_back("logo " + id + " " + logo);
+    }
+    void getUserInfoAuto(int32_t id) override { calls.push_back("profile " + std::to_string(id)); }
+  };
+  loadFixture();
+  exec("update employee set emp_info_flag = 'Y', emp_logo = 'k7' where emp_id = 2001");
+  exec("update employee set emp_info_flag = null where emp_id = 2003");
+  struct Case {
+    const char* id;
+    const char* call;
+  };
+  for (Case c : {Case{"2001", "logo 2001 k7"}, Case{"2002", "profile 2002"},  // flag "N"
+                 Case{"2003", "profile 2003"},                                 // no flag
+                 Case{"9999", "profile 9999"}}) {                              // no row
+    auto recorder = std::make_shared<Recorder>();
+    dao_->setConn(recorder);
+    dao_->getUserInfoAndDownloadLogo(c.id);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{c.call})) << c.id;
+  }
+}
+
+// A server-built database may hold REAL values in integer columns: each
+// counts by its whole part when that fits, else as missing.
+TEST_F(OrgEmpTest, RealValuesOfADownloadedDatabaseReadAsTheirWholePartOrNotAtAll) {
+  ASSERT_EQ(exec("insert into employee(emp_id, emp_name, emp_status, emp_sex, emp_birthday, emp_login_type) "
+                 "values (5002, 'r', 1e30, 1.9, -3.5, 'nan')"),
+            SQLITE_OK);
+  auto emp = dao_->getEmployeeById("5002");
+  ASSERT_TRUE(emp);
+  EXPECT_EQ(emp->emp_status(), 0);
+  EXPECT_EQ(emp->emp_sex, 1);
+  EXPECT_EQ(emp->birthday, -3);
+  EXPECT_EQ(emp->loginType(), 0);
+}
+
 TEST_F(OrgEmpTest, RemovedEmployeesMoveToDepartmentZero) {
   loadFixture();
   dao_->delEmps(json::array({{{"emp_id", 2003}}, {{"emp_id", 9999}}}));
