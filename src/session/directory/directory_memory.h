@@ -34,6 +34,8 @@ class ConnDirectory : public store::DirectoryConn {
   void getAllDeptId() override;
   void getAllEmpArray() override;
   void getUserInfoAuto(int32_t emp_id) override;
+  // The avatar download of the file service, the key not saved.
+  void downloadUserLogo(const std::string& emp_id, const std::string& logo) override;
   void restartOrgSync() override;
   void initRobots(const store::EmpTable& table) override;
 
