@@ -54,9 +54,10 @@ void ConvDAO::deleteMsgFile(const json& row) {
       const std::string file_name = rowText(row, "file_name");
       const std::string head = body.substr(0, body.find('_'));
       // Every record whose key has the same head names the same local file.
-      json rows = querySql({"select count(*) as n from conv_records where file_name = ? and "
-                            "(msg_body = ? or substr(msg_body, 1, ?) = ?)",
-                            {file_name, head, static_cast<int32_t>(head.size()) + 1, head + "_"}});
+      // substr and length count characters, so the key may hold any text.
+      json rows = querySql({"select count(*) as n from conv_records where file_name = ?1 and "
+                            "(msg_body = ?2 or substr(msg_body, 1, length(?3)) = ?3)",
+                            {file_name, head, head + "_"}});
       if (!rows.empty() && rowInt(rows[0], "n") == 1 && !file_name.empty()) {
         removeInFolder(folder, util::receivedFileLocalName(file_name, body));
       }

@@ -48,6 +48,7 @@ TEST_F(DeleteTest, EachKindRemovesItsFiles) {
       {4, "F3_y", "notes", {"notes_F3"}},
       {4, "F4", "a.b/c", {"a_F4.b_c"}},
       {4, "F5", "archive.tar.gz", {"archive.tar_F5.gz"}},
+      {4, "文件_1", "doc.pdf", {"doc_文件.pdf"}},
       {0, "text", "", {}},
   };
   for (const Case& c : cases) {
