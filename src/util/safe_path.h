@@ -18,4 +18,11 @@ std::string safeFileComponent(std::string_view text);
 // leaves unchanged.
 bool isSafeFileComponent(std::string_view text);
 
+// The local name under which a received file is kept: the file name made
+// safe, with "_" and the part of the server key before its first "_"
+// inserted before the extension (after the last "."; appended when there is
+// none). The chat screens save the file under it and deleting the record
+// removes the file by it, so both must use this one rule.
+std::string receivedFileLocalName(std::string_view file_name, std::string_view key);
+
 }  // namespace util

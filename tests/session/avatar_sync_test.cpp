@@ -163,5 +163,35 @@ TEST_F(AvatarSync, TheAvatarByAccountAnswersAPathInEveryCase) {
   EXPECT_GT(redOf("1001"), 150);
 }
 
+// The conversation store asks for avatars through the session's directory
+// connection: a group's logo faces without a picture on the device, and the
+// first sender of a conversation whose details the directory holds.
+TEST_F(AvatarSync, TheStoreStartsTheAvatarDownloadsItAsksFor) {
+  ASSERT_TRUE(loginToState4());
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_EQ(redOf("1003"), -1);
+  servers.files().setAvatar(1003, jpegOf(solid(250, 0, 0)));
+  db->querySql({"update employee set emp_info_flag = 'Y' where emp_id = 1003"});
+  db->getUserInfoAndDownloadLogo("1003");
+  waitForDownloads();
+  EXPECT_EQ(servers.files().avatarRequests(1003), 1u);
+  EXPECT_GT(redOf("1003"), 200);
+
+  putAvatarOnDevice("1004", solid(20, 20, 20));
+  db->addConversation(
+      nlohmann::json::array({{{"conv_id", "faces"}, {"conv_type", 1}, {"conv_title", "F"}, {"create_time", "1"}}}));
+  db->addConvEmp(nlohmann::json::array({{{"conv_id", "faces"}, {"emp_id", 1002}},
+                                        {{"conv_id", "faces"}, {"emp_id", 1004}},
+                                        {{"conv_id", "faces"}, {"emp_id", 1005}}}));
+  ASSERT_EQ(db->getAllConvEmpNumByConvId("faces"), 3);
+  auto faces = db->getGroupLogoEmpArrayBy("faces");
+  ASSERT_EQ(faces.size(), 3u);
+  EXPECT_EQ(faces[0]->emp_id(), 1004);  // the one with a picture first
+  waitForDownloads();
+  EXPECT_EQ(servers.files().avatarRequests(1002), 1u);
+  EXPECT_EQ(servers.files().avatarRequests(1005), 1u);
+  EXPECT_EQ(servers.files().avatarRequests(1004), 0u);
+}
+
 }  // namespace
 }  // namespace sessiontest

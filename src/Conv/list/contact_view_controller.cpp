@@ -411,6 +411,14 @@ void contactViewController::makeReaded() {
 
 void contactViewController::processNewConvNotification(const OrvixNotification& n) {
   const nlohmann::json& info = n.info;
+  if (n.cmdId == 4) {
+    // Every conversation was deleted; this kind carries no info.
+    item_array_.clear();
+    item_dic_.clear();
+    exeReloadData();
+    showNoReadNum();
+    return;
+  }
   if (!info.is_object()) return;
   std::string convId;
   if (auto it = info.find("conv_id"); it != info.end()) {
@@ -491,12 +499,6 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
         if (auto t = strOf("create_time")) conv->create_time = *t;
         reloadDataAtIndex(index);
       }
-      break;
-    case 4:
-      item_array_.clear();
-      item_dic_.clear();
-      exeReloadData();
-      showNoReadNum();
       break;
     case 5:
       if (conv) {

@@ -521,16 +521,7 @@ std::string talkSessionUtil::getTempFilePath(const ConvRecord& record) {
 }
 
 std::string talkSessionUtil::getFileName(const ConvRecord& record) {
-  const std::string body = record.msg_body.get();
-  const std::string key = body.substr(0, body.find('_'));
-  // The name is made safe before it is cut, so a "." inside a folder part
-  // of a hostile name cannot become the extension's dot.
-  const std::string name = util::safeFileComponent(record.file_name.get());
-  const size_t dot = name.rfind('.');
-  std::string local = dot == std::string::npos
-                          ? name + "_" + key
-                          : name.substr(0, dot) + "_" + key + "." + name.substr(dot + 1);
-  return util::safeFileComponent(local);
+  return util::receivedFileLocalName(record.file_name.get(), record.msg_body.get());
 }
 
 std::optional<std::string> talkSessionUtil::getFileExt(const ConvRecord& record) {

@@ -14,11 +14,15 @@ using store::rowText;
 
 namespace {
 
-// A dictionary value as text to bind: missing or empty is NULL.
+// A dictionary value as text to bind: a missing value is NULL, a given one
+// (the empty text too) is stored as text. A group known only by id is
+// stored with an empty creation time, which is how the session finds the
+// groups whose details it must fetch.
 json textValue(const json& dict, const char* key) {
-  std::string text = rowText(dict, key);
-  if (text.empty()) return nullptr;
-  return text;
+  if (!dict.is_object()) return nullptr;
+  auto it = dict.find(key);
+  if (it == dict.end() || it->is_null()) return nullptr;
+  return rowText(dict, key);
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ std::shared_ptr<Conversation> ConvDAO::getConversationByDicData(const json& row)
     } else {
       last->setEmp_name(sender);
     }
-    conv->is_tip_me = getStateUnreadTipMeAndTip(conv_id, "@" + store::convConn()->userName());
+    // Without a user name there is no mention of the user, only a bare "@".
+    const std::string name = store::convConn()->userName();
+    conv->is_tip_me = !name.empty() && getStateUnreadTipMeAndTip(conv_id, "@" + name);
   } else if (type == 8) {
     size_t bar = conv_id.find('|');
     if (bar != std::string::npos) applySinglePeer(*this, *conv, conv_id.substr(bar + 1));

@@ -30,15 +30,6 @@ void removeInFolder(const fs::path& folder, const std::string& name) {
   StringUtil::deleteFile(path.string());
 }
 
-// The local name of a received file: the file name with "_" and the key's
-// part before its first "_" inserted before the extension.
-std::string localFileName(const std::string& file_name, const std::string& key) {
-  std::string head = key.substr(0, key.find('_'));
-  size_t dot = file_name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return file_name + "_" + head;
-  return file_name.substr(0, dot) + "_" + head + file_name.substr(dot);
-}
-
 }  // namespace
 
 void ConvDAO::deleteMsgFile(const json& row) {
@@ -63,11 +54,12 @@ void ConvDAO::deleteMsgFile(const json& row) {
       const std::string file_name = rowText(row, "file_name");
       const std::string head = body.substr(0, body.find('_'));
       // Every record whose key has the same head names the same local file.
-      json rows = querySql({"select count(*) as n from conv_records where file_name = ? and "
-                            "(msg_body = ? or substr(msg_body, 1, ?) = ?)",
-                            {file_name, head, static_cast<int32_t>(head.size()) + 1, head + "_"}});
+      // substr and length count characters, so the key may hold any text.
+      json rows = querySql({"select count(*) as n from conv_records where file_name = ?1 and "
+                            "(msg_body = ?2 or substr(msg_body, 1, length(?3)) = ?3)",
+                            {file_name, head, head + "_"}});
       if (!rows.empty() && rowInt(rows[0], "n") == 1 && !file_name.empty()) {
-        removeInFolder(folder, localFileName(file_name, body));
+        removeInFolder(folder, util::receivedFileLocalName(file_name, body));
       }
       break;
     }

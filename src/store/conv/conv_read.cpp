@@ -31,9 +31,11 @@ int32_t ConvDAO::getConvRecordCountBy(const std::string& conv_id) {
 }
 
 int32_t ConvDAO::getAllNumNotReadedMessge() {
+  // The conversations the list loads: top-marked ones first, so an old
+  // top-marked conversation's unread messages count as its row shows them.
   json rows = querySql({"select count(*) as n from conv_records where read_flag = 1 and msg_flag = 1 and conv_id in "
-                        "(select conv_id from conversation where display_flag = 0 order by last_msg_time desc "
-                        "limit ?)",
+                        "(select conv_id from conversation where display_flag = 0 "
+                        "order by (is_set_top = 1) desc, last_msg_time desc limit ?)",
                         {store::kConversationListRows}});
   int32_t total = rows.empty() ? 0 : rowInt(rows[0], "n");
   auto neighbours = store::convNeighbours();

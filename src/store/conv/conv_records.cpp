@@ -99,7 +99,10 @@ std::optional<json> ConvDAO::addConvRecord_temp(const json& d) {
                           "last_emp_id = ?, last_msg_type = ? where conv_id = ?"
                         : "update conversation set last_msg_id = ?, last_msg_body = ?, last_msg_time = ?, "
                           "last_emp_id = ?, last_msg_type = ?, display_flag = 0 where conv_id = ?";
-  step(op, {sql, {created ? msg_id : -1, last_body, recordTextOrNull(d, "msg_time"), emp_id, msg_type, conv_id}});
+  StepResult last =
+      step(op, {sql, {created ? msg_id : -1, last_body, recordTextOrNull(d, "msg_time"), emp_id, msg_type, conv_id}});
+  // The record stays stored; without its conversation update nothing is announced.
+  if (!last.prepared) return result;
 
   if (conn->isOfflineMsgFinish()) {
     if (rowInt(d, "read_flag") > 0) sendUnreadMsgNumNotification();

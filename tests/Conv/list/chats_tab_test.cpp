@@ -784,4 +784,18 @@ TEST_F(ChatsTab, ReadStateFromAnotherDeviceTakesTheIdAsTextOrNumber) {
   EXPECT_EQ(tab->itemArray().size(), rows);
 }
 
+TEST_F(ChatsTab, DeletingEveryConversationEmptiesTheList) {
+  ASSERT_FALSE(tab->itemArray().empty());
+  OrvixDAO::getDatabase()->deleteAllConversation();
+  settle();
+  EXPECT_TRUE(tab->itemArray().empty());
+  EXPECT_TRUE(tab->itemDic().empty());
+  EXPECT_EQ(tab->personTable()->numberOfRowsInSection(0), 0);
+  // A new message afterwards shows its conversation again.
+  ASSERT_NE(pushMessageFrom(1002, "还在吗", ""), 0u);
+  settle();
+  EXPECT_EQ(indexOf("1002"), 0u);
+  expectInDisplayOrder();
+}
+
 }  // namespace

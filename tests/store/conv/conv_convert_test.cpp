@@ -110,6 +110,9 @@ TEST_F(ConvTest, ConversationRowsGetTitlesSendersMentionsAndUnreadCounts) {
   EXPECT_FALSE(local->is_tip_me.get());
   EXPECT_EQ(local->msg_time.get(), "");  // no last time and no creation time
   EXPECT_FALSE(db_->getStateUnreadTipMeAndTip("g1", "%"));  // a literal "%", not any unread text
+  conn_->name = "";  // no user name yet: another member's mention is not the user's
+  EXPECT_FALSE(db_->getConversationByDicData(*db_->searchConversationBy("g1"))->is_tip_me.get());
+  conn_->name = "我";
   db_->updateTextMessageToReadState("g1");
   EXPECT_FALSE(db_->getStateUnreadTipMeAndTip("g1", "@我"));
   store::setConvNeighbours(nullptr);

@@ -43,6 +43,12 @@ TEST_F(DeleteTest, EachKindRemovesItsFiles) {
       {2, "V1", "clip.amr", {"clip.amr"}},
       {7, "L1", "head", {"L1.txt"}},
       {4, "F1_x", "doc.pdf", {"doc_F1.pdf"}},
+      // The names the chat screens save received files under.
+      {4, "F2", ".profile", {"_F2.profile"}},
+      {4, "F3_y", "notes", {"notes_F3"}},
+      {4, "F4", "a.b/c", {"a_F4.b_c"}},
+      {4, "F5", "archive.tar.gz", {"archive.tar_F5.gz"}},
+      {4, "文件_1", "doc.pdf", {"doc_文件.pdf"}},
       {0, "text", "", {}},
   };
   for (const Case& c : cases) {

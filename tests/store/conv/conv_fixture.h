@@ -29,7 +29,7 @@ class TestSession : public store::SessionContext {
 class TestConn : public store::ConvConn {
  public:
   std::string userId() const override { return "1001"; }
-  std::string userName() const override { return "我"; }
+  std::string userName() const override { return name; }
   int32_t getCurrentTime() const override { return now; }
   int64_t getNewMsgId() override { return next_id++; }
   bool isOfflineMsgFinish() const override { return offline_finished; }
@@ -45,6 +45,7 @@ class TestConn : public store::ConvConn {
   }
   void setNoReadCount(int32_t count) override { no_read_count = count; }
 
+  std::string name = "我";
   int32_t now = 1700000000;
   int64_t next_id = 900000000001;
   bool offline_finished = true;

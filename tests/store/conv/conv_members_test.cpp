@@ -83,9 +83,14 @@ TEST_F(ConvTest, UpkeepFlagsAndTheListsForTheSession) {
   addEmployees();
   addSingle("2001", "100");
   addGroup("g1", "G", {1001, 2002});
-  db_->addConversation(json::array({{{"conv_id", "unknown"}, {"conv_type", 1}, {"create_time", ""}}}));
-  exec("update conversation set create_time = '' where conv_id = 'unknown'");
+  // Stored as a message for a group not yet known stores it: creator "0",
+  // creation time given empty. A service row, which has no creation time
+  // at all, is no group to ask about.
+  db_->addConversation(
+      json::array({{{"conv_id", "unknown"}, {"conv_type", "1"}, {"create_emp_id", "0"}, {"create_time", ""}}}));
+  db_->addConversation(json::array({{{"conv_id", "5001"}, {"conv_type", "2"}, {"conv_title", "news"}}}));
   EXPECT_EQ(db_->selectConvNeedGetGroupInfo(), (std::vector<std::string>{"unknown"}));
+  exec("delete from conversation where conv_id = '5001'");
   db_->updateConversationTimeAndTime("unknown", 1234);
   EXPECT_EQ(scalar("select create_time || '|' || msg_group_time from conversation where conv_id = 'unknown'"),
             "1234|1234");

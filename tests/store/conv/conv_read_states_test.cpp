@@ -56,6 +56,22 @@ TEST_F(ConvTest, UnreadTotalCountsShownConversationsAndNotices) {
   EXPECT_EQ(db_->getAllNumNotReadedMessge(), 3);
 }
 
+// The total counts the conversations the list loads: an old top-marked one
+// is among them, an old one beyond the list is not.
+TEST_F(ConvTest, UnreadTotalCountsTheConversationsTheListLoads) {
+  addEmployees();
+  for (int i = 0; i < 100; ++i) addSingle(std::to_string(5000 + i), std::to_string(1000100 + i));
+  addSingle("4001", "1000001");
+  addSingle("4002", "1000002");
+  store(record("4001", 4001, "old top", "1000001"));
+  store(record("4002", 4002, "old", "1000002"));
+  db_->SetTopFlagAndConv(1, "4001");
+  const auto list = db_->getRecentConversation();
+  ASSERT_EQ(list.size(), 100u);
+  EXPECT_EQ(list.front()->conv_id.get(), "4001");
+  EXPECT_EQ(db_->getAllNumNotReadedMessge(), 1);
+}
+
 TEST_F(ConvTest, ReadAndPlayedStates) {
   addEmployees();
   addSingle("2001");

@@ -133,6 +133,17 @@ TEST_F(ConvTest, LocalOnlyGroupKeepsItsMarkAndOfflinePhasePostsNothing) {
   EXPECT_EQ(changesOf(15)[0].info, (json{{"conv_id", "local"}}));
 }
 
+TEST_F(ConvTest, ARecordWhoseConversationCannotBeUpdatedIsStoredButNotAnnounced) {
+  addEmployees();
+  addSingle("2001");
+  exec("drop table conversation");  // the update of the last message cannot be prepared
+  auto stored = db_->addConvRecord(json::array({record("2001", 2001, "hi", "2000")}));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(scalar("select msg_body from conv_records where id = " + std::to_string((*stored)["msg_id"].get<int32_t>())),
+            "hi");
+  EXPECT_TRUE(changesOf(2).empty());
+}
+
 TEST_F(ConvTest, AlertAndSenderLookupOnlyWhenStored) {
   addEmployees();
   addSingle("2001");
