@@ -336,8 +336,23 @@ bool OrgConn::downloadOrgDb(conn& c) {
   // The signed query of the file service ("&uid=..." becomes the query).
   std::string query = StringUtil::getDownloadAddStr("");
   if (!query.empty() && query[0] == '&') query[0] = '?';
-  auto body = fetch(ServerConfig::getOrgDbDownloadUrl() + query);
-  if (!body) {
+  // A whole database may take long: only a stall times out (and is tried
+  // again); the archive is taken as the service stores it.
+  util::DownloadOptions options;
+  options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
+  options.retriesOnTimeout = session::kOrgDbDownloadRetries;
+  options.acceptCompressed = false;
+  options.maxBytes = session::kDirectoryDownloadMaxBytes;
+  const std::string tips = StringUtil::getLocalizableString("conn_download_org");
+  options.progress = [&c, &tips](float part) {
+    const double percent = static_cast<double>(part) * 100.0;
+    session::logf("下载数据库文件进度%.0f", percent);
+    char text[16];
+    std::snprintf(text, sizeof text, "%.0f%%", percent);
+    c.setDownloadOrgTips(tips + text);
+  };
+  auto body = util::httpDownload(ServerConfig::getOrgDbDownloadUrl() + query, options);
+  if (!body || body->empty()) {
     session::logf("下载数据库文件失败");
     return false;
   }
