@@ -112,9 +112,11 @@ void installReceiveLoopHandlers() {
   registerCommandHandler(173, [](conn&, const uint8_t* body) {
     logf("收到开放平台的token通知 %zu bytes", bodyText(body).size());
   });
-  registerCommandHandler(174, [](conn&, const uint8_t* body) {
-    logf("收到开放平台推送通知 %zu bytes", bodyText(body).size());
-    saveAppNoticePush(bodyText(body));
+  // An app's notice follows its app list on the same queue.
+  registerCommandHandler(174, [](conn& c, const uint8_t* body) {
+    std::string text = bodyText(body);
+    logf("收到开放平台推送通知 %zu bytes", text.size());
+    c.addTaskToQueue([text = std::move(text)] { saveAppNoticePush(text); });
   });
   logOnly(94, "头像变更后发给最近联系人应答");
   logValue(103, "创建日程提醒应答  %d");

@@ -358,6 +358,7 @@ bool OrgConn::downloadOrgDb(conn& c) {
   }
   const fs::path archive = scratch.path() / "Orvix_encrypt.zip";
   if (!writeFile(archive, *body)) return false;
+  session::logf("数据库文件已经下载%s", archive.filename().c_str());
   session::logf("下载通讯录数据库文件需要时间:%d", static_cast<int>(c.getCurrentTime() - started));
   const auto result = util::extractZipArchive(archive, platform::DeploymentSettings::current().archivePassword,
                                               scratch.path(), std::set<std::string>{"orvix.sqlite", "orvix_user.sqlite"});
