@@ -72,9 +72,14 @@ std::optional<std::string> readFile(const fs::path& path) {
   return text.str();
 }
 
+// A directory file of a large company takes a while: only a stall of the
+// request's time-out ends it, and a body past the bound is refused.
 std::optional<std::string> fetch(const std::string& url) {
-  auto body = util::httpGet(url, StringUtil::getRequestTimeout());
-  if (!body || body->empty() || body->size() > session::kDirectoryDownloadMaxBytes) return std::nullopt;
+  util::DownloadOptions options;
+  options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
+  options.maxBytes = session::kDirectoryDownloadMaxBytes;
+  auto body = util::httpDownload(url, options);
+  if (!body || body->empty()) return std::nullopt;
   return body;
 }
 
