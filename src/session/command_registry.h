@@ -24,6 +24,11 @@ void clearCommandHandlers();
 // Runs the handler of the code; false when none is registered.
 bool dispatchCommand(conn& c, uint16_t command, const uint8_t* body);
 bool hasCommandHandler(uint16_t command);
+// What the receive loop does with one record: the code's diagnostic line
+// (receiveLoopLine, when it has one) and then its handler; a code without
+// a handler is dropped without a trace (false).
+bool dispatchReceived(conn& c, uint16_t command, const uint8_t* body);
+const char* receiveLoopLine(uint16_t command);
 
 // A copy of the body as the engine's record of that command (records are
 // packed and may sit at any address).

@@ -17,7 +17,9 @@
 // the message thread and gets the engine's host-order body for the length
 // of the call only (copy it with engine::bodyAs<T>, command_registry.h);
 // work that must run later goes through addTaskToQueue with an object made
-// from it. A code without a handler is logged by code and dropped.
+// from it. A code without a handler is dropped without a trace. The
+// diagnostic line of a code that has one (receiveLoopLine) is written by
+// the loop before the handler runs.
 //
 // Adding a request sender. A sender is a member (declared below in the
 // section of its family, defined in the family's file) that calls
@@ -367,6 +369,9 @@ class conn {
   int32_t getSpeicalTime() const;
   void setNewBlacklistTimeAndWhiteTime(int32_t specialTime, int32_t whiteTime);
   std::atomic<bool> isFirstProcessUserStateList{false};
+  // Server time of the last presence list asked for (set by each accepted
+  // login, whose answer brings the first list).
+  std::atomic<int32_t> lastGetUserStateListTime{0};
   // The follow-up steps of executeAfterSaveUserStatus are due in this login.
   std::atomic<bool> followUpsDue{false};
   // Employee ids (text) whose avatars are due, set by the follow-up steps.

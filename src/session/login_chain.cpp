@@ -107,6 +107,11 @@ void getOrgInfo(conn& c) {
   c.oldEmpUpdateTime = intOf(r, "emp_updatetime");
   c.oldCurUserInfoUpdateTime = intOf(r, "cur_user_info_updatetime");
   c.oldCurUserLogoUpdateTime = intOf(r, "cur_user_logo_updatetime");
+  c.oldRankUpdateTime = intOf(r, "rank_updatetime");
+  c.oldProfUpdateTime = intOf(r, "prof_updatetime");
+  c.oldAreaUpdateTime = intOf(r, "area_updatetime");
+  auto special = r.find("black_list_updatetime");
+  c.oldBlacklistUpdateTime = special != r.end() && special->is_string() ? special->get<std::string>() : std::string();
   prepareRoamingSteps(c);
 }
 

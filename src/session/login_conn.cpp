@@ -86,6 +86,7 @@ void LoginConn::processLoginAck(conn& c, const _LoginAck& ack) {
   c.saveServerTime(ack.stamps.serverTime);
   session::closeDatabaseOfAnotherUser(user);
   session::postImNotification("LOGIN", 1);
+  c.lastGetUserStateListTime = c.getCurrentTime();
   c.lastSendCheckTimeCmdTime = c.getCurrentTime();
   c.userStatus = 0;
   AcceptedHandler handler;

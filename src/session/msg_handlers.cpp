@@ -10,7 +10,6 @@ namespace session {
 
 void installMessageHandlers() {
   registerCommandHandler(62, [](conn& c, const uint8_t* body) {
-    logf("发送消息返回");
     c.processSendMsgAck(bodyAs<_SendMSGAck>(body));
   });
   registerCommandHandler(63, [](conn& c, const uint8_t* body) {

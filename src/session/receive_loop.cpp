@@ -51,11 +51,48 @@ void conn::getMessage() {
   msg_thread_running_ = false;
 }
 
-void conn::dispatch(uint16_t command, const uint8_t* body) {
-  if (!session::dispatchCommand(*this, command, body)) {
-    logf("-[conn getMessage] cmd %u has no handler, dropped", static_cast<unsigned>(command));
+namespace session {
+
+// The line the loop writes before it hands a record of these codes to its
+// handler; the other handlers write their own, or none.
+const char* receiveLoopLine(uint16_t command) {
+  switch (command) {
+    case 30: return "修改用户资料返回";
+    case 34: return "取公司资料返回";
+    case 46: return "获取员工资料返回";
+    case 48: return "创建分组返回";
+    case 49: return "创建分组通知";
+    case 52: return "修改分组名称返回";
+    case 53: return "分组名称修改通知";
+    case 56: return "获取分组信息返回";
+    case 58: return "添加分组成员返回";
+    case 59: return "分组成员变化通知";
+    case 62: return "发送消息返回";
+    case 66: return "返回所有用户状态返回";
+    case 71: return "广播通知";
+    case 75: return "收到消息已读通知";
+    case 90: return "收到主动退出群组应答";
+    case 91: return "收到主动退出群组通知";
+    case 95: return "收到用户资料修改通知";
+    case 118: return "收到了用户级别同步应答";
+    case 120: return "收到了用户业务同步应答";
+    case 122: return "收到了用户地域同步应答";
+    case 187: return "收到了消息已读通知";
+    case 191: return "收到了机器人资料同步应答";
+    default: return nullptr;
   }
 }
+
+bool dispatchReceived(conn& c, uint16_t command, const uint8_t* body) {
+  // A code without a handler is dropped without a trace.
+  if (!hasCommandHandler(command)) return false;
+  if (const char* line = receiveLoopLine(command)) LogUtil::debug(line);
+  return dispatchCommand(c, command, body);
+}
+
+}  // namespace session
+
+void conn::dispatch(uint16_t command, const uint8_t* body) { session::dispatchReceived(*this, command, body); }
 
 void conn::reportReceiveError(int result) {
   isKick = false;

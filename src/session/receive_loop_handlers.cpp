@@ -42,6 +42,7 @@ void onCheckTimeAnswer(conn& c, const uint8_t* body) {
   } else if (serial == c.activeCheckTimeSerial.load()) {
     c.setConnStatus(4);
     LogUtil::debug("由后台进入前台，通过checkTime检测网络");
+    c.getUserStateList(true);
     sessionManager()->stopConnCheckTimer();
   }
 }
@@ -93,23 +94,29 @@ void installReceiveLoopHandlers() {
   });
   // Pushes whose text is logged; public-service messages, the app list and
   // app notices are stored.
-  registerCommandHandler(98, [](conn&, const uint8_t* body) {
-    logf("public service is %zu bytes", bodyText(body).size());
-    savePublicServicePush(bodyText(body));
+  // The texts are made on the thread; storing them waits its turn on the
+  // task queue behind the chat messages received before them.
+  registerCommandHandler(98, [](conn& c, const uint8_t* body) {
+    std::string text = bodyText(body);
+    logf("public service is %zu bytes", text.size());
+    c.addTaskToQueue([text = std::move(text)] { savePublicServicePush(text); });
   });
   registerCommandHandler(100, [](conn&, const uint8_t*) {});
   registerCommandHandler(101, [](conn&, const uint8_t* body) { logf("ps msg is %zu bytes", bodyText(body).size()); });
-  registerCommandHandler(171, [](conn&, const uint8_t* body) {
-    logf("收到开放平台下发同步应用 %zu bytes", bodyText(body).size());
-    saveAppListPush(bodyText(body));
+  registerCommandHandler(171, [](conn& c, const uint8_t* body) {
+    std::string text = bodyText(body);
+    logf("收到开放平台下发同步应用 %zu bytes", text.size());
+    c.addTaskToQueue([text = std::move(text)] { saveAppListPush(text); });
   });
   // The token itself stays out of the log.
   registerCommandHandler(173, [](conn&, const uint8_t* body) {
     logf("收到开放平台的token通知 %zu bytes", bodyText(body).size());
   });
-  registerCommandHandler(174, [](conn&, const uint8_t* body) {
-    logf("收到开放平台推送通知 %zu bytes", bodyText(body).size());
-    saveAppNoticePush(bodyText(body));
+  // An app's notice follows its app list on the same queue.
+  registerCommandHandler(174, [](conn& c, const uint8_t* body) {
+    std::string text = bodyText(body);
+    logf("收到开放平台推送通知 %zu bytes", text.size());
+    c.addTaskToQueue([text = std::move(text)] { saveAppNoticePush(text); });
   });
   logOnly(94, "头像变更后发给最近联系人应答");
   logValue(103, "创建日程提醒应答  %d");

@@ -58,7 +58,9 @@ void checkReceivedFilesSize() {
 }
 
 void restartReceivedFilesWatcher() {
-  onMain([] {
+  // The caller (the login chain on the message thread) waits: the watcher
+  // and its first size check are in place before the chain goes on.
+  platform::performOnMain([] {
     WatchState& s = watchState();
     if (s.watcher) s.watcher->invalidate();
     s.watcher = std::make_unique<DirectoryWatcher>();
@@ -66,7 +68,7 @@ void restartReceivedFilesWatcher() {
     if (!s.watcher->watchFolderWithPathWitchDelegate(folder, &s.delegate))
       logf("received-files folder %s cannot be watched", folder.c_str());
     s.delegate.directoryDidChange(*s.watcher);
-  });
+  }, /*wait=*/true);
 }
 
 void stopReceivedFilesWatcher() {

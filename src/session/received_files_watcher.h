@@ -7,7 +7,7 @@ namespace session {
 
 // Replaces the watch of the previous login with one on the current user's
 // folder and checks the folder once at once. Runs on the main run loop
-// (queued there when called from another thread), whose loop then hears the
+// (a caller on another thread waits for it), whose loop then hears the
 // folder's changes.
 void restartReceivedFilesWatcher();
 // Ends the watch (at logout); queued to the main run loop like the start.

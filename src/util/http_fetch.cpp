@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -90,6 +91,66 @@ std::optional<HttpAnswer> httpRequest(const std::string& url, int timeoutSeconds
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   answer.status = static_cast<int>(status);
   return answer;
+}
+
+namespace {
+
+struct DownloadState {
+  std::string body;
+  size_t maxBytes = 0;
+  const std::function<void(float)>* progress = nullptr;
+  int reportedPercent = -1;
+};
+
+size_t appendLimited(char* data, size_t size, size_t count, void* context) {
+  auto* state = static_cast<DownloadState*>(context);
+  const size_t bytes = size * count;
+  if (state->maxBytes != 0 && state->body.size() + bytes > state->maxBytes) return 0;  // ends the transfer
+  state->body.append(data, bytes);
+  return bytes;
+}
+
+int reportProgress(void* context, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* state = static_cast<DownloadState*>(context);
+  if (total <= 0 || now < 0 || !state->progress || !*state->progress) return 0;
+  const curl_off_t done = now > total ? total : now;
+  const int percent = static_cast<int>(done * 100 / total);
+  if (percent == state->reportedPercent) return 0;
+  state->reportedPercent = percent;
+  (*state->progress)(static_cast<float>(done) / static_cast<float>(total));
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> httpDownload(const std::string& url, const DownloadOptions& options) {
+  if (url.empty()) return std::nullopt;
+  initCurlOnce();
+  const long idle = options.idleTimeoutSeconds > 0 ? options.idleTimeoutSeconds : 30;
+  for (int attempt = 0; attempt <= std::max(options.retriesOnTimeout, 0); ++attempt) {
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return std::nullopt;
+    DownloadState state;
+    state.maxBytes = options.maxBytes;
+    state.progress = &options.progress;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendLimited);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, reportProgress);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, idle);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, idle);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+    if (options.acceptCompressed) curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (result == CURLE_OK) return std::move(state.body);
+    if (result != CURLE_OPERATION_TIMEDOUT) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::string urlWithoutQuery(const std::string& url) {

@@ -1,6 +1,8 @@
 // One blocking HTTP GET through libcurl, for the file service's downloads.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,22 @@ struct HttpAnswer {
   std::string body;
 };
 std::optional<HttpAnswer> httpRequest(const std::string& url, int timeoutSeconds);
+
+// A long download (a whole database): the body of a 2xx answer, or
+// nullopt. A transfer fails only when no byte arrives for
+// `idleTimeoutSeconds` (however long the whole takes), and such a time-out
+// is tried again up to `retriesOnTimeout` times; any other failure is
+// final. A body larger than `maxBytes` ends the transfer. `progress` is
+// told the part received, 0.0 to 1.0, whenever it grows by a whole percent
+// (only when the server gives the length), on the calling thread.
+struct DownloadOptions {
+  int idleTimeoutSeconds = 30;
+  int retriesOnTimeout = 0;
+  bool acceptCompressed = true;
+  size_t maxBytes = 0;  // 0: no limit
+  std::function<void(float)> progress;
+};
+std::optional<std::string> httpDownload(const std::string& url, const DownloadOptions& options);
 
 // The URL as a log line may show it: scheme, host, port and path, without
 // the query (tokens, signatures) or fragment.

@@ -196,7 +196,22 @@ TEST_F(DirectorySync, TheSecondSyncAsksFromTheStoredStampsAndAppliesChangesAddit
 
 TEST_F(DirectorySync, TheFirstLoginTakesTheDirectoryDatabaseAndALaterChangeComesAsZippedFiles) {
   im().changeDirectory([](imserver::Directory& d) { d = imserver::generatedDirectory(2000); });
-  ASSERT_TRUE(login());
+  // The state's text follows the download of the database to its end.
+  std::mutex tipsMutex;
+  std::vector<std::string> tips;
+  const uint64_t watch = StatusMonitor::getStatusMonitor().addObserver("downloadOrgTips", [&](const std::string&) {
+    std::lock_guard<std::mutex> lock(tipsMutex);
+    tips.push_back(StatusMonitor::getStatusMonitor().downloadOrgTips());
+  });
+  const bool loggedIn = login();
+  StatusMonitor::getStatusMonitor().removeObserver(watch);
+  ASSERT_TRUE(loggedIn);
+  {
+    const std::string downloading = StringUtil::getLocalizableString("conn_download_org");
+    std::lock_guard<std::mutex> lock(tipsMutex);
+    EXPECT_NE(std::find(tips.begin(), tips.end(), downloading + "100%"), tips.end())
+        << testing::PrintToString(tips);
+  }
   // Everything came with the database: no page was asked for.
   EXPECT_EQ(count(imserver::cmd::kDeptList), 0u);
   EXPECT_EQ(count(imserver::cmd::kUserDeptList), 0u);
@@ -382,6 +397,21 @@ TEST_F(DirectorySync, RankProfessionAndAreaListsAreStoredWithTheirStamps) {
   OrgConn::getConn()->getRankInfo(*c);
   pumpUntil([] { return false; }, 200ms);
   EXPECT_EQ(count(imserver::cmd::kRankList), 1u);
+
+  // The next login reads the stored stamps back (as a new run of the
+  // program would, with nothing kept in memory): still nothing to ask for.
+  ASSERT_TRUE(dropLink());
+  const size_t ranksAsked = count(imserver::cmd::kRankList), areasAsked = count(imserver::cmd::kAreaList);
+  c->oldRankUpdateTime = 0;
+  c->oldProfUpdateTime = 0;
+  c->oldAreaUpdateTime = 0;
+  ASSERT_TRUE(login());
+  EXPECT_EQ(c->oldRankUpdateTime.load(), 30);
+  EXPECT_EQ(c->oldAreaUpdateTime.load(), 40);
+  OrgConn::getConn()->getRankInfo(*c);
+  pumpUntil([] { return false; }, 200ms);
+  EXPECT_EQ(count(imserver::cmd::kRankList), ranksAsked);
+  EXPECT_EQ(count(imserver::cmd::kAreaList), areasAsked);
 }
 
 TEST_F(DirectorySync, DirectoryFileLinesAreReadByTheirFieldCounts) {

@@ -68,7 +68,7 @@ class ImStateE2E : public SessionE2E {
         emp->permission->setPermission(0b00000100);  // digit 5: hide state
       }
       list->push_back(emp);
-      (*byId)[std::to_string(emp->emp_id())] = emp;
+      (*byId)[std::to_string(emp->emp_id()) + "_" + std::to_string(emp->emp_dept)] = emp;
       (*byCode)[emp->empCode] = emp;
     }
     auto dir = session::directoryConn();

@@ -12,5 +12,7 @@ inline constexpr int kDirectoryStepTimeoutSeconds = 60;
 // The largest zipped directory file or database archive taken from the
 // file service.
 inline constexpr size_t kDirectoryDownloadMaxBytes = 512u * 1024u * 1024u;
+// How many times a whole-database download that stalled is tried again.
+inline constexpr int kOrgDbDownloadRetries = 3;
 
 }  // namespace session

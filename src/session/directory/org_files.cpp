@@ -72,9 +72,14 @@ std::optional<std::string> readFile(const fs::path& path) {
   return text.str();
 }
 
+// A directory file of a large company takes a while: only a stall of the
+// request's time-out ends it, and a body past the bound is refused.
 std::optional<std::string> fetch(const std::string& url) {
-  auto body = util::httpGet(url, StringUtil::getRequestTimeout());
-  if (!body || body->empty() || body->size() > session::kDirectoryDownloadMaxBytes) return std::nullopt;
+  util::DownloadOptions options;
+  options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
+  options.maxBytes = session::kDirectoryDownloadMaxBytes;
+  auto body = util::httpDownload(url, options);
+  if (!body || body->empty()) return std::nullopt;
   return body;
 }
 
@@ -336,13 +341,29 @@ bool OrgConn::downloadOrgDb(conn& c) {
   // The signed query of the file service ("&uid=..." becomes the query).
   std::string query = StringUtil::getDownloadAddStr("");
   if (!query.empty() && query[0] == '&') query[0] = '?';
-  auto body = fetch(ServerConfig::getOrgDbDownloadUrl() + query);
-  if (!body) {
+  // A whole database may take long: only a stall times out (and is tried
+  // again); the archive is taken as the service stores it.
+  util::DownloadOptions options;
+  options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
+  options.retriesOnTimeout = session::kOrgDbDownloadRetries;
+  options.acceptCompressed = false;
+  options.maxBytes = session::kDirectoryDownloadMaxBytes;
+  const std::string tips = StringUtil::getLocalizableString("conn_download_org");
+  options.progress = [&c, &tips](float part) {
+    const double percent = static_cast<double>(part) * 100.0;
+    session::logf("下载数据库文件进度%.0f", percent);
+    char text[16];
+    std::snprintf(text, sizeof text, "%.0f%%", percent);
+    c.setDownloadOrgTips(tips + text);
+  };
+  auto body = util::httpDownload(ServerConfig::getOrgDbDownloadUrl() + query, options);
+  if (!body || body->empty()) {
     session::logf("下载数据库文件失败");
     return false;
   }
   const fs::path archive = scratch.path() / "Orvix_encrypt.zip";
   if (!writeFile(archive, *body)) return false;
+  session::logf("数据库文件已经下载%s", archive.filename().c_str());
   session::logf("下载通讯录数据库文件需要时间:%d", static_cast<int>(c.getCurrentTime() - started));
   const auto result = util::extractZipArchive(archive, platform::DeploymentSettings::current().archivePassword,
                                               scratch.path(), std::set<std::string>{"orvix.sqlite", "orvix_user.sqlite"});

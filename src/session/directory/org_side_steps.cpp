@@ -284,7 +284,6 @@ class DirectoryPresenceHooks : public PresenceHooks {
 
 void installDirectoryHandlers() {
   registerCommandHandler(34, [](conn& c, const uint8_t* body) {
-    LogUtil::debug("取公司资料返回");
     OrgConn::getConn()->processGetCompInfo(c, bodyAs<_GetCompInfoAck>(body));
   });
   registerCommandHandler(38, [](conn& c, const uint8_t* body) {

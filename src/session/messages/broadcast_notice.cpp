@@ -57,7 +57,6 @@ namespace session {
 
 void installBroadcastHandlers() {
   registerCommandHandler(71, [](conn& c, const uint8_t* body) {
-    logf("广播通知");
     const auto notice = bodyAs<_BroadcastNotice>(body);
     if (notice.broadcastType == 1) logf("收到了一呼万应通知");
     c.processBroadcastNotice(notice);

@@ -10,7 +10,6 @@ namespace session {
 
 void installPresenceHandlers() {
   registerCommandHandler(66, [](conn& c, const uint8_t* body) {
-    logf("返回所有用户状态返回");
     c.processGetUserStateList(bodyAs<_GetUserStateListAck>(body));
   });
   registerCommandHandler(25, [](conn& c, const uint8_t* body) {

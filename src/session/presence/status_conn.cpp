@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "session/conn.h"
+#include "session/directory/directory_memory.h"
 #include "session/presence/status_entries.h"
 #include "session/session_log.h"
 #include "session/session_manager_hooks.h"
@@ -177,15 +178,17 @@ int StatusConn::getUserStatusByUserAccoutList(const std::vector<std::string>& ac
     return -1;
   };
   if (accounts.empty()) return emptyAnswer();
-  auto byCode = session::directoryConn()->empCodeAndEmpDic();
+  // Asking starts the employee load when it is due; a later request then
+  // finds the accounts.
+  auto dir = session::connDirectory();
   std::vector<std::string> ids;
   for (const std::string& account : accounts) {
-    auto it = byCode ? byCode->find(account) : decltype(byCode->end()){};
-    if (!byCode || it == byCode->end() || !it->second) {
+    auto emp = dir->getEmpByEmpCode(account);
+    if (!emp) {
       session::logf("用户资料还没有从数据库获取到内存或者empCode对应的Emp对象不存在");
       continue;
     }
-    ids.push_back(std::to_string(it->second->emp_id()));
+    ids.push_back(std::to_string(emp->emp_id()));
   }
   if (ids.empty()) return emptyAnswer();
   // One waiting key per query, so that each answer is recognised.

@@ -57,11 +57,9 @@ namespace session {
 void installReadStateHandlers() {
   registerCommandHandler(74, onReadNoticeAnswer);
   registerCommandHandler(75, [](conn& c, const uint8_t* body) {
-    logf("收到消息已读通知");
     c.processMsgReadNotice(bodyAs<_MsgReadNotice>(body));
   });
   registerCommandHandler(187, [](conn&, const uint8_t* body) {
-    logf("收到了消息已读通知");
     MsgConn::getConn()->processMsgReadNotify(bodyAs<engine::ReadNoticeList>(body));
   });
   ReceiptDAO::getDataBase()->setOwnStatusSource([] { return conn::getConn()->userStatus.load(); });

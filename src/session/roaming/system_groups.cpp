@@ -111,6 +111,9 @@ void UserDataConn::processSystemGroupMemberPacket(const _create_regulargroup_pro
     const _regulargroup_member& m = packet.members[i];
     members.push_back({{"emp_id", static_cast<int32_t>(m.userId)}, {"conv_id", groupId}, {"is_admin", m.flag & 1}});
   }
+  session::logf("收到固定群组%s的报文,总个数%d,已收到个数%d",
+                platform::validUtf8Field(std::string_view(packet.name, strnlen(packet.name, sizeof packet.name))).c_str(),
+                static_cast<int>(total), static_cast<int>(members.size()));
   if (members.size() < total) return;
   processBigSystemGroupCreateNotice(packet);
   auto c = conn::getConn();
@@ -167,9 +170,11 @@ void installRoamingHandlers() {
   });
   registerCommandHandler(82, [](conn&, const uint8_t* body) {
     auto ack = bodyAs<engine::SystemGroupSyncAck>(body);
+    logf("固定群组应答总数%d", static_cast<int>(ack.value4));
     UserDataConn::getConn()->processSystemGroupSyncAck(static_cast<int32_t>(ack.value4));
   });
   registerCommandHandler(137, [](conn& c, const uint8_t* body) {
+    logf("固定群组删除通知 %d", static_cast<int>(c.systemGroupCurCount.load()));
     UserDataConn::getConn()->processSystemGroupDeleteNotice(bodyAs<_delete_regulargroup_notice>(body));
     if (systemGroupStep().isOpen()) countHandledNotice(c);
   });

@@ -1,5 +1,7 @@
 #include "store/directory/directory_conn.h"
 
+#include <algorithm>
+
 #include "store/store_env.h"
 
 namespace store {
@@ -64,6 +66,20 @@ std::shared_ptr<DeptInMemory> DirectoryConn::getDeptInMemoryByDeptId(int32_t dep
 
 EmpList DirectoryConn::getEmpByEmpId(int32_t emp_id) const {
   EmpList found;
+  // The memberships of one employee are the keys "<id>_<dept>": one run of
+  // the table sorted by key. The table answers during a reload too (it is
+  // replaced when the load ends, the list is emptied when it starts).
+  const auto table = allEmpsDic();
+  if (!table->empty()) {
+    const std::string prefix = std::to_string(emp_id) + "_";
+    auto it = std::lower_bound(table->begin(), table->end(), prefix,
+                               [](const EmpTable::value_type& e, const std::string& k) { return e.first < k; });
+    for (; it != table->end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+      if (it->second) found.push_back(it->second);
+    }
+    return found;
+  }
+  // Records put in the list alone (no table built): walk it.
   for (const auto& emp : *allEmpArray()) {
     if (emp && emp->emp_id() == emp_id) found.push_back(emp);
   }

@@ -62,7 +62,8 @@ class DirectoryConn {
   std::shared_ptr<const EmpTable> empCodeAndEmpDic() const;
 
   std::shared_ptr<DeptInMemory> getDeptInMemoryByDeptId(int32_t dept_id) const;
-  // Every in-memory membership of the employee.
+  // Every in-memory membership of the employee (one record per
+  // department), found in the membership table.
   EmpList getEmpByEmpId(int32_t emp_id) const;
 
  private:

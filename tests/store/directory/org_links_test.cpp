@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "directory_fixture.h"
 
@@ -145,6 +146,44 @@ TEST_F(OrgLinksTest, TablesFindEachLinkAndTheLastRecordOfAnAccount) {
   EXPECT_EQ(byCode->find("nobody"), byCode->end());
   EXPECT_EQ(byLink->count("2002_99"), 0u);
   EXPECT_THROW(byLink->at("2002_99"), std::out_of_range);
+}
+
+// An employee's memberships come from the membership table: every
+// department of the employee, none of an employee whose id starts with the
+// same digits, and still while a reload has emptied the list.
+TEST(DirectoryConnTest, AnEmployeesRecordsAreHisMembershipsAlsoDuringAReload) {
+  store::DirectoryConn dir;
+  auto record = [](int32_t id, int32_t dept) {
+    auto emp = std::make_shared<Emp>();
+    emp->setEmpId(id);
+    emp->emp_dept = dept;
+    return emp;
+  };
+  std::vector<store::EmpTable::value_type> pairs;
+  store::EmpList list;
+  for (auto [id, dept] : {std::pair{1, 2}, {1, 10}, {10, 2}, {11, 3}, {2, 1}, {100, 1}}) {
+    list.push_back(record(id, dept));
+    pairs.emplace_back(std::to_string(id) + "_" + std::to_string(dept), list.back());
+  }
+  dir.setAllEmpArray(std::make_shared<store::EmpList>(list));
+  dir.setAllEmpsDic(std::make_shared<store::EmpTable>(pairs));
+  struct Case {
+    int32_t id;
+    std::set<int32_t> depts;
+  };
+  const Case cases[] = {{1, {2, 10}}, {10, {2}}, {2, {1}}, {100, {1}}, {3, {}}, {0, {}}};
+  auto deptsOf = [&](int32_t id) {
+    std::set<int32_t> depts;
+    for (const auto& emp : dir.getEmpByEmpId(id)) {
+      EXPECT_EQ(emp->emp_id(), id);
+      depts.insert(emp->emp_dept);
+    }
+    return depts;
+  };
+  for (const Case& k : cases) EXPECT_EQ(deptsOf(k.id), k.depts) << k.id;
+  // A reload empties the list (its placeholder) and keeps the table.
+  dir.setAllEmpArray(std::make_shared<store::EmpList>(store::EmpList{std::make_shared<Emp>()}));
+  for (const Case& k : cases) EXPECT_EQ(deptsOf(k.id), k.depts) << k.id;
 }
 
 // Put in one by one (as the fixtures do), the records are found as well,
