@@ -73,8 +73,8 @@ EmpList DirectoryConn::getEmpByEmpId(int32_t emp_id) const {
   if (!table->empty()) {
     const std::string prefix = std::to_string(emp_id) + "_";
     auto it = std::lower_bound(table->begin(), table->end(), prefix,
-                               [](const EmpTable::value_type& e, const std::string& k) { return e.first < k; });
-    for (; it != table->end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+                               [](const EmpTable::value_type& e, const std::string& k) { return e.first.view() < k; });
+    for (; it != table->end() && it->first.view().substr(0, prefix.size()) == prefix; ++it) {
       if (it->second) found.push_back(it->second);
     }
     return found;
