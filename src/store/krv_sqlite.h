@@ -9,6 +9,7 @@
 // as decimal text.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -83,7 +84,9 @@ class KRVSqlite {
   }
   bool ownsDbHandle() const { return owns_handle_; }
 
-  sqlite3* _handle = nullptr;
+  // Read by the stores' statements on any thread while the owner's open or
+  // close lends or withdraws it.
+  std::atomic<sqlite3*> _handle{nullptr};
   store::StatementMutex add_mutex;
 
  private:

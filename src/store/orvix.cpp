@@ -140,10 +140,11 @@ void Orvix::lendConnection(sqlite3* handle, sqlite3* only_from) {
 }
 
 void Orvix::closeSqliteDatabase() {
+  // The borrowers let go first, so none picks the connection up once it is
+  // freed; a statement already running keeps it until it finalizes.
   sqlite3* closing = getDbHandle();
-  const bool owner = ownsDbHandle();
+  if (closing && ownsDbHandle()) lendConnection(nullptr, closing);
   KRVSqlite::closeSqliteDatabase();
-  if (owner && closing) lendConnection(nullptr, closing);
 }
 
 void Orvix::runSchema(std::initializer_list<const char*> statements) {
