@@ -93,7 +93,7 @@ using store::storeLog;
 
 KRVSqlite::~KRVSqlite() {
   // A borrowed connection belongs to the store that opened it.
-  if (owns_handle_) closeSqliteDatabase();
+  if (owns_handle_) KRVSqlite::closeSqliteDatabase();
 }
 
 bool KRVSqlite::isSqliteDatabasePath(const std::string& path) const {
@@ -130,7 +130,7 @@ sqlite3* KRVSqlite::openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& 
 void KRVSqlite::closeSqliteDatabase() {
   if (!_handle) return;
   std::lock_guard<store::StatementMutex> lock(add_mutex);
-  sqlite3_close_v2(_handle);
+  if (owns_handle_) sqlite3_close_v2(_handle);
   _handle = nullptr;
   owns_handle_ = false;
 }

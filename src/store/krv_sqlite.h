@@ -9,6 +9,7 @@
 // as decimal text.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,7 +44,9 @@ class KRVSqlite {
   // The connection, or null. The caller keeps it in _handle.
   sqlite3* openSqliteDatabaseAtPath(const std::string& path);
   sqlite3* openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& path, bool need_encrypt);
-  void closeSqliteDatabase();
+  // Closes a connection this store opened. A borrowed one only lets go: it
+  // belongs to the store that opened it, and the other borrowers go on.
+  virtual void closeSqliteDatabase();
 
   // Runs one statement. With a result array every row is appended to it as
   // a row dictionary. YES only when the statement ran to its end (a query
@@ -79,8 +82,11 @@ class KRVSqlite {
     _handle = handle;
     owns_handle_ = handle != nullptr;
   }
+  bool ownsDbHandle() const { return owns_handle_; }
 
-  sqlite3* _handle = nullptr;
+  // Read by the stores' statements on any thread while the owner's open or
+  // close lends or withdraws it.
+  std::atomic<sqlite3*> _handle{nullptr};
   store::StatementMutex add_mutex;
 
  private:

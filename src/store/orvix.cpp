@@ -23,8 +23,8 @@ std::mutex& borrowersMutex() {
   return m;
 }
 
-std::map<std::string, std::function<void(sqlite3*)>>& borrowers() {
-  static std::map<std::string, std::function<void(sqlite3*)>> b;
+std::map<std::string, std::weak_ptr<KRVSqlite>>& borrowers() {
+  static std::map<std::string, std::weak_ptr<KRVSqlite>> b;
   return b;
 }
 
@@ -46,9 +46,9 @@ Orvix::~Orvix() { setLastUserId(""); }
 
 std::shared_ptr<Orvix> Orvix::getDatabase() { return OrvixDAO::getDatabase(); }
 
-void Orvix::registerConnectionBorrower(const std::string& class_name, std::function<void(sqlite3*)> lend) {
+void Orvix::registerConnectionBorrower(const std::string& class_name, std::weak_ptr<KRVSqlite> store) {
   std::lock_guard<std::mutex> lock(borrowersMutex());
-  borrowers()[class_name] = std::move(lend);
+  borrowers()[class_name] = std::move(store);
 }
 
 std::string Orvix::lastUserId() const {
@@ -83,11 +83,11 @@ void Orvix::initDatabase(const std::string& user_id) {
     // the next login tries the file again.
     storeLog("initDatabase: could not open " + path);
     setLastUserId("");
-    lendConnection();
+    lendConnection(nullptr);
     return;
   }
   setLastUserId(user_id);
-  lendConnection();
+  lendConnection(_handle);
 
   // One transaction around the whole schema, so creating it costs one sync
   // (a failing statement inside, such as an existing column, rolls back
@@ -114,26 +114,37 @@ void Orvix::initDatabase(const std::string& user_id) {
   if (_handle) store::ensureSearchIndex(_handle);
 }
 
-void Orvix::lendConnection() {
-  std::map<std::string, std::function<void(sqlite3*)>> registered;
+void Orvix::lendConnection(sqlite3* handle, sqlite3* only_from) {
+  std::map<std::string, std::weak_ptr<KRVSqlite>> registered;
   {
     std::lock_guard<std::mutex> lock(borrowersMutex());
     registered = borrowers();
   }
+  auto lend = [&](KRVSqlite& store) {
+    if (only_from == nullptr || store.getDbHandle() == only_from) store.setDbHandle(handle);
+  };
   for (const char* name : kLendOrder) {
     std::string n = name;
     if (n == "StatusDAO") {
-      StatusDAO::getDatabase()->setDbHandle(_handle);
+      lend(*StatusDAO::getDatabase());
     } else if (n == "OrvixDAO") {
       // The main database object, unless it is the one lending.
       auto main_db = OrvixDAO::getDatabase();
-      if (main_db.get() != this) main_db->setDbHandle(_handle);
+      if (main_db.get() != this) lend(*main_db);
     } else if (n == "FileAssistantDOA") {
-      FileAssistantDOA::getDatabase()->setDbHandle(_handle);
+      lend(*FileAssistantDOA::getDatabase());
     } else if (auto it = registered.find(n); it != registered.end()) {
-      it->second(_handle);
+      if (auto store = it->second.lock()) lend(*store);
     }
   }
+}
+
+void Orvix::closeSqliteDatabase() {
+  // The borrowers let go first, so none picks the connection up once it is
+  // freed; a statement already running keeps it until it finalizes.
+  sqlite3* closing = getDbHandle();
+  if (closing && ownsDbHandle()) lendConnection(nullptr, closing);
+  KRVSqlite::closeSqliteDatabase();
 }
 
 void Orvix::runSchema(std::initializer_list<const char*> statements) {

@@ -9,7 +9,6 @@
 // commit that fails rolls the transaction back, so none stays open.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,10 +51,14 @@ class Orvix : public KRVSqlite {
   std::string lastUserId() const;
   void setLastUserId(const std::string& user_id);
 
+  // Closes the database; every store that borrowed this connection lets
+  // it go too, so none runs a statement on a freed connection until the
+  // next initDatabase lends the new one (they answer NO or empty meanwhile).
+  void closeSqliteDatabase() override;
+
   // The stores that borrow the connection register here, by class name;
   // initDatabase lends it to them in the fixed order.
-  static void registerConnectionBorrower(const std::string& class_name,
-                                         std::function<void(sqlite3*)> lend);
+  static void registerConnectionBorrower(const std::string& class_name, std::weak_ptr<KRVSqlite> store);
 
  protected:
   // Runs each statement once, ignoring its result (existing tables and
@@ -63,7 +66,9 @@ class Orvix : public KRVSqlite {
   void runSchema(std::initializer_list<const char*> statements);
 
  private:
-  void lendConnection();
+  // Hands `handle` to every borrowing store; with `only_from` set, only to
+  // the stores that hold that connection now.
+  void lendConnection(sqlite3* handle, sqlite3* only_from = nullptr);
 
   mutable std::mutex last_user_mutex_;
   std::string last_user_id_;

@@ -222,6 +222,40 @@ TEST_F(MigrationTest, PlainFileMigratesWithTablesRowsAndEveryIndex) {
   EXPECT_EQ(testsupport::readFile(path_).find("one"), std::string::npos);
 }
 
+TEST_F(MigrationTest, APlainFileThatCannotBeMovedAsideStaysInUseAsItIs) {
+  sqlite3* plain = openStock(path_);
+  ASSERT_EQ(exec(plain, "CREATE TABLE t(v TEXT); INSERT INTO t VALUES ('kept');"), SQLITE_OK);
+  sqlite3_close_v2(plain);
+  // A folder holding a file where the plain copy would go: the move fails.
+  const std::filesystem::path aside = path_.string() + "_decrypt.db";
+  std::filesystem::create_directories(aside);
+  testsupport::writeFile(aside / "x", "x");
+
+  KRVSqlite s;
+  sqlite3* db = s.openSqliteDatabaseAtPath(path_.string());
+  ASSERT_TRUE(db);
+  EXPECT_EQ(scalar(db, "SELECT v FROM t"), "kept");
+  ASSERT_EQ(exec(db, "INSERT INTO t VALUES ('more')"), SQLITE_OK);
+  sqlite3_close_v2(db);
+  EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), -1);  // no key was set on it
+  EXPECT_TRUE(std::filesystem::is_directory(aside));
+
+  // Once the way is clear, the next open migrates it, rows and all.
+  std::filesystem::remove_all(aside);
+  db = s.openSqliteDatabaseAtPath(path_.string());
+  ASSERT_TRUE(db);
+  EXPECT_EQ(scalar(db, "SELECT group_concat(v) FROM t"), "kept,more");
+  sqlite3_close_v2(db);
+  EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), 1);
+}
+
+TEST_F(MigrationTest, AnOpenThatFailsAnswersNoConnection) {
+  KRVSqlite s;
+  EXPECT_EQ(s.openSqliteDatabaseAtPath((dir_ / "no such folder" / "x.sqlite").string()), nullptr);
+  EXPECT_EQ(s.openSqliteDatabaseWithPathAndNeedEncrypt((dir_ / "no such folder" / "x.sqlite").string(), false),
+            nullptr);
+}
+
 TEST_F(MigrationTest, FailedVerificationKeepsThePlainCopyAndLogs) {
   sqlite3* plain = openStock(path_);
   auto compare = [](void*, int a, const void* x, int b, const void* y) {

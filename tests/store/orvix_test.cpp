@@ -128,20 +128,24 @@ TEST_F(OrvixTest, InitDatabaseKeepsTheConnectionForTheSameUserAndReopensForAnoth
   EXPECT_TRUE(logged("refused"));
 }
 
+// The shared instance of every store that runs on the IM database.
+std::vector<std::pair<const char*, std::shared_ptr<KRVSqlite>>> sharedStores() {
+  return {{"OrvixDAO", OrvixDAO::getDatabase()},
+          {"ReceiptDAO", ReceiptDAO::getDataBase()},
+          {"MassDAO", MassDAO::getDatabase()},
+          {"PublicServiceDAO", PublicServiceDAO::getDatabase()},
+          {"PermissionDAO", PermissionDAO::getDatabase()},
+          {"APPPlatformDOA", APPPlatformDOA::getDatabase()},
+          {"QueryDAO", QueryDAO::getDatabase()},
+          {"StatusDAO", StatusDAO::getDatabase()},
+          {"UserDataDAO", UserDataDAO::getDatabase()},
+          {"FileAssistantDOA", FileAssistantDOA::getDatabase()},
+          {"RobotDAO", RobotDAO::getDatabase()}};
+}
+
 TEST_F(OrvixTest, AFileThatCannotBeOpenedLeavesEveryStoreAnsweringNoOrEmpty) {
   auto main = OrvixDAO::getDatabase();
-  const std::vector<std::pair<const char*, std::shared_ptr<KRVSqlite>>> stores = {
-      {"OrvixDAO", main},
-      {"ReceiptDAO", ReceiptDAO::getDataBase()},
-      {"MassDAO", MassDAO::getDatabase()},
-      {"PublicServiceDAO", PublicServiceDAO::getDatabase()},
-      {"PermissionDAO", PermissionDAO::getDatabase()},
-      {"APPPlatformDOA", APPPlatformDOA::getDatabase()},
-      {"QueryDAO", QueryDAO::getDatabase()},
-      {"StatusDAO", StatusDAO::getDatabase()},
-      {"UserDataDAO", UserDataDAO::getDatabase()},
-      {"FileAssistantDOA", FileAssistantDOA::getDatabase()},
-      {"RobotDAO", RobotDAO::getDatabase()}};
+  const auto stores = sharedStores();
   // A working file first: the failed open must not leave its connection lent.
   main->closeSqliteDatabase();
   main->setLastUserId("");
@@ -188,6 +192,50 @@ TEST_F(OrvixTest, AFileThatCannotBeOpenedLeavesEveryStoreAnsweringNoOrEmpty) {
   main->closeSqliteDatabase();
   main->setLastUserId("");
   for (const auto& [name, store] : stores) store->setDbHandle(nullptr);
+}
+
+TEST_F(OrvixTest, ClosingTheDatabaseTakesItsConnectionFromEveryStoreThatBorrowedIt) {
+  auto main = OrvixDAO::getDatabase();
+  const auto stores = sharedStores();
+  main->closeSqliteDatabase();
+  main->setLastUserId("");
+  main->initDatabase("1001");
+  sqlite3* first = main->getDbHandle();
+  ASSERT_TRUE(first);
+  for (const auto& [name, store] : stores) ASSERT_EQ(store->getDbHandle(), first) << name;
+
+  // A store that borrowed the connection only lets go of it.
+  auto receipts = ReceiptDAO::getDataBase();
+  receipts->closeSqliteDatabase();
+  EXPECT_EQ(receipts->getDbHandle(), nullptr);
+  EXPECT_EQ(main->querySql("select 1 as one").size(), 1u);
+  EXPECT_EQ(RobotDAO::getDatabase()->getDbHandle(), first);
+
+  // A store that holds a connection of its own keeps it.
+  KRVSqlite elsewhere;
+  sqlite3* own = elsewhere.openSqliteDatabaseAtPath(store::imDatabasePath("1002").string());
+  ASSERT_TRUE(own);
+  UserDataDAO::getDatabase()->setDbHandle(own);
+
+  // The owner's close leaves no store holding the freed connection: the
+  // user's switch or the directory download closes it while the screens
+  // still run, and they answer NO or empty until the next open.
+  main->closeSqliteDatabase();
+  for (const auto& [name, store] : stores) {
+    if (std::string(name) == "UserDataDAO") continue;
+    EXPECT_EQ(store->getDbHandle(), nullptr) << name;
+  }
+  EXPECT_EQ(UserDataDAO::getDatabase()->getDbHandle(), own);
+  EXPECT_TRUE(PublicServiceDAO::getDatabase()->getAllService().empty());
+  EXPECT_FALSE(RobotDAO::getDatabase()->isRobotUser(2001));
+
+  // The next open lends the new connection to every store again.
+  main->initDatabase("1001");
+  ASSERT_TRUE(main->getDbHandle());
+  for (const auto& [name, store] : stores) EXPECT_EQ(store->getDbHandle(), main->getDbHandle()) << name;
+  main->closeSqliteDatabase();
+  main->setLastUserId("");
+  sqlite3_close_v2(own);
 }
 
 TEST_F(OrvixTest, OlderFileGainsTheBroadcastColumns) {

@@ -12,9 +12,7 @@ using nlohmann::json;
 std::shared_ptr<MassDAO> MassDAO::getDatabase() {
   static std::shared_ptr<MassDAO> shared = [] {
     auto dao = std::make_shared<MassDAO>();
-    Orvix::registerConnectionBorrower("MassDAO", [weak = std::weak_ptr<MassDAO>(dao)](sqlite3* db) {
-      if (auto d = weak.lock()) d->setDbHandle(db);
-    });
+    Orvix::registerConnectionBorrower("MassDAO", dao);
     return dao;
   }();
   // A database opened before the first call is borrowed now.

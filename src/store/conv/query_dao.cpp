@@ -42,9 +42,7 @@ std::shared_ptr<OrvixDAO> mainDb() { return OrvixDAO::getDatabase(); }
 std::shared_ptr<QueryDAO> QueryDAO::getDatabase() {
   static std::shared_ptr<QueryDAO> shared = [] {
     auto dao = std::make_shared<QueryDAO>();
-    Orvix::registerConnectionBorrower("QueryDAO", [weak = std::weak_ptr<QueryDAO>(dao)](sqlite3* db) {
-      if (auto d = weak.lock()) d->setDbHandle(db);
-    });
+    Orvix::registerConnectionBorrower("QueryDAO", dao);
     return dao;
   }();
   // A database opened before the first use is lent at once.

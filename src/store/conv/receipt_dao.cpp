@@ -37,9 +37,7 @@ std::string withCount(std::string format, int32_t count) {
 std::shared_ptr<ReceiptDAO> ReceiptDAO::getDataBase() {
   static std::shared_ptr<ReceiptDAO> shared = [] {
     auto dao = std::make_shared<ReceiptDAO>();
-    Orvix::registerConnectionBorrower("ReceiptDAO", [weak = std::weak_ptr<ReceiptDAO>(dao)](sqlite3* db) {
-      if (auto d = weak.lock()) d->setDbHandle(db);
-    });
+    Orvix::registerConnectionBorrower("ReceiptDAO", dao);
     // A database opened before the first use is lent at once.
     if (sqlite3* open = OrvixDAO::getDatabase()->getDbHandle()) dao->setDbHandle(open);
     return dao;

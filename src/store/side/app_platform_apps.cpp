@@ -35,9 +35,7 @@ std::optional<std::vector<std::string>> parseArray(const json& row, const char* 
 std::shared_ptr<APPPlatformDOA> APPPlatformDOA::getDatabase() {
   static std::shared_ptr<APPPlatformDOA> shared = [] {
     auto dao = std::make_shared<APPPlatformDOA>();
-    Orvix::registerConnectionBorrower("APPPlatformDOA", [weak = std::weak_ptr<APPPlatformDOA>(dao)](sqlite3* db) {
-      if (auto d = weak.lock()) d->setDbHandle(db);
-    });
+    Orvix::registerConnectionBorrower("APPPlatformDOA", dao);
     return dao;
   }();
   return shared;

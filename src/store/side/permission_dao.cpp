@@ -44,9 +44,7 @@ std::shared_ptr<PermissionModel> permissionOf(int32_t value) {
 std::shared_ptr<PermissionDAO> PermissionDAO::getDatabase() {
   static std::shared_ptr<PermissionDAO> shared = [] {
     auto dao = std::make_shared<PermissionDAO>();
-    Orvix::registerConnectionBorrower("PermissionDAO", [weak = std::weak_ptr<PermissionDAO>(dao)](sqlite3* db) {
-      if (auto d = weak.lock()) d->setDbHandle(db);
-    });
+    Orvix::registerConnectionBorrower("PermissionDAO", dao);
     return dao;
   }();
   return shared;

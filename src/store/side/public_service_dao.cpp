@@ -16,10 +16,7 @@ using store::storeLog;
 std::shared_ptr<PublicServiceDAO> PublicServiceDAO::getDatabase() {
   static std::shared_ptr<PublicServiceDAO> shared = [] {
     auto dao = std::make_shared<PublicServiceDAO>();
-    Orvix::registerConnectionBorrower("PublicServiceDAO",
-                                      [weak = std::weak_ptr<PublicServiceDAO>(dao)](sqlite3* db) {
-                                        if (auto d = weak.lock()) d->setDbHandle(db);
-                                      });
+    Orvix::registerConnectionBorrower("PublicServiceDAO", dao);
     return dao;
   }();
   return shared;

@@ -29,9 +29,7 @@ int32_t idIntOf(const json& v) {
 std::shared_ptr<UserDataDAO> UserDataDAO::getDatabase() {
   static std::shared_ptr<UserDataDAO> shared = [] {
     auto dao = std::make_shared<UserDataDAO>();
-    Orvix::registerConnectionBorrower("UserDataDAO", [weak = std::weak_ptr<UserDataDAO>(dao)](sqlite3* db) {
-      if (auto d = weak.lock()) d->setDbHandle(db);
-    });
+    Orvix::registerConnectionBorrower("UserDataDAO", dao);
     return dao;
   }();
   return shared;

@@ -16,9 +16,7 @@ using store::storeLog;
 std::shared_ptr<RobotDAO> RobotDAO::getDatabase() {
   static std::shared_ptr<RobotDAO> shared = [] {
     auto dao = std::make_shared<RobotDAO>();
-    Orvix::registerConnectionBorrower("RobotDAO", [weak = std::weak_ptr<RobotDAO>(dao)](sqlite3* db) {
-      if (auto d = weak.lock()) d->setDbHandle(db);
-    });
+    Orvix::registerConnectionBorrower("RobotDAO", dao);
     return dao;
   }();
   return shared;
