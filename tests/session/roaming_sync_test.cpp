@@ -342,7 +342,8 @@ TEST_F(RoamingSync, AddedCommonContactsBringTheirPresence) {
     auto rows = query("select emp_status from employee where emp_id = ?", {id});
     return rows.empty() ? -1 : store::rowInt(rows[0], "emp_status", -1);
   };
-  ASSERT_EQ(statusOf("1003"), 0);
+  // The login's presence list reaches the store on the session's own queue.
+  ASSERT_TRUE(pumpUntil([&] { return statusOf("1003") == 0; }));
   // From another device: 1003 added, reported away (the list's third group).
   imserver::ByteWriter w;
   w.u32(0).u8(0).u32(41).u8(1).u8(1).u16(0).u16(0).u16(1).u16(0).u32(1003);
