@@ -1,5 +1,6 @@
 // Directory search over the in-memory employees and the department rows,
 // and the member list of a department grouped by presence.
+#include "platform/caseless_text.h"
 #include "store/conv/conv_like.h"
 #include "store/directory/org_dao.h"
 #include "store/directory/org_values.h"
@@ -20,15 +21,21 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-size_t codePoints(const std::string& text) {
+// The length of the text in UTF-16 units, as the text classifier counts
+// characters: a character outside the basic plane (an emoji) counts two.
+size_t utf16Units(const std::string& text) {
   size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;
+    n += c >= 0xF0 ? 2 : 1;
+  }
   return n;
 }
 
-// Where the text begins in the field, npos when it does not occur.
+// Where the text begins in the field, npos when it does not occur. Only
+// "at the start" and "later" matter to the callers.
 size_t findIn(const std::string& field, const std::string& text, bool ignore_case) {
-  return ignore_case ? lowerAscii(field).find(lowerAscii(text)) : field.find(text);
+  return ignore_case ? platform::caselessFind(field, text) : field.find(text);
 }
 
 }  // namespace
@@ -36,7 +43,7 @@ size_t findIn(const std::string& field, const std::string& text, bool ignore_cas
 int OrgDAO::getStringType(const std::string& text) const {
   size_t records = conn_->allEmpArray()->size();
   size_t minimum = records > store::kSearchLargeDirectoryRecords ? 2 : 1;
-  if (text.empty() || codePoints(text) < minimum) return 3;
+  if (text.empty() || utf16Units(text) < minimum) return 3;
   unsigned char first = static_cast<unsigned char>(text[0]);
   return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) ? 0 : 2;
 }

@@ -1,0 +1,18 @@
+// Text comparison that ignores letter case the way the system's
+// case-insensitive search does: full Unicode case folding, so "É" matches
+// "é", "Ä" matches "ä" and "ß" matches "SS", not only the ASCII letters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Where text first occurs in field when letter case is ignored, counted in
+// UTF-16 units of the case-folded field; npos when it does not occur. 0
+// means the field begins with the text; an empty text answers 0. Ill-formed
+// UTF-8 is read with U+FFFD in place of the bad bytes.
+size_t caselessFind(std::string_view field, std::string_view text);
+
+}  // namespace platform
