@@ -5,17 +5,32 @@
 #include <unicode/unistr.h>
 
 namespace platform {
+namespace {
 
-size_t caselessFind(std::string_view field, std::string_view text) {
-  if (text.empty()) return 0;
-  icu::UnicodeString folded_field =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(field.data(), static_cast<int32_t>(field.size())));
-  icu::UnicodeString folded_text =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  folded_field.foldCase(U_FOLD_CASE_DEFAULT);
-  folded_text.foldCase(U_FOLD_CASE_DEFAULT);
-  const int32_t at = folded_field.indexOf(folded_text);
+icu::UnicodeString folded(std::string_view text) {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  s.foldCase(U_FOLD_CASE_DEFAULT);
+  return s;
+}
+
+}  // namespace
+
+struct CaselessPattern::Folded {
+  icu::UnicodeString text;
+};
+
+CaselessPattern::CaselessPattern(std::string_view text) : folded_(std::make_unique<Folded>(Folded{folded(text)})) {}
+
+CaselessPattern::~CaselessPattern() = default;
+
+size_t CaselessPattern::findIn(std::string_view field) const {
+  if (folded_->text.isEmpty()) return 0;
+  const icu::UnicodeString f = folded(field);
+  if (f.length() < folded_->text.length()) return std::string::npos;
+  const int32_t at = f.indexOf(folded_->text);
   return at < 0 ? std::string::npos : static_cast<size_t>(at);
 }
+
+size_t caselessFind(std::string_view field, std::string_view text) { return CaselessPattern(text).findIn(field); }
 
 }  // namespace platform

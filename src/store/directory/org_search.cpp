@@ -32,12 +32,6 @@ size_t utf16Units(const std::string& text) {
   return n;
 }
 
-// Where the text begins in the field, npos when it does not occur. Only
-// "at the start" and "later" matter to the callers.
-size_t findIn(const std::string& field, const std::string& text, bool ignore_case) {
-  return ignore_case ? platform::caselessFind(field, text) : field.find(text);
-}
-
 }  // namespace
 
 int OrgDAO::getStringType(const std::string& text) const {
@@ -76,6 +70,7 @@ void OrgDAO::searchUserFromMemory(EmpNodes& exact, EmpNodes& leading, EmpNodes& 
   conn_->getAllEmpArray();
   if (text.empty()) return;
   auto records = conn_->allEmpArray();  // a snapshot: a reload does not disturb the walk
+  const platform::CaselessPattern caseless(text);  // folded once for the whole walk
   for (const auto& emp : *records) {
     if (!emp) continue;
     std::string field;
@@ -94,7 +89,8 @@ void OrgDAO::searchUserFromMemory(EmpNodes& exact, EmpNodes& leading, EmpNodes& 
     if (field == text) {
       group = &exact;
     } else {
-      size_t at = findIn(field, text, ignore_case);
+      // Where the text begins; only "at the start" and "later" matter.
+      size_t at = ignore_case ? caseless.findIn(field) : field.find(text);
       if (at == 0) group = &leading;
       if (at != std::string::npos && at > 0) group = &inner;
     }
