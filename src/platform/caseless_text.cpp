@@ -1,5 +1,6 @@
 #include "platform/caseless_text.h"
 
+#include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -32,5 +33,13 @@ size_t CaselessPattern::findIn(std::string_view field) const {
 }
 
 size_t caselessFind(std::string_view field, std::string_view text) { return CaselessPattern(text).findIn(field); }
+
+std::string lowercased(std::string_view text) {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  s.toLower(icu::Locale::getRoot());
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
 
 }  // namespace platform

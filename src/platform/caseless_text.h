@@ -32,4 +32,9 @@ class CaselessPattern {
 // The same for one field and one text.
 size_t caselessFind(std::string_view field, std::string_view text);
 
+// The text in lower case by the Unicode rules of no particular language
+// ("ÄB" becomes "äb"). Ill-formed UTF-8 is read with U+FFFD in place of the
+// bad bytes.
+std::string lowercased(std::string_view text);
+
 }  // namespace platform

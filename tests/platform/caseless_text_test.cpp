@@ -33,4 +33,12 @@ TEST(CaselessText, FindsTheTextWhateverTheLetterCase) {
   }
 }
 
+TEST(CaselessText, LowerCaseFollowsTheUnicodeRules) {
+  EXPECT_EQ(platform::lowercased("ZhangSan"), "zhangsan");
+  EXPECT_EQ(platform::lowercased("JÖRG"), "jörg");
+  EXPECT_EQ(platform::lowercased("ОЛЬГА"), "ольга");
+  EXPECT_EQ(platform::lowercased("张三"), "张三");
+  EXPECT_EQ(platform::lowercased(""), "");
+}
+
 }  // namespace

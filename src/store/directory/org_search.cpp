@@ -14,13 +14,6 @@ using store::storeLog;
 
 namespace {
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // The length of the text in UTF-16 units, as the text classifier counts
 // characters: a character outside the basic plane (an emoji) counts two.
 size_t utf16Units(const std::string& text) {
@@ -56,7 +49,7 @@ OrgDAO::EmpNodes OrgDAO::getEmpsByNameOrPinyinAndType(const std::string& text, i
   } else if (type == 1) {
     searchUserFromMemory(exact, leading, inner, text, 2);
   } else if (type == 0) {
-    searchUserFromMemory(exact, leading, inner, lowerAscii(text), 0);
+    searchUserFromMemory(exact, leading, inner, platform::lowercased(text), 0);
   }
   EmpNodes result = std::move(exact);
   result.insert(result.end(), leading.begin(), leading.end());

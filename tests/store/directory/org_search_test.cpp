@@ -111,6 +111,19 @@ TEST_F(OrgSearchTest, NamesAndAccountsIgnoreLetterCaseBeyondAscii) {
   session_->chinese = true;
 }
 
+TEST_F(OrgSearchTest, LettersAreLowerCasedByTheUnicodeRulesBeforeTheAccountSearch) {
+  auto list = std::make_shared<store::EmpList>();
+  for (const char* code : {"jörg", "Jörg", "jorg"}) {
+    auto emp = std::make_shared<Emp>();
+    emp->empCode = code;
+    list->push_back(emp);
+  }
+  dao_->conn()->setAllEmpArray(list);
+  // The text becomes "jörg": the lower-case account is an exact hit, the one
+  // written with a capital is not found (accounts keep their case).
+  EXPECT_EQ(codes(*dao_->searchUserBy("JÖRG")), (std::vector<std::string>{"jörg@0"}));
+}
+
 TEST_F(OrgSearchTest, DepartmentsByNamePinyinAndEnglishName) {
   store::setDirectoryPinyinConverter([](const std::string& name) {
     if (name == "研发中心") return store::NamePinyin{"yanfazhongxin", "yfzx", "yan fa zhong xin"};
