@@ -1,5 +1,7 @@
 // Directory search over the in-memory employees and the department rows,
 // and the member list of a department grouped by presence.
+#include <mutex>
+
 #include "platform/caseless_text.h"
 #include "store/conv/conv_like.h"
 #include "store/directory/org_dao.h"
@@ -23,6 +25,18 @@ size_t utf16Units(const std::string& text) {
     n += c >= 0xF0 ? 2 : 1;
   }
   return n;
+}
+
+// The search marks the shared records it finds with their department's
+// name and level 0. Searches run on their own queues at once (the chats
+// search, the directory screens), while the screens read the records: the
+// name is written only when it changes (a renamed department, another IM
+// language), and the searches write it one at a time.
+void markFoundRecord(Emp& emp, const std::string& dept_name) {
+  static std::mutex writers;
+  std::lock_guard<std::mutex> lock(writers);
+  if (emp.parent_dept_list.str() != dept_name) emp.parent_dept_list = dept_name;
+  emp.emp_level = 0;
 }
 
 }  // namespace
@@ -88,8 +102,7 @@ void OrgDAO::searchUserFromMemory(EmpNodes& exact, EmpNodes& leading, EmpNodes& 
       if (at != std::string::npos && at > 0) group = &inner;
     }
     if (!group) continue;
-    emp->parent_dept_list = getParentDeptListName(emp->emp_dept);
-    emp->emp_level = 0;
+    markFoundRecord(*emp, getParentDeptListName(emp->emp_dept));
     group->push_back(emp);
   }
 }
