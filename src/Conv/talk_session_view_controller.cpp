@@ -98,10 +98,10 @@ std::string textOf(const nlohmann::json& j, const char* key) {
 // What the phone menu reads of the peer.
 PhoneEmp phoneEmpOfPeer(const Emp& emp) {
   PhoneEmp phone;
-  phone.emp_tel = emp.emp_tel;
-  phone.emp_mobile = emp.emp_mobile;
-  phone.emp_hometel = emp.emp_hometel;
-  phone.emp_emergencytel = emp.emp_emergencytel;
+  phone.emp_tel = emp.emp_tel();
+  phone.emp_mobile = emp.emp_mobile();
+  phone.emp_hometel = emp.emp_hometel();
+  phone.emp_emergencytel = emp.emp_emergencytel();
   if (emp.permission) {
     phone.isHidden = emp.permission->isHidden();
     phone.isHideAllInfo = emp.permission->isHideAllInfo();

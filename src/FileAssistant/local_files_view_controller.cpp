@@ -17,6 +17,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view_cell.h"
+#include "store/records/session_records.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/im_services.h"
@@ -41,17 +42,6 @@ int64_t createdMillis(const fs::path& path) {
   if (stat(path.c_str(), &st) != 0) return 0;
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
-
-class LocalFilePreviewItem : public PreviewItem {
- public:
-  LocalFilePreviewItem(std::string title, std::string path) : title_(std::move(title)), path_(std::move(path)) {}
-  fs::path previewItemURL() const override { return path_; }
-  std::string previewItemTitle() const override { return title_; }
-
- private:
-  std::string title_;
-  std::string path_;
-};
 
 }  // namespace
 
@@ -263,7 +253,10 @@ int LocaLFilesViewController::numberOfPreviewItemsInPreviewController(PreviewCon
 PreviewItemPtr LocaLFilesViewController::previewControllerPreviewItemAtIndex(PreviewController&, int index) {
   if (index < 0 || index >= static_cast<int>(dir_array_.size())) return nullptr;
   const LocalFileRow& row = dir_array_[static_cast<size_t>(index)];
-  return std::make_shared<LocalFilePreviewItem>(StringUtil::getProperFileName(row.fileName), row.fileFullPath);
+  auto item = std::make_shared<LocalFileObject>();
+  item->fileName = StringUtil::getProperFileName(row.fileName);
+  item->fileFullPath = row.fileFullPath;
+  return item;
 }
 
 void LocaLFilesViewController::previewControllerDidDismiss(PreviewController&) {

@@ -59,7 +59,7 @@ void EmpCell::configureCellAndDisplayStatus(const Emp& emp, bool displayStatus) 
   name->text = emp.emp_name();
   const Rect nf = name->frame();
   name->setFrame(Rect(nf.minX(), nf.minY(), kEmpNameWidth - indent, nf.height()));
-  second->text = emp.signature;
+  second->text = emp.signature();
   second->setFrame(Rect(nf.minX(), 30, name->frame().width(), 25));
   second->sizeToFit();
 }
@@ -75,7 +75,7 @@ void EmpCell::configureWithDeptCell(const Emp& emp) {
   const Rect nf = name->frame();
   name->setFrame(Rect(nf.minX(), nf.minY(), kEmpNameWidth, nf.height()));
   second->setFrame(Rect(nf.minX(), 30, kEmpNameWidth, 25));
-  second->text = emp.parent_dept_list;
+  second->text = emp.parent_dept_list();
   second->sizeToFit();
 }
 

@@ -96,7 +96,7 @@ void EmpSelectCell::configureWithDeptCell(const Emp& emp) {
   name->setFrame(Rect(name->frame().minX(), logo->frame().minY(), width, logo->frame().height() / 2));
   dept->setFrame(Rect(name->frame().minX(), name->frame().maxY(), width, 25));
   dept->hidden = false;
-  dept->text = emp.parent_dept_list;
+  dept->text = emp.parent_dept_list();
   dept->sizeToFit();
   Button& select = selectButton();
   if (!select.hidden) {

@@ -1054,7 +1054,7 @@ void NewChooseMemberViewController::searchOrg() {
       KRVLoadingView::currentIndicator().hiddenForcibly(true);
       if (generation != self->search_generation_) return;
       for (size_t i = 0; i < answer->emps.size(); ++i) {
-        answer->emps[i]->parent_dept_list = i < answer->deptPaths.size() ? answer->deptPaths[i] : "";
+        answer->emps[i]->setParent_dept_list(i < answer->deptPaths.size() ? answer->deptPaths[i] : "");
       }
       self->search_results_ = answer->emps;
       self->is_search_ = true;

@@ -53,7 +53,7 @@ void NewEmpCell::configureCellAndDisplayStatus(const Emp& emp, bool displayStatu
   static_cast<Label*>(logo->viewWithTag(kIdTag))->text = std::to_string(emp.emp_id());
   name->text = emp.emp_name();
   name->setFrame(Rect(logo->frame().maxX() + 5, logo->frame().minY(), 220, lf.height() / 2));
-  second->text = emp.signature;
+  second->text = emp.signature();
   second->setFrame(Rect(name->frame().minX(), 30, name->frame().width(), 25));
   // An empty signature counts as absent: the name alone, centred.
   if (second->text.empty()) name->setCenter(Point{name->center().x, kNewEmpRowHeight / 2});
@@ -70,7 +70,7 @@ void NewEmpCell::configureWithDeptCell(const Emp& emp) {
   name->text = emp.emp_name();
   name->setFrame(Rect(logo->frame().maxX() + 5, logo->frame().minY(), 220, lf.height() / 2));
   second->setFrame(Rect(name->frame().minX(), 30, name->frame().width(), 25));
-  second->text = emp.parent_dept_list;
+  second->text = emp.parent_dept_list();
   if (!second->text.empty()) {
     Rect nf = name->frame();
     name->setFrame(Rect(nf.minX(), 7.5, nf.width(), nf.height()));

@@ -68,7 +68,7 @@ void NewEmpSelectCell::layOut(const Emp& emp, double logoX, double nameWidthLess
   name->text = emp.emp_name();
   name->setFrame(Rect(logo->frame().maxX() + 5, logo->frame().minY(), frame().width() - lf.width() - nameWidthLess,
                       lf.height() / 2));
-  path->text = withPath ? emp.parent_dept_list : "";
+  path->text = withPath ? emp.parent_dept_list() : "";
   path->setFrame(Rect(name->frame().minX(), name->frame().maxY(), name->frame().width(), 25));
   if (path->text.empty()) name->setCenter(Point{name->center().x, kNewEmpSelectRowHeight / 2});
   Button& mark = selectMark();

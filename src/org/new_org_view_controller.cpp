@@ -431,7 +431,7 @@ void NewOrgViewController::searchOrg() {
       KRVLoadingView::currentIndicator().hiddenForcibly(true);
       if (tooShort || generation != self->search_generation_) return;
       for (size_t i = 0; i < answer->emps.size(); ++i) {
-        answer->emps[i]->parent_dept_list = i < answer->deptPaths.size() ? answer->deptPaths[i] : "";
+        answer->emps[i]->setParent_dept_list(i < answer->deptPaths.size() ? answer->deptPaths[i] : "");
         answer->emps[i]->emp_level = 0;
       }
       self->search_results_ = answer->emps;

@@ -169,12 +169,12 @@ void UserInfoViewController::backButtonPressed() {
 void UserInfoViewController::refreshData() {
   if (!emp_) return;
   if (emp_->permission && emp_->permission->isHidePartInfo()) {
-    emp_->emp_mobile.clear();
-    emp_->emp_mail.clear();
-    emp_->emp_hometel.clear();
-    emp_->emp_emergencytel.clear();
-    emp_->titleName.clear();
-    emp_->emp_tel.clear();
+    emp_->setEmp_mobile("");
+    emp_->setEmp_mail("");
+    emp_->setEmp_hometel("");
+    emp_->setEmp_emergencytel("");
+    emp_->setTitleName("");
+    emp_->setEmp_tel("");
   }
   person_table_->reloadData();
 }
@@ -251,17 +251,17 @@ std::vector<UserInfoViewController::Row> UserInfoViewController::rows() const {
   using A = Row::Action;
   if (!emp_) return {};
   if (is_robot_) {
-    return {{"personInfo_introduce", emp_->empAddress}, {"personInfo_home_tel", emp_->emp_tel, A::Call},
-            {"personInfo_mobile", emp_->emp_mobile, A::Mobile, false}, {"personInfo_Fax", emp_->empFax, A::None, false},
-            {"personInfo_Email", emp_->emp_mail, A::None}};
+    return {{"personInfo_introduce", emp_->empAddress()}, {"personInfo_home_tel", emp_->emp_tel(), A::Call},
+            {"personInfo_mobile", emp_->emp_mobile(), A::Mobile, false}, {"personInfo_Fax", emp_->empFax(), A::None, false},
+            {"personInfo_Email", emp_->emp_mail(), A::None}};
   }
-  return {{"personInfo_position", emp_->titleName},
-          {"personInfo_department", emp_->deptName},
-          {"personInfo_home_tel", emp_->emp_tel, A::Call},
-          {"personInfo_mobile", emp_->emp_mobile, A::Mobile, false},
-          {"personInfo_Fax", emp_->empFax, A::None, false},
-          {"personInfo_Email", emp_->emp_mail, A::None},
-          {"personInfo_address", emp_->empAddress}};
+  return {{"personInfo_position", emp_->titleName()},
+          {"personInfo_department", emp_->deptName()},
+          {"personInfo_home_tel", emp_->emp_tel(), A::Call},
+          {"personInfo_mobile", emp_->emp_mobile(), A::Mobile, false},
+          {"personInfo_Fax", emp_->empFax(), A::None, false},
+          {"personInfo_Email", emp_->emp_mail(), A::None},
+          {"personInfo_address", emp_->empAddress()}};
 }
 
 int UserInfoViewController::tableViewNumberOfRowsInSection(TableView&, int section) {
@@ -476,7 +476,7 @@ void UserInfoViewController::willPresentActionSheet(ActionSheet& sheet) {
 }
 
 void UserInfoViewController::presentSheet() {
-  sheet_ = ActionSheet::make(emp_->emp_mobile, this, util::ui::localized("cancel"), "",
+  sheet_ = ActionSheet::make(emp_->emp_mobile(), this, util::ui::localized("cancel"), "",
                              {util::ui::localized("personinfo_call"), util::ui::localized("personinfo_message")});
   sheet_->tag = kMobileSheetTag;
   sheet_->showInView(view().get());
@@ -488,9 +488,9 @@ void UserInfoViewController::actionSheetClickedButtonAtIndex(ActionSheet& sheet,
     if (index == 0) callNumber(number_str1_);
     if (index == 1) callNumber(number_str2_);
   } else if (emp_ && index == 0) {
-    callNumber(emp_->emp_mobile);
+    callNumber(emp_->emp_mobile());
   } else if (emp_ && index == 1) {
-    Application::shared().openURL("sms://" + emp_->emp_mobile);
+    Application::shared().openURL("sms://" + emp_->emp_mobile());
   }
   // The answered sheet is let go.
   if (&sheet == sheet_.get()) sheet_.reset();
@@ -510,10 +510,10 @@ void UserInfoViewController::phoneActon(const std::string& buttonTitle) {
   if (!emp_) return;
   const int which = std::atoi(buttonTitle.c_str());
   std::string number;
-  if (which == 1) number = emp_->emp_mobile.str();
-  if (which == 2) number = emp_->emp_tel.str();
-  if (which == 3) number = emp_->emp_hometel.str();
-  if (which == 4) number = emp_->emp_emergencytel.str();
+  if (which == 1) number = emp_->emp_mobile();
+  if (which == 2) number = emp_->emp_tel();
+  if (which == 3) number = emp_->emp_hometel();
+  if (which == 4) number = emp_->emp_emergencytel();
   // A new web view each time, kept until the next.
   button_dialer_ = std::make_shared<WebView>(Rect(0, 0, 0, 0));
   button_dialer_->loadRequest("tel:" + number);
@@ -521,8 +521,8 @@ void UserInfoViewController::phoneActon(const std::string& buttonTitle) {
 
 void UserInfoViewController::boxActon() {
   if (!emp_) return;
-  session::logf("-----boxActon----%s", emp_->emp_mobile.str().c_str());
-  Application::shared().openURL("sms://" + emp_->emp_mobile);
+  session::logf("-----boxActon----%s", emp_->emp_mobile().c_str());
+  Application::shared().openURL("sms://" + emp_->emp_mobile());
 }
 
 void UserInfoViewController::callNumber(const std::string& number) {
@@ -600,30 +600,30 @@ platform::DeviceContact UserInfoViewController::personOf(const std::string& firs
   if (auto logo = ImageUtil::getOnlineEmpLogo(a)) person.imageJpeg = logo->jpegData(1.0).value_or("");
   person.firstName = firstName;
   person.lastName = lastName;
-  person.jobTitle = emp_->titleName;
-  person.department = emp_->deptName;
+  person.jobTitle = emp_->titleName();
+  person.department = emp_->deptName();
   person.organization = emp_->empCode;
-  if (!emp_->emp_mobile.empty()) person.phones.emplace_back("手机", emp_->emp_mobile);
-  if (!emp_->emp_tel.empty()) person.phones.emplace_back("办公", emp_->emp_tel);
-  if (!emp_->emp_mail.empty()) person.emails.emplace_back("邮箱", emp_->emp_mail);
+  if (!emp_->emp_mobile().empty()) person.phones.emplace_back("手机", emp_->emp_mobile());
+  if (!emp_->emp_tel().empty()) person.phones.emplace_back("办公", emp_->emp_tel());
+  if (!emp_->emp_mail().empty()) person.emails.emplace_back("邮箱", emp_->emp_mail());
   return person;
 }
 
 std::string UserInfoViewController::repeatMessage() const {
   if (!emp_) return {};
   const std::pair<const char*, std::string> pairs[] = {
-      {"personInfo_name", emp_->emp_name()},       {"personInfo_department", emp_->deptName},
-      {"personInfo_position", emp_->titleName},    {"personInfo_employee_id", emp_->empCode},
-      {"personInfo_mobile", emp_->emp_mobile},     {"personInfo_tel", emp_->emp_tel},
-      {"personInfo_Email", emp_->emp_mail}};
+      {"personInfo_name", emp_->emp_name()},       {"personInfo_department", emp_->deptName()},
+      {"personInfo_position", emp_->titleName()},    {"personInfo_employee_id", emp_->empCode},
+      {"personInfo_mobile", emp_->emp_mobile()},     {"personInfo_tel", emp_->emp_tel()},
+      {"personInfo_Email", emp_->emp_mail()}};
   std::string text;
   for (const auto& [key, value] : pairs) text += (text.empty() ? "" : "\n") + util::ui::localized(key) + ":" + value;
   return text;
 }
 
 bool UserInfoViewController::checkIsRepeatPerson() const {
-  if (!emp_ || emp_->emp_mobile.empty()) return false;
-  return platform::ContactsStore::shared().firstWithPhone(emp_->emp_mobile) >= 0;
+  if (!emp_ || emp_->emp_mobile().empty()) return false;
+  return platform::ContactsStore::shared().firstWithPhone(emp_->emp_mobile()) >= 0;
 }
 
 void UserInfoViewController::savePersonBtnClick() {
@@ -689,7 +689,7 @@ void UserInfoViewController::insertOneRecord() {
 void UserInfoViewController::insertAddressBook_start(const std::string& lastName) {
   if (!emp_) return;
   auto& book = platform::ContactsStore::shared();
-  const int found = emp_->emp_mobile.empty() ? -1 : book.firstWithPhone(emp_->emp_mobile);
+  const int found = emp_->emp_mobile().empty() ? -1 : book.firstWithPhone(emp_->emp_mobile());
   platform::DeviceContact person = personOf(emp_->emp_name(), lastName);
   if (found >= 0) {
     // The found contact keeps what the card does not write (its addresses,
@@ -740,7 +740,7 @@ void UserInfoViewController::dissmisLabel() { KRVLoadingView::currentIndicator()
 // ---- the mail composer ----
 
 void UserInfoViewController::displayMailPicker() {
-  if (!emp_ || emp_->emp_mail.empty()) return;
+  if (!emp_ || emp_->emp_mail().empty()) return;
   if (!MailComposeViewController::isAvailable()) {
     UserTipsUtil::showAlert("当前系统版本不支持应用内发送邮件功能");
     return;
@@ -753,7 +753,7 @@ void UserInfoViewController::displayMailPicker() {
   if (!nav) return;
   auto composer = std::make_shared<MailComposeViewController>();
   composer->mailComposeDelegate = this;
-  composer->setToRecipients({emp_->emp_mail});
+  composer->setToRecipients({emp_->emp_mail()});
   nav->presentViewController(std::make_shared<NavigationController>(composer), true);
 }
 
@@ -814,9 +814,9 @@ std::vector<std::pair<const char*, std::string>> CurrentUserInfoViewController::
   // height, with empty values.
   const Emp none;
   const Emp& e = emp_ ? *emp_ : none;
-  return {{"userInfo_post", e.titleName},     {"userInfo_dept", e.deptName}, {"userInfo_tel", e.emp_hometel},
-          {"userInfo_mobile", e.emp_mobile}, {"userInfo_fax", e.empFax},    {"userInfo_email", e.emp_mail},
-          {"userInfo_address", e.empAddress}};
+  return {{"userInfo_post", e.titleName()},     {"userInfo_dept", e.deptName()}, {"userInfo_tel", e.emp_hometel()},
+          {"userInfo_mobile", e.emp_mobile()}, {"userInfo_fax", e.empFax()},    {"userInfo_email", e.emp_mail()},
+          {"userInfo_address", e.empAddress()}};
 }
 
 double CurrentUserInfoViewController::detailHeight(int row) const {

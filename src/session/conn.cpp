@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "engine/engine.h"
 #include "platform/atomic_file.h"
 #include "platform/bundle.h"
 #include "platform/clock.h"
+#include "platform/console_log.h"
+#include "platform/current_run_loop.h"
 #include "platform/run_loop.h"
+#include "platform/socket_client.h"
 #include "session/access_conn.h"
 #include "session/command_handlers.h"
 #include "session/conn_result.h"
@@ -171,6 +175,29 @@ int conn::getOnLineState() const {
     if (!ctx->connected.load() && !ctx->kicked.load()) return -2;
     return 0;
   });
+}
+
+void conn::getLastConnectData() {
+  lastConnectIp = UserDefaults::getStringValueForKey("last_connect_ip").value_or("");
+  lastConnectPort = UserDefaults::getIntValueForKey("last_connect_port");
+}
+
+void conn::getTickCountByNext() { dnextTime = nowSeconds(); }
+
+bool conn::CreateSocketClientPORT(const std::string& ipv4, int port) {
+  auto socket = platform::SocketClient::open(
+      ipv4, port,
+      [](bool connected) {
+        if (!connected) platform::Console::log("连接失败");
+      },
+      platform::currentRunLoop());
+  if (!socket) return false;
+  std::shared_ptr<platform::SocketClient> previous;
+  {
+    std::lock_guard<std::mutex> lock(socket_client_mutex_);
+    previous = std::exchange(socket_client_, std::move(socket));
+  }
+  return true;  // the previous one closes here, outside the lock
 }
 
 // --- connecting ---
@@ -346,6 +373,7 @@ bool conn::sendRequest(const char* name, session::RequestKind kind, const std::f
 }
 
 bool conn::sendWithDeadline(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send) {
+  logf("%s", name);
   const uint64_t deadline =
       kind != session::RequestKind::None ? startTimeoutTimer(kind, session::timeoutSecondsOf(kind)) : 0;
   const int ret = withContext([&](_ConnCB* ctx) { return ctx ? send(ctx) : engine::kErrInvalidArgument; });

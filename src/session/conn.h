@@ -60,6 +60,10 @@
 #include "store/records/session_records.h"
 
 
+namespace platform {
+class SocketClient;
+}  // namespace platform
+
 struct _SendMSGAck;
 struct _MSGNotice;
 struct _GetUserStateListAck;
@@ -111,6 +115,16 @@ class conn {
   // -1 without a context, -2 when the link is neither up nor ended by a
   // kick, 0 otherwise.
   int getOnLineState() const;
+  // The stored "last_connect_ip" and "last_connect_port" into
+  // lastConnectIp and lastConnectPort (nothing else reads them; the
+  // session's road remembers its server through the access step).
+  void getLastConnectData();
+  // dnextTime := the current whole seconds since 1970.
+  void getTickCountByNext();
+  // Opens a TCP connection to the IPv4 address and port without blocking,
+  // as a socket of the calling thread's run loop; a failed connection
+  // writes "连接失败" on the console. False when it could not be started.
+  bool CreateSocketClientPORT(const std::string& ipv4, int port);
 
   // --- state and notifications ---
   void setConnStatus(int status);
@@ -391,6 +405,9 @@ class conn {
   store::AtomicProperty<std::string> updateUrl;
 
   std::atomic<int64_t> connStartTime{0};
+  store::AtomicProperty<std::string> lastConnectIp;
+  std::atomic<int32_t> lastConnectPort{0};
+  std::atomic<int64_t> dnextTime{0};
   std::atomic<uint32_t> nServerCurrentTime{0};
   std::atomic<int64_t> dTime{0};  // local Unix seconds when the server time came
 
@@ -471,6 +488,8 @@ class conn {
   platform::OperationQueue org_queue_{1};
 
   std::mutex threads_mutex_;  // the thread objects below
+  std::mutex socket_client_mutex_;
+  std::shared_ptr<platform::SocketClient> socket_client_;  // the last CreateSocketClientPORT's
   std::thread msg_thread_;
   std::atomic<bool> msg_thread_running_{false};
   std::atomic<bool> msg_thread_cancelled_{false};

@@ -130,6 +130,8 @@ void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
   if (!notice) return;
   const MsgNotice& n = *notice;
   const int32_t me = std::atoi(userId.get().c_str());
+  // Whoever sends is online (skipped while offline messages arrive).
+  setUserStatusToOnlineIfNotOnline(n);
   bool collect = false;
   bool last = false;
   if (n.isOffline == 1) {
@@ -181,7 +183,6 @@ void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
     if (stored && stored->contains("msg_id")) {
       sendMsgNotice2AndConvIdAndAlert(std::to_string(rowInt(*stored, "msg_id")), convId, states.alert);
     }
-    if (stored) setUserStatusToOnlineIfNotOnline(n);
   }
   if (last) {
     session::offlineHooks()->sendRcvOfflineMsgFinishNotify(*this);

@@ -146,7 +146,7 @@ bool conn::getUserInfoAuto(int32_t empId) {
 
 bool conn::getUserInfo(int32_t empId) {
   constexpr uint32_t kExplicitRequest = 1;
-  return sendWithDeadline("-[conn getUserInfo:]", session::RequestKind::GetUserInfo, [&](_ConnCB* ctx) {
+  return sendRequest("-[conn getUserInfo:]", session::RequestKind::GetUserInfo, [&](_ConnCB* ctx) {
     return CLIENT_GetUserInfo(ctx, static_cast<uint32_t>(empId), kExplicitRequest);
   });
 }
@@ -156,7 +156,7 @@ bool conn::modifyUserInfoAndNewValue(int fieldType, const std::string& value) {
     session::logf("-[conn modifyUserInfo:andNewValue:] field %d refused: %zu bytes", fieldType, value.size());
     return false;
   }
-  return sendWithDeadline("-[conn modifyUserInfo:andNewValue:]", session::RequestKind::ModifyUserInfo,
+  return sendRequest("-[conn modifyUserInfo:andNewValue:]", session::RequestKind::ModifyUserInfo,
                           [&](_ConnCB* ctx) {
                             return CLIENT_ModifyUserInfo(ctx, static_cast<uint8_t>(fieldType),
                                                          static_cast<uint8_t>(value.size()), value.c_str());

@@ -7,6 +7,7 @@
 #include "store/conv/conv_wiring.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/server_config.h"
+#include "store/side/robot_dao.h"
 #include "store/store_env.h"
 #include "util/LanUtil.h"
 #include "util/UserDefaults.h"
@@ -54,10 +55,12 @@ class ConnImServices : public util::ImServices {
   }
 };
 
-// What the storage core asks of the session. The robot list is the robot
-// store's and keeps the default.
+// What the storage core asks of the session.
 class ConnSessionContext : public store::SessionContext {
  public:
+  // An employee record made from a stored row learns here whether it is a
+  // robot, so it reads as present at a computer like the in-memory ones.
+  bool isRobotUser(int32_t emp_id) const override { return RobotDAO::getDatabase()->isRobotUser(emp_id); }
   std::string currentUserId() const override { return conn::getConn()->userId.get(); }
   int32_t currentServerTime() const override { return conn::getConn()->getCurrentTime(); }
   std::string storedAccount() const override { return UserDefaults::getUserAccount().value_or(""); }

@@ -400,7 +400,7 @@ TEST_F(ChatOpen, UpToTenOfflineMessagesAreAddedOneByOneAndMoreReloadTheNewestPag
 
 TEST_F(ChatOpen, ThePhoneButtonShowsForAPeerWithANumberAndCallsOrOffersTheNumbers) {
   auto db = OrvixDAO::getDatabase();
-  const std::string mobile = db->getEmployeeById(peer())->emp_mobile;
+  const std::string mobile = db->getEmployeeById(peer())->emp_mobile();
   ASSERT_FALSE(mobile.empty());
   struct Case {
     const char* name;

@@ -15,6 +15,7 @@
 #include "session/session_manager_hooks.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
+#include "store/records/session_records.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -207,6 +208,12 @@ TEST_F(LocalFilesScreenTest, APreviewIsTitledWithoutTheStoredSuffix) {
   auto item = screen_->previewControllerPreviewItemAtIndex(*preview, 0);
   ASSERT_TRUE(item);
   EXPECT_EQ(item->previewItemTitle(), "report.txt");
+  // The item is the list's own file record, showing the file at its path.
+  auto* file = dynamic_cast<const LocalFileObject*>(item.get());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->fileName, "report.txt");
+  EXPECT_EQ(file->fileFullPath, screen_->dirArray()[0].fileFullPath);
+  EXPECT_EQ(item->previewItemURL(), std::filesystem::path(screen_->dirArray()[0].fileFullPath));
   EXPECT_EQ(screen_->previewControllerPreviewItemAtIndex(*preview, 1)->previewItemTitle(), "notes_k2");
   preview->done();
   settle();

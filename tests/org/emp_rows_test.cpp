@@ -52,7 +52,7 @@ class EmpRows : public testsupport::ImScreenFixture {
 TEST_F(EmpRows, TheContactsTabRowPlacesItsLinesByWhatTheyHold) {
   NewEmpCell cell("empCellID");
   auto e = person(7001, "周敏", 0, 0);
-  e->signature = "今天在上海";
+  e->setSignature("今天在上海");
   cell.configureCell(*e);
   EXPECT_EQ(label(cell, NewEmpCell::kNameTag).frame(), (Rect{83, 6, 220, 24}));
   EXPECT_EQ(label(cell, NewEmpCell::kSecondLineTag).frame(), (Rect{83, 30, 220, 25}));
@@ -74,7 +74,7 @@ TEST_F(EmpRows, TheContactsTabRowPlacesItsLinesByWhatTheyHold) {
   } cases[] = {{"演示科技有限公司/研发部", 7.5}, {"", 6}};
   for (const auto& c : cases) {
     auto r = person(7003, "郑洁", 2, 0);
-    r->parent_dept_list = c.path;
+    r->setParent_dept_list(c.path);
     NewEmpCell result("empCellID");
     result.configureWithDeptCell(*r);
     EXPECT_EQ(result.contentView().viewWithTag(NewEmpCell::kLogoTag)->frame().minX(), 10) << c.path;
@@ -110,7 +110,7 @@ TEST_F(EmpRows, TheOlderRowIndentsByItsLevel) {
   cell.indentationWidth = 10;
   auto e = person(7005, "冯静", 2, 0);
   e->emp_level = 3;
-  e->signature = "请假中";
+  e->setSignature("请假中");
   cell.configureCell(*e);
   EXPECT_EQ(label(cell, EmpCell::kNameTag).frame(), (Rect{63, 8, 230, 24}));
   EXPECT_EQ(label(cell, EmpCell::kSecondLineTag).frame().origin, (Point{63, 30}));
@@ -122,7 +122,7 @@ TEST_F(EmpRows, TheOlderRowIndentsByItsLevel) {
   EXPECT_LE(cell.contentView().frame().maxX(), 320);
 
   // A search result: the full width again, and the department path.
-  e->parent_dept_list = "演示科技有限公司/人事部";
+  e->setParent_dept_list("演示科技有限公司/人事部");
   cell.configureWithDeptCell(*e);
   EXPECT_EQ(label(cell, EmpCell::kNameTag).frame().width(), 260);
   EXPECT_EQ(label(cell, EmpCell::kSecondLineTag).text, "演示科技有限公司/人事部");

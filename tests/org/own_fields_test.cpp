@@ -24,7 +24,7 @@ class OwnFields : public testsupport::ImScreenFixture {
     signatureRoot.reset();
     ImScreenFixture::TearDown();
   }
-  std::string storedSignature() { return OrvixDAO::getDatabase()->getEmpInfo("1001")->signature; }
+  std::string storedSignature() { return OrvixDAO::getDatabase()->getEmpInfo("1001")->signature(); }
   // The signature screen with the stored signature, pushed over `signatureRoot`.
   std::shared_ptr<modifySignatureViewController> openSignature() {
     signatureRoot = std::make_shared<ViewController>();
@@ -155,18 +155,18 @@ std::shared_ptr<modifyOwnFieldViewController> phone(int type) {
 }
 
 TEST_F(OwnFields, EachFieldIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
-  const auto title = [](const Emp& e) { return e.titleName; };
-  const auto email = [](const Emp& e) { return e.emp_mail; };
+  const auto title = [](const Emp& e) { return e.titleName(); };
+  const auto email = [](const Emp& e) { return e.emp_mail(); };
   const FieldCase cases[] = {
       {"position of 16 characters", position, repeat("职", 16), 13, "", title},
       {"position past the request's 50 bytes", position, repeat("职", 17), 0, "职位最多50个字节（16个汉字）", title},
       {"position of 86 characters", position, repeat("职", 86), 0, "职位最多50个字节（16个汉字）", title},
       {"mail of 50 characters", mail, repeat("a", 38) + "@example.com", 14, "", email},
       {"mail of 65 characters", mail, repeat("a", 53) + "@example.com", 0, "邮箱地址最多50个字符", email},
-      {"mobile", [] { return phone(0); }, "13912345678", 5, "", [](const Emp& e) { return e.emp_mobile; }},
-      {"office", [] { return phone(1); }, "0215550600012345678", 4, "", [](const Emp& e) { return e.emp_tel; }},
-      {"home", [] { return phone(2); }, "02155501234", 10, "", [](const Emp& e) { return e.emp_hometel; }},
-      {"emergency", [] { return phone(3); }, "110", 11, "", [](const Emp& e) { return e.emp_emergencytel; }},
+      {"mobile", [] { return phone(0); }, "13912345678", 5, "", [](const Emp& e) { return e.emp_mobile(); }},
+      {"office", [] { return phone(1); }, "0215550600012345678", 4, "", [](const Emp& e) { return e.emp_tel(); }},
+      {"home", [] { return phone(2); }, "02155501234", 10, "", [](const Emp& e) { return e.emp_hometel(); }},
+      {"emergency", [] { return phone(3); }, "110", 11, "", [](const Emp& e) { return e.emp_emergencytel(); }},
   };
   for (const auto& c : cases) {
     auto root = std::make_shared<ViewController>();
@@ -266,14 +266,14 @@ TEST_F(OwnFields, TheMobileNumberTakesElevenDigitsAndARefusalKeepsTheScreen) {
 
   // The server refuses: the alert, the screen stays with the new text.
   im().refuseModifyField(5);
-  const std::string before = OrvixDAO::getDatabase()->getEmpInfo("1001")->emp_mobile;
+  const std::string before = OrvixDAO::getDatabase()->getEmpInfo("1001")->emp_mobile();
   screen->addButtonPressed();
   ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
   EXPECT_EQ(ModalPanel::frontPanel()->message, "修改失败");
   ModalPanel::frontPanel()->tapButtonAtIndex(0);
   EXPECT_EQ(topScreen(), screen.get());
   EXPECT_EQ(screen->inputField().text(), "13912345678");
-  EXPECT_EQ(OrvixDAO::getDatabase()->getEmpInfo("1001")->emp_mobile, before);
+  EXPECT_EQ(OrvixDAO::getDatabase()->getEmpInfo("1001")->emp_mobile(), before);
   screen->backButtonPressed();
   settle();
 }

@@ -61,10 +61,10 @@ class ProfileCard : public testsupport::ImScreenFixture {
   // A card for 张丽 with the contact details the test gives.
   std::shared_ptr<UserInfoViewController> openCard(int permission) {
     auto emp = OrvixDAO::getDatabase()->getEmpInfo("1002");
-    emp->emp_mobile = "13800000002";
-    emp->emp_mail = "alice@example.com";
-    emp->emp_tel = "021 5550;6000";
-    emp->titleName = "技术经理";
+    emp->setEmp_mobile("13800000002");
+    emp->setEmp_mail("alice@example.com");
+    emp->setEmp_tel("021 5550;6000");
+    emp->setTitleName("技术经理");
     emp->info_flag = true;  // no server round trip in these cases
     emp->permission = std::make_shared<PermissionModel>();
     emp->permission->setPermission(permission);
@@ -133,9 +133,9 @@ TEST_F(ProfileCard, RowsTakeTheHeightOfTheirLaidOutTexts) {
 
   auto card = openCard(0);
   auto emp = card->emp();
-  emp->deptName = "研发部\n技术部\n市场部";
-  emp->emp_mobile = std::string(60, '1');
-  emp->empFax = std::string(60, '2');
+  emp->setDeptName("研发部\n技术部\n市场部");
+  emp->setEmp_mobile(std::string(60, '1'));
+  emp->setEmpFax(std::string(60, '2'));
   card->refreshData();
   auto& table = card->personTable();
   auto heightOf = [&](int row) { return card->tableViewHeightForRowAtIndexPath(table, IndexPath{1, row}); };
@@ -236,8 +236,8 @@ TEST_F(ProfileCard, NumberedDialButtonsAndTheTextMessageHandler) {
   auto card = openCard(0);
   Application::shared().reset();
   auto emp = std::make_shared<Emp>(*card->emp());
-  emp->emp_hometel = "021 6000";
-  emp->emp_emergencytel = "110";
+  emp->setEmp_hometel("021 6000");
+  emp->setEmp_emergencytel("110");
   card->setEmp(emp);
   struct Dial {
     const char* title;
@@ -463,9 +463,9 @@ TEST_F(ProfileCard, AnEmployeeWithoutAMobileRepeatsNoContact) {
   blank.phones = {{"手机", ""}};
   book.setContacts({blank});
   auto emp = OrvixDAO::getDatabase()->getEmpInfo("1002");
-  emp->emp_mobile.clear();
-  emp->emp_mail.clear();
-  emp->emp_tel = "021-5550";
+  emp->setEmp_mobile("");
+  emp->setEmp_mail("");
+  emp->setEmp_tel("021-5550");
   emp->info_flag = true;
   emp->permission = std::make_shared<PermissionModel>();
   auto card = std::make_shared<UserInfoViewController>();

@@ -123,6 +123,24 @@ TEST_F(AvatarSync, AFirstSyncOnlyStoresTheStampAndAPageThatDoesNotParseKeepsIt) 
   EXPECT_EQ(storedStamp(), 9);
 }
 
+// A single chat with an employee whose details are stored fetches his
+// avatar from the file service at once.
+TEST_F(AvatarSync, ANewSingleChatWithAKnownEmployeeFetchesHisAvatar) {
+  ASSERT_TRUE(loginToState4());
+  std::filesystem::create_directories(StringUtil::newLogoPath());
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_TRUE(db->operateSqlDatabaseToResult(
+      SqlStatement{"insert into employee(emp_id, emp_name, emp_code, emp_info_flag, emp_logo) "
+                   "values (4321, 'Known', 'known', 'Y', '0') on conflict(emp_id) do update set emp_info_flag = 'Y'",
+                   {}},
+      db->getDbHandle(), nullptr));
+  servers.files().setAvatar(4321, jpegOf(solid(240, 0, 0)));
+  db->getUserInfoAndDownloadLogo("4321");
+  waitForDownloads();
+  EXPECT_EQ(servers.files().avatarRequests(4321), 1u);
+  EXPECT_GT(redOf("4321"), 200);
+}
+
 TEST_F(AvatarSync, TheAvatarByAccountAnswersAPathInEveryCase) {
   ASSERT_TRUE(loginToState4());
   UserDefaults::setUserLogoPath("/stored/own.png");

@@ -4,6 +4,9 @@
 #include "session/command_registry.h"
 #include "session_fixture.h"
 
+#include "imserver/commands.h"
+#include "store/records/emp.h"
+
 namespace sessiontest {
 namespace {
 
@@ -79,6 +82,52 @@ TEST_F(SessionE2E, RequestsNeedAnOnlineUserAndAnAcceptedSend) {
   EXPECT_FALSE(c->sendRequest("too long", RequestKind::CreateGroup,
                               [](_ConnCB*) { return static_cast<int>(engine::kErrTooLong); }));
   EXPECT_FALSE(c->isWaiting(RequestKind::CreateGroup));
+}
+
+TEST_F(SessionE2E, ProfileAndGroupChangesNeedAnOnlineUserWhileGroupCreationAndGroupDataDoNot) {
+  ASSERT_TRUE(loginToState4());
+  auto member = std::make_shared<Emp>();
+  member->setEmpId(1002);
+  const std::vector<std::shared_ptr<Emp>> members{member};
+  struct Case {
+    const char* what;
+    uint16_t command;
+    RequestKind kind;
+    std::function<bool()> send;
+  };
+  const std::vector<Case> refused{
+      {"user info", imserver::cmd::kUserInfo, RequestKind::GetUserInfo, [&] { return c->getUserInfo(1002); }},
+      {"quit group", imserver::cmd::kQuitGroup, RequestKind::QuitGroup, [&] { return c->quitGroup("g-1"); }},
+      {"members", imserver::cmd::kModifyMember, RequestKind::ModifyGroupMember,
+       [&] { return c->modifyGroupMemberAndEmpsAndOperType("g-1", members, 0); }},
+      {"group name", imserver::cmd::kModifyGroup, RequestKind::ModifyGroupInfo,
+       [&] { return c->modifyGroupInfoAndValueAndValueType("g-1", "name", 0); }},
+      {"own field", imserver::cmd::kModifyInfo, RequestKind::ModifyUserInfo,
+       [&] { return c->modifyUserInfoAndNewValue(8, "sig"); }},
+  };
+  // Let the login's own requests settle before counting.
+  pumpUntil([] { return false; }, 200ms);
+  std::vector<size_t> before;
+  for (const Case& k : refused) before.push_back(im().requests().count(k.command));
+  const size_t createdBefore = im().requests().count(imserver::cmd::kCreateGroup);
+  const size_t groupInfoBefore = im().requests().count(imserver::cmd::kGroupInfo);
+
+  // Logged in on the link, but the user's own status is not online.
+  c->userStatus = 1;
+  for (const Case& k : refused) {
+    EXPECT_FALSE(k.send()) << k.what;
+    EXPECT_FALSE(c->isWaiting(k.kind)) << k.what;
+  }
+  EXPECT_TRUE(c->createConversationAndNameAndEmps("g-offline", "offline", members));
+  EXPECT_TRUE(c->getGroupInfo("g-1"));
+  EXPECT_TRUE(pumpUntil([&] {
+    return im().requests().count(imserver::cmd::kCreateGroup) == createdBefore + 1 &&
+           im().requests().count(imserver::cmd::kGroupInfo) == groupInfoBefore + 1;
+  }));
+  for (size_t i = 0; i < refused.size(); ++i) {
+    EXPECT_EQ(im().requests().count(refused[i].command), before[i]) << refused[i].what;
+  }
+  c->userStatus = 0;
 }
 
 TEST_F(SessionE2E, UnansweredLoginTimesOutAfterThirtySeconds) {

@@ -5,6 +5,7 @@
 #include "engine/commands/group.h"
 #include "imserver/byte_io.h"
 #include "imserver/commands.h"
+#include "imserver/message_codec.h"
 #include "session/login_chain.h"
 #include "store/conv/orvix_dao.h"
 #include "util/background_tasks.h"
@@ -213,6 +214,97 @@ TEST_F(GroupAnswers, AnswersToOwnRequestsReportAndTheServersRecordWins) {
 
   ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, "mine1"); }), 0);
   ASSERT_TRUE(pumpUntil([&] { return countCmd("QUIT_GROUP_NOTIFICATION", 32) == 1; }));
+}
+
+TEST_F(GroupAnswers, TheInvitationLineFollowsTheCreatorTheMembersAndTheEarliestRecord) {
+  ASSERT_TRUE(loginToState4());
+  auto textOf = [&](const std::string& sql, const std::string& groupId) {
+    auto rows = db()->querySql({sql, {groupId}});
+    return rows.empty() || !rows[0].contains("t") ? std::string("-") : rows[0]["t"].get<std::string>();
+  };
+  const std::string bob = db()->getEmpNameByEmpId("1003");
+  // Command 5 is posted last, once the group, its members and its line are stored.
+  auto storedNotices = [&](const std::string& groupId) {
+    size_t n = 0;
+    for (const Seen& s : seenNamed("CONVERSATION_NOTIFICATION")) {
+      n += s.cmdId == 5 && s.info.is_object() && s.info.value("conv_id", "") == groupId ? 1 : 0;
+    }
+    return n;
+  };
+
+  // A message of the group comes before its creation notice: the row made
+  // for it has no creator and no time, so the notice invites once, just
+  // before that message.
+  imserver::MsgNotice early;
+  early.senderId = kAlice;
+  early.receiverId = kMe;
+  early.msgId = 9200000000101ULL;
+  early.time = 1000;
+  early.convKind = 1;
+  early.groupId = "early1";
+  early.content = imserver::textContent("first");
+  ASSERT_NE(im().pushMessageTo(kMe, early), 0u);
+  ASSERT_TRUE(pumpUntil([&] {
+    return textOf("select cast(count(*) as text) as t from conv_records where conv_id = ? and msg_type = 0",
+                  "early1") == "1";
+  }));
+  pushAndWait(imserver::cmd::kCreateGroupNotice, createNotice(kAlice, "early1", "Early", 2000, {kAlice, kMe, kBob}),
+              [&] { return noticeLines("early1").size() == 1; });
+  EXPECT_EQ(textOf("select cast(msg_time as text) as t from conv_records where conv_id = ? and msg_type = 8",
+                   "early1"),
+            "999");
+  EXPECT_EQ(textOf("select conv_title || '/' || create_emp_id || '/' || create_time as t from conversation "
+                   "where conv_id = ?",
+                   "early1"),
+            "Early/1002/2000");
+  // The same notice again: the row now has its creator, no second line.
+  const size_t stored = storedNotices("early1");
+  pushAndWait(imserver::cmd::kCreateGroupNotice, createNotice(kAlice, "early1", "Early", 2000, {kAlice, kMe, kBob}),
+              [&] { return storedNotices("early1") > stored; });
+  EXPECT_EQ(noticeLines("early1").size(), 1u);
+
+  // Nobody but the creator and the user: stored, no line.
+  pushAndWait(imserver::cmd::kCreateGroupNotice, createNotice(kAlice, "pair1", "Pair", 2000, {kAlice, kMe}),
+              [&] { return storedNotices("pair1") == 1; });
+  EXPECT_EQ(members("pair1"), "1001,1002");
+  EXPECT_TRUE(noticeLines("pair1").empty());
+
+  // A crew group ("g...") of another creator: its name loses its spaces and
+  // the line names the user first.
+  pushAndWait(imserver::cmd::kCreateGroupNotice,
+              createNotice(kAlice, "gcrew1", "Flight 7 Crew", 2000, {kAlice, kMe, kBob}),
+              [&] { return noticeLines("gcrew1").size() == 1; });
+  EXPECT_EQ(textOf("select conv_title as t from conversation where conv_id = ?", "gcrew1"), "Flight7Crew");
+  EXPECT_EQ(noticeLines("gcrew1")[0], c->userName.get() + "," + bob + "加入了Flight7Crew机组群");
+
+  // A member notice without members stores nothing and writes no line, but
+  // the members are still announced.
+  auto memberNotices = [&] {
+    size_t n = 0;
+    for (const Seen& s : seenNamed("CONVERSATION_NOTIFICATION")) {
+      n += s.cmdId == 35 && s.userInfo.is_object() && s.userInfo.value("conv_id", "") == "pair1" ? 1 : 0;
+    }
+    return n;
+  };
+  const size_t changed = memberNotices();
+  pushAndWait(imserver::cmd::kModifyMemberNotice, memberNotice(kAlice, "pair1", 0, 2100, {}),
+              [&] { return memberNotices() > changed; });
+  EXPECT_EQ(members("pair1"), "1001,1002");
+  EXPECT_TRUE(noticeLines("pair1").empty());
+}
+
+TEST_F(GroupAnswers, AProfileAnswerAnnouncesOthersAndRenewsTheOwnRecordSilently) {
+  ASSERT_TRUE(loginToState4());
+  ASSERT_TRUE(c->getUserInfo(1002));
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("GETUSERINFO_NOTIFICATION", 25) == 1; }));
+  EXPECT_EQ(lastCmd("GETUSERINFO_NOTIFICATION", 25)->info["EMP_ID"], "1002");
+
+  c->curUser = nullptr;
+  ASSERT_TRUE(c->getUserInfo(1001));
+  ASSERT_TRUE(pumpUntil([&] { return c->curUser.get() != nullptr; }));
+  EXPECT_EQ(c->curUser.get()->emp_id(), 1001);
+  pumpUntil([] { return false; }, 100ms);
+  EXPECT_EQ(countNamed("GETUSERINFO_NOTIFICATION"), 1u);
 }
 
 }  // namespace

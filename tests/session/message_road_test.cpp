@@ -191,6 +191,37 @@ TEST_F(MessageRoad, APushedMessageIsStoredOnceAcknowledgedOnceAndAnnounced) {
   EXPECT_EQ(raw.find("pushed secret words"), std::string::npos);
 }
 
+TEST_F(MessageRoad, OnlyTheSamePairInARowIsAcknowledgedOnce) {
+  ASSERT_TRUE(loginToState4());
+  pumpUntil([] { return false; }, 100ms);
+  const size_t before = im().receiveAcks().size();
+  struct Case {
+    int64_t msgId;
+    int32_t netId;
+    bool sent;
+  };
+  const Case cases[] = {{9100000000001LL, 7, true},
+                        {9100000000001LL, 7, false},  // the same pair again
+                        {9100000000001LL, 8, true},   // the same message on another net id
+                        {9100000000001LL, 7, true}};  // not the last pair any more
+  size_t expected = before;
+  for (const Case& k : cases) {
+    c->sendRcvMsgAckWithMsgIdAndNetId(k.msgId, k.netId);
+    if (k.sent) ++expected;
+    ASSERT_TRUE(pumpUntil([&] { return im().receiveAcks().size() == expected; })) << k.netId;
+  }
+  pumpUntil([] { return false; }, 50ms);
+  EXPECT_EQ(im().receiveAcks().size(), expected);
+  EXPECT_EQ(im().receiveAcks().back(), std::make_pair(uint64_t{9100000000001ULL}, uint32_t{7}));
+
+  // Offline, nothing goes out.
+  c->userStatus = 2;
+  c->sendRcvMsgAckWithMsgIdAndNetId(9100000000002LL, 9);
+  c->userStatus = 0;
+  pumpUntil([] { return false; }, 50ms);
+  EXPECT_EQ(im().receiveAcks().size(), expected);
+}
+
 TEST_F(MessageRoad, AMultiPartTextBecomesOneRecordPerPartWithOneAcknowledgement) {
   ASSERT_TRUE(loginToState4());
   ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, 9000000000010ULL, "look [#sunset.jpg] nice")), 0u);

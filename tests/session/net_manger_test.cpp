@@ -4,9 +4,13 @@
 // prompt.
 #include "session_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "imserver/byte_io.h"
+#include "platform/bundle.h"
+#include "platform/console_log.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bars.h"
@@ -15,6 +19,7 @@
 #include "session/login_chain.h"
 #include "session/manager/net_manger.h"
 #include "session/manager/portal_screens.h"
+#include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
 #include "store/krv_sqlite.h"
 #include "store/records/emp.h"
@@ -79,6 +84,57 @@ TEST_F(NetMangerE2E, ThePortalLoginConnectsAndALostNetworkReconnectsWhenItReturn
   EXPECT_TRUE(manger->hasAccount());
 }
 
+// A second portal login while an attempt connects says "connecting" and
+// leaves that attempt to answer; no second attempt starts.
+TEST_F(NetMangerE2E, APortalLoginDuringAnAttemptStartsNoSecondOne) {
+  servers.access().enqueue(imserver::AccessStep::silence());
+  manger->imLoginWithNameAndPasswordCompletionHandler("demo", "demo-secret", [this](int code) { codes.push_back(code); });
+  ASSERT_TRUE(servers.access().waitForRequests(1, 5s));
+  EXPECT_EQ(c->connStatus(), 1);
+  const size_t connecting = countNamed("CONNECTING_NOTIFICATION");
+  manger->imLoginWithNameAndPasswordCompletionHandler("demo", "demo-secret", nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return countNamed("CONNECTING_NOTIFICATION") == connecting + 1; }));
+  // The silent access server: the one attempt fails, and the portal hears
+  // of it once.
+  ASSERT_TRUE(pumpUntil([&] { return !codes.empty(); }, 20s, 500ms));
+  c->waitForConnectAttempt();
+  EXPECT_EQ(codes.size(), 1u);
+  EXPECT_LT(codes.front(), 0);
+  EXPECT_EQ(servers.access().requests().size(), 1u);
+  EXPECT_EQ(c->connStatus(), 0);
+}
+
+// A network lost while an attempt is connecting is left to that attempt,
+// which fails on its own; lost in any other state, it takes the user
+// offline at once.
+TEST_F(NetMangerE2E, ALostNetworkLeavesAConnectingAttemptAlone) {
+  c->userId = std::to_string(kMyEmpId);
+  auto* watch = manger->reachability();
+  ASSERT_NE(watch, nullptr);
+  struct Case {
+    int state;
+    int stateAfter;
+    int userStatusAfter;
+    size_t noConnect;  // "NO_CONNECT_NOTIFICATION"s posted
+  };
+  for (const Case& k : {Case{1, 1, 0, 0}, Case{4, 0, 2, 1}, Case{3, 0, 2, 1}}) {
+    SCOPED_TRACE(k.state);
+    watch->forceReachable(true);
+    ASSERT_TRUE(pumpUntil([&] { return manger->isNetworkOk(); }));
+    c->userStatus = 0;
+    c->setConnStatus(k.state);
+    const size_t before = countNamed("NO_CONNECT_NOTIFICATION");
+    watch->forceReachable(false);
+    ASSERT_TRUE(pumpUntil([&] { return !manger->isNetworkOk(); }));
+    EXPECT_EQ(c->connStatus(), k.stateAfter);
+    EXPECT_EQ(c->userStatus.load(), k.userStatusAfter);
+    EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION") - before, k.noConnect);
+  }
+  c->setConnStatus(0);
+  c->userStatus = 2;
+  watch->forceReachable(std::nullopt);
+}
+
 TEST_F(NetMangerE2E, BackgroundEndsTheSessionAtTheTasksEndAndForegroundReconnects) {
   ASSERT_TRUE(portalLogin());
   manger->callWhenAppEnterBackground();
@@ -104,18 +160,60 @@ TEST_F(NetMangerE2E, BackgroundEndsTheSessionAtTheTasksEndAndForegroundReconnect
   EXPECT_EQ(im().requests().count(21), 2u);
 }
 
+// The keep-alive handler, installed at launch, starts a fresh background
+// task every interval while the application stays in the background; a
+// manager that never launched has none, and its task simply runs out.
+TEST_F(NetMangerE2E, TheKeepAliveHandlerOfTheLaunchRenewsTheBackgroundTask) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  platform::Console::setSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(line);
+  });
+  auto launched = std::make_shared<NetManger>();
+  launched->callWhenAppLaunch();
+  platform::Console::setSink(nullptr);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "backgrounding accepted"), 1);
+  manger->callWhenAppLaunch();  // the fixture's manager is the session's again
+
+  auto bare = std::make_shared<NetManger>();
+  struct Case {
+    std::shared_ptr<NetManger> manager;
+    bool renewed;
+  };
+  for (const Case& k : {Case{launched, true}, Case{bare, false}}) {
+    SCOPED_TRACE(k.renewed);
+    k.manager->callWhenAppEnterBackground();
+    ASSERT_TRUE(k.manager->hasBackgroundTask());
+    const auto end = clock->now() + std::chrono::seconds(session::kKeepAliveSeconds) + 1s;
+    ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }, 20s, 5s));
+    EXPECT_EQ(k.manager->hasBackgroundTask(), k.renewed);
+    k.manager->callWhenAppActive();
+    EXPECT_FALSE(k.manager->hasBackgroundTask());
+  }
+}
+
 TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
-  std::string text = "unchanged";
   struct Case {
     int state;
-    bool allowed;
+    const char* reason;  // the text's key; null: the logout may go ahead
   };
-  for (const Case& k : {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}}) {
+  for (const Case& k : {Case{0, nullptr}, Case{1, "settings_connecting_server"},
+                        Case{2, "settings_loading_organizational_structure"}, Case{3, "settings_receiving_messages"},
+                        Case{4, nullptr}}) {
     SCOPED_TRACE(k.state);
     c->setConnStatus(k.state);
-    text = "unchanged";
-    EXPECT_EQ(manger->canLogoutWithMessage(&text), k.allowed);
-    EXPECT_EQ(text == "unchanged", k.allowed);
+    std::string text = "unchanged";
+    EXPECT_EQ(manger->canLogoutWithMessage(&text), k.reason == nullptr);
+    if (!k.reason) {
+      EXPECT_EQ(text, "unchanged");
+      continue;
+    }
+    EXPECT_EQ(text, StringUtil::getLocalizableString(k.reason));
+    // The person reads a sentence in either language, never the key.
+    for (const char* language : {"zh-Hans", "en"}) {
+      EXPECT_NE(platform::Bundle::main().localizedString(k.reason, "Localizable", language), k.reason) << language;
+    }
   }
   c->setConnStatus(0);
 }

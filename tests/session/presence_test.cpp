@@ -125,6 +125,20 @@ TEST_F(Presence, AMessageShowsAnOfflineSenderOnlineButNotAnAwayOne) {
   EXPECT_EQ(inMemory(1003)->emp_status(), 1);
 }
 
+TEST_F(Presence, AMessageThatStoresNothingStillShowsItsSenderOnline) {
+  loginWithFirstList();  // 1004 offline
+  imserver::MsgNotice n;
+  n.senderId = 1004;
+  n.receiverId = 1001;
+  n.msgId = 7003;
+  n.time = 1700000100;
+  n.msgType = 3;  // a kind whose content is not read: no record
+  n.content = imserver::textContent("x");
+  ASSERT_TRUE(im().pushMessageTo(1001, n));
+  ASSERT_TRUE(pumpUntil([&] { return inMemory(1004)->emp_status() == 0; }));
+  EXPECT_TRUE(OrvixDAO::getDatabase()->querySql({"select * from conv_records where emp_id = 1004", {}}).empty());
+}
+
 TEST_F(Presence, PortalRequestIsAnsweredByItsOwnNoticeListOnly) {
   loginWithFirstList();
   auto status = StatusConn::getConn();

@@ -2,6 +2,7 @@
 #include "session_fixture.h"
 
 #include "imserver/commands.h"
+#include "platform/ui/alert_view.h"
 #include "session/login_chain.h"
 #include "session/roaming/roaming_tunables.h"
 #include "session/roaming/user_data_conn.h"
@@ -9,6 +10,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/side/robot_dao.h"
 #include "store/side/user_data_dao.h"
+#include "store/records/record_fields.h"
 
 namespace sessiontest {
 namespace {
@@ -90,6 +92,31 @@ TEST_F(RoamingSync, RobotsArriveInPagesOfSixAndReplaceTheTableOnce) {
   EXPECT_FALSE(RobotDAO::getDatabase()->isRobotUser(4999));
   EXPECT_EQ(storedStamp("robot_updatetime"), 8);
   EXPECT_TRUE(RobotConn::getConn()->robotArray.is_null());
+}
+
+// An employee record made from a stored row asks the robot store: a robot
+// reads as present at a computer whatever its row says.
+TEST_F(RoamingSync, ARecordReadFromTheDirectoryKnowsItIsARobot) {
+  ASSERT_TRUE(loginToState4());
+  storeOldRobot();
+  auto db = OrvixDAO::getDatabase();
+  for (const char* id : {"4999", "4998"}) {
+    ASSERT_TRUE(db->operateSqlDatabaseToResult(
+        SqlStatement{"insert or replace into employee(emp_id, emp_name, emp_code, emp_status, emp_login_type) "
+                     "values (?, 'r', ?, 2, 1)",
+                     {std::stoi(id), std::string("acc") + id}},
+        db->getDbHandle(), nullptr));
+  }
+  auto robot = db->getEmployeeById("4999");
+  ASSERT_TRUE(robot);
+  EXPECT_TRUE(robot->isRobot);
+  EXPECT_EQ(robot->emp_status(), 0);
+  EXPECT_EQ(robot->loginType(), 3);
+  auto person = db->getEmployeeById("4998");
+  ASSERT_TRUE(person);
+  EXPECT_FALSE(person->isRobot);
+  EXPECT_EQ(person->emp_status(), 2);
+  EXPECT_EQ(person->loginType(), 1);
 }
 
 TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable) {
@@ -285,6 +312,52 @@ TEST_F(RoamingSync, ChangesFromTheUsersOtherDevicesAreStored) {
   EXPECT_FALSE(dao->isCommonEmp(1002));
   EXPECT_TRUE(dao->isCommonEmp(1003));
   EXPECT_FALSE(dao->isCommonDept(2));
+}
+
+TEST_F(RoamingSync, AChangeWithoutAnOnlineUserShowsNotConnected) {
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
+  // Before any login: no engine context.
+  EXPECT_FALSE(UserDataConn::getConn()->sendModiRequestWithDataTypeAndUpdateTypeAndData(
+      1, 1, nlohmann::json::array({1002})));
+  ASSERT_TRUE(platform::ui::ModalPanel::frontPanel());
+  EXPECT_EQ(platform::ui::ModalPanel::frontPanel()->message, "未连接");
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
+
+  // Logged in, but the user's status is not online.
+  ASSERT_TRUE(loginToState4());
+  c->userStatus = 1;
+  EXPECT_FALSE(UserDataConn::getConn()->sendModiRequestWithDataTypeAndUpdateTypeAndData(
+      2, 1, nlohmann::json::array({2})));
+  c->userStatus = 0;
+  ASSERT_TRUE(platform::ui::ModalPanel::frontPanel());
+  EXPECT_EQ(platform::ui::ModalPanel::frontPanel()->message, "未连接");
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
+  pumpUntil([] { return false; }, 50ms);
+  EXPECT_EQ(count(imserver::cmd::kModifyUserData), 0u);
+}
+
+TEST_F(RoamingSync, AddedCommonContactsBringTheirPresence) {
+  ASSERT_TRUE(loginToState4());
+  auto statusOf = [&](const char* id) {
+    auto rows = query("select emp_status from employee where emp_id = ?", {id});
+    return rows.empty() ? -1 : store::rowInt(rows[0], "emp_status", -1);
+  };
+  ASSERT_EQ(statusOf("1003"), 0);
+  // From another device: 1003 added, reported away (the list's third group).
+  imserver::ByteWriter w;
+  w.u32(0).u8(0).u32(41).u8(1).u8(1).u16(0).u16(0).u16(1).u16(0).u32(1003);
+  ASSERT_TRUE(im().pushPacket(179, w.take()));
+  ASSERT_TRUE(pumpUntil([&] { return storedStamp("common_emp_updatetime") == 41; }));
+  EXPECT_TRUE(UserDataDAO::getDatabase()->isCommonEmp(1003));
+  EXPECT_TRUE(pumpUntil([&] { return statusOf("1003") == 1; })) << statusOf("1003");
+
+  // The user's own addition: the test server's answer lists 1003 in the
+  // first group, offline.
+  im().roaming().setModifyAnswer(0, 42);
+  ASSERT_TRUE(UserDataConn::getConn()->sendModiRequestWithDataTypeAndUpdateTypeAndData(
+      1, 1, nlohmann::json::array({1003})));
+  ASSERT_TRUE(pumpUntil([&] { return storedStamp("common_emp_updatetime") == 42; }, 20s, 1ms));
+  EXPECT_TRUE(pumpUntil([&] { return statusOf("1003") == 2; })) << statusOf("1003");
 }
 
 }  // namespace

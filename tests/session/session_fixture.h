@@ -61,6 +61,8 @@ class TestManager : public session::SessionManagerHooks {
   std::atomic<bool> autoConnect{true};
   bool needAutoConnect() override { return autoConnect.load() && SessionManagerHooks::needAutoConnect(); }
   bool isNetworkOk() const override { return network.load(); }
+  std::atomic<int> networkKind{0};  // 0 Wi-Fi, 1 mobile data
+  int netType() const override { return networkKind.load(); }
   bool isAppActive() const override { return active.load(); }
   void connCheckTimeout() override {
     ++checkTimeouts;

@@ -35,7 +35,7 @@ class ConversationLogoTest : public ::testing::Test {
   }
   static std::shared_ptr<Emp> member(platform::ui::ImagePtr picture) {
     auto e = std::make_shared<Emp>();
-    e->logoImage = std::move(picture);
+    e->setLogoImage(std::move(picture));
     return e;
   }
   // Components of a JPEG pixel, which is near but not exactly the colour.

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/ui/image.h"
 #include "store/records/conversation.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
@@ -11,6 +12,7 @@
 #include "store/records/session_records.h"
 #include "store/records/shared_records.h"
 #include "store/store_env.h"
+#include "store/store_log.h"
 
 namespace {
 
@@ -155,23 +157,36 @@ TEST_F(RecordsTest, EmpDisplayRobotsAndSize) {
 // member's would.
 TEST_F(RecordsTest, SeldomSetEmployeeTextsReadAsStrings) {
   Emp a;
-  EXPECT_TRUE(a.emp_mail.empty());
-  EXPECT_EQ(a.emp_mail.str(), "");
-  a.emp_mail = std::string("a@example.com");
-  const std::string& mail = a.emp_mail;
+  EXPECT_TRUE(a.emp_mail().empty());
+  a.setSignature("");
+  EXPECT_EQ(a.signature(), "");
+  EXPECT_EQ(a.logoImage(), nullptr);
+  a.setEmp_mail(std::string("a@example.com"));
+  const std::string& mail = a.emp_mail();
   Emp b = a;
-  a.emp_mail = "";
+  a.setEmp_mail("");
   EXPECT_EQ(mail, "");
-  EXPECT_TRUE(a.emp_mail.empty());
-  a.emp_mail = "b@example.com";
+  EXPECT_TRUE(a.emp_mail().empty());
+  a.setEmp_mail("b@example.com");
   EXPECT_EQ(mail, "b@example.com");
-  EXPECT_EQ(b.emp_mail, "a@example.com");
-  b.emp_tel = b.emp_mail;
-  EXPECT_EQ("<" + b.emp_tel + ">", "<a@example.com>");
-  EXPECT_TRUE(b.emp_tel == b.emp_mail);
-  EXPECT_FALSE(b.emp_tel == a.emp_mail);
+  EXPECT_EQ(b.emp_mail(), "a@example.com");
+  b.setEmp_tel(b.emp_mail());
+  EXPECT_EQ("<" + b.emp_tel() + ">", "<a@example.com>");
+  EXPECT_TRUE(b.emp_tel() == b.emp_mail());
+  EXPECT_FALSE(b.emp_tel() == a.emp_mail());
   Emp c = std::move(b);
-  EXPECT_EQ(c.emp_tel.size(), 13u);
+  EXPECT_EQ(c.emp_tel().size(), 13u);
+  // Every seldom-set field travels with a copy and stays apart from it.
+  auto picture = platform::ui::Image::filled(platform::ui::Color{1, 0, 0, 1}, platform::ui::Size{2, 2});
+  c.setLogoImage(picture);
+  c.setParentDept(std::make_shared<Dept>());
+  Emp d = c;
+  c.setLogoImage(nullptr);
+  c.setEmp_tel("");
+  EXPECT_EQ(d.logoImage(), picture);
+  EXPECT_NE(d.parentDept(), nullptr);
+  EXPECT_EQ(d.emp_tel(), "a@example.com");
+  EXPECT_EQ(c.logoImage(), nullptr);
 }
 
 TEST_F(RecordsTest, PermissionDigits) {
@@ -233,6 +248,23 @@ TEST_F(RecordsTest, DepartmentRecords) {
   EXPECT_EQ(ack.syncTypeEmpDept, 0);
   EXPECT_EQ(ack.filePathEmpDept, "http://f/link.zip");
   EXPECT_EQ(ack.updateTimeEmpDept, 200);
+}
+
+// The debug print of a department tree goes to the log, top down.
+TEST_F(RecordsTest, DepartmentDebugPrintWritesTheTreeToTheLog) {
+  std::vector<std::string> lines;
+  store::setStoreLogSink([&](const std::string& line) { lines.push_back(line); });
+  Dept top;
+  top.setDept_name("总部");
+  for (const char* name : {"研发部", "市场部"}) {
+    auto child = std::make_shared<Dept>();
+    child->setDept_name(name);
+    top.child_Depts.push_back(child);
+  }
+  top.dept_emps.emplace({std::make_shared<Emp>()});
+  EXPECT_EQ(top.toString(), "总部");
+  store::setStoreLogSink(nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{"********** 总部", "********** 研发部", "********** 市场部"}));
 }
 
 store::MsgNoticeFields fieldsOf(int32_t type, std::vector<uint8_t> content, int32_t length) {
@@ -345,7 +377,7 @@ TEST_F(RecordsTest, SessionAndSharedRecords) {
   file.fileName = "a.pdf";
   file.fileFullPath = "/docs/a.pdf";
   EXPECT_EQ(file.previewItemTitle(), "a.pdf");
-  EXPECT_EQ(file.previewItemURL(), "file:///docs/a.pdf");
+  EXPECT_EQ(file.previewItemURL(), std::filesystem::path("/docs/a.pdf"));
 
   // Reminders: two on one day, one on the next.
   std::vector<std::shared_ptr<helperObject>> reminders;

@@ -596,7 +596,7 @@ void contactViewController::refreshConvListLogo(const nlohmann::json& info) {
           avatar.emp_sex = member->emp_sex;
           avatar.hideState = member->permission && member->permission->hideState();
           // A picture that cannot be read leaves the one the grid shows.
-          if (auto picture = ImageUtil::getLogo(avatar)) member->logoImage = picture;
+          if (auto picture = ImageUtil::getLogo(avatar)) member->setLogoImage(picture);
           changed = true;
           break;
         }

@@ -89,7 +89,7 @@ void QueryResultCell::configGroupLogoViewAndIconView(Conversation& conv, ImageVi
       cell->setFrame(Rect(tiles[tile].minX(), tiles[tile].minY(), size.width, size.height));
       // A reused row never keeps the avatar of the group it showed before.
       const auto& emp = rows[i][j];
-      cell->image = emp ? emp->logoImage : nullptr;
+      cell->image = emp ? emp->logoImage() : nullptr;
       cell->accessibilityLabel = emp ? emp->emp_name() : "";
     }
   }

@@ -12,6 +12,7 @@
 
 #include "platform/ui/alert_view.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/preview_item.h"
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
@@ -20,15 +21,6 @@ class ImageView;
 class Label;
 class PreviewController;
 class TextView;
-
-// A file the preview can show.
-class PreviewItem {
- public:
-  virtual ~PreviewItem() = default;
-  virtual std::filesystem::path previewItemURL() const = 0;
-  virtual std::string previewItemTitle() const { return previewItemURL().filename().string(); }
-};
-using PreviewItemPtr = std::shared_ptr<const PreviewItem>;
 
 class PreviewControllerDataSource {
  public:

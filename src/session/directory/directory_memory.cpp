@@ -10,6 +10,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/directory/directory_loaders.h"
 #include "store/side/robot_dao.h"
+#include "util/StringUtil.h"
 
 namespace session {
 
@@ -89,6 +90,10 @@ void ConnDirectory::reset() {
 }
 
 void ConnDirectory::getUserInfoAuto(int32_t emp_id) { conn::getConn()->getUserInfoAuto(emp_id); }
+
+void ConnDirectory::downloadUserLogo(const std::string& emp_id, const std::string& logo) {
+  StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(emp_id, logo, false);
+}
 
 void ConnDirectory::restartOrgSync() {
   auto c = conn::getConn();

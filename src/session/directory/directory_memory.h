@@ -34,6 +34,8 @@ class ConnDirectory : public store::DirectoryConn {
   void getAllDeptId() override;
   void getAllEmpArray() override;
   void getUserInfoAuto(int32_t emp_id) override;
+  // The avatar download of StringUtil, without saving the key.
+  void downloadUserLogo(const std::string& emp_id, const std::string& logo) override;
   void restartOrgSync() override;
   void initRobots(const store::EmpTable& table) override;
 

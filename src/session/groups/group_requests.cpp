@@ -15,7 +15,7 @@ constexpr size_t kMaxNameLengthField = 255;
 }  // namespace
 
 bool conn::modifyGroupInfoAndValueAndValueType(const std::string& groupId, const std::string& value, int valueType) {
-  return sendWithDeadline("-[conn modifyGroupInfo:andValue:andValueType:]", session::RequestKind::ModifyGroupInfo,
+  return sendRequest("-[conn modifyGroupInfo:andValue:andValueType:]", session::RequestKind::ModifyGroupInfo,
                           [&](_ConnCB* ctx) {
                             return CLIENT_ModifyGroup(ctx, groupId.c_str(), value.c_str(),
                                                       static_cast<uint8_t>(valueType),
@@ -49,7 +49,7 @@ bool conn::modifyGroupMemberAndEmpsAndOperType(const std::string& groupId,
     if (e) ids.push_back(static_cast<uint32_t>(e->emp_id()));
   }
   if (ids.empty() || ids.size() > UINT16_MAX || (operation != 0 && operation != 1)) return false;
-  return sendWithDeadline("-[conn modifyGroupMember:andEmps:andOperType:]", session::RequestKind::ModifyGroupMember,
+  return sendRequest("-[conn modifyGroupMember:andEmps:andOperType:]", session::RequestKind::ModifyGroupMember,
                           [&](_ConnCB* ctx) {
                             return CLIENT_ModifyGroupMember(ctx, groupId.c_str(), ids.data(),
                                                             static_cast<uint16_t>(ids.size()),
@@ -60,6 +60,6 @@ bool conn::modifyGroupMemberAndEmpsAndOperType(const std::string& groupId,
 
 bool conn::quitGroup(const std::string& groupId) {
   if (groupId.empty()) return false;
-  return sendWithDeadline("-[conn quitGroup:]", session::RequestKind::QuitGroup,
+  return sendRequest("-[conn quitGroup:]", session::RequestKind::QuitGroup,
                           [&](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, groupId.c_str()); });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "session/session_log.h"
@@ -65,6 +66,7 @@ void NetManger::callWhenAppLaunch() {
   c->userStatus = 2;
   registerObservers();
   session::setSessionManager(shared_from_this());
+  setBackgroundHandler();
   LanUtil::initUserLanguage();
   UIAdapterUtil::customNavigationBar();
   UIAdapterUtil::customSearchBar();
@@ -342,6 +344,7 @@ void NetManger::callWhenAppEnterBackground() {
   app_state_ = AppState::Background;
   backgroundHandler();
   conn::getConn()->putUnreadMsgCountToServer();
+  if (!keep_alive_installed_.load()) return;
   // The keep-alive handler: a fresh background task every interval while
   // the application stays in the background.
   std::weak_ptr<NetManger> weak = weak_from_this();
@@ -355,6 +358,11 @@ void NetManger::callWhenAppEnterBackground() {
   std::lock_guard<std::mutex> lock(mutex_);
   invalidate(keep_alive_timer_);
   keep_alive_timer_ = std::move(keepAlive);
+}
+
+void NetManger::setBackgroundHandler() {
+  if (keep_alive_installed_.exchange(true)) return;
+  platform::Console::log("backgrounding accepted");
 }
 
 void NetManger::backgroundHandler() {

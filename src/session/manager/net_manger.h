@@ -142,6 +142,9 @@ class NetManger : public session::SessionManagerHooks, public std::enable_shared
   // The reachability watch's change (main thread).
   void reachabilityChanged(bool reachable);
   void backgroundHandler();
+  // Installs the keep-alive handler (at launch): from then on every stay in
+  // the background starts a fresh background task each interval.
+  void setBackgroundHandler();
 
   AppState applicationState() const { return app_state_.load(); }
   bool hasAccount() const { return has_account_.load(); }
@@ -170,6 +173,7 @@ class NetManger : public session::SessionManagerHooks, public std::enable_shared
   std::atomic<AppState> app_state_{AppState::Active};
   std::atomic<bool> has_account_{false};
   std::atomic<bool> observing_{false};
+  std::atomic<bool> keep_alive_installed_{false};
 
   mutable std::mutex mutex_;  // the timers, the task and the blocks below
   std::shared_ptr<platform::Timer> auto_conn_timer_;

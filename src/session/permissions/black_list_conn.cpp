@@ -62,20 +62,21 @@ void BlackListConn::readRecord(const Record& record) {
 
 void BlackListConn::saveToDBAndWhiteList(const std::vector<SpecialListModel>& specials,
                                          const std::vector<WhiteListModel>& whites) {
-  session::logf("保存特殊用户名单到数据库");
   auto db = OrvixDAO::getDatabase();
-  for (const auto& e : specials) {
-    if (e.userType == 0) {
-      session::logf("emp is %d, %s", e.userId, db->getEmpNameByEmpId(std::to_string(e.userId)).c_str());
+  PermissionDAO::ApplyTrace trace;
+  trace.line = [](const char* line) { session::logf("%s", line); };
+  trace.entry = [db](int32_t userId, int32_t userType) {
+    if (userType == 0) {
+      session::logf("emp is %d, %s", userId, db->getEmpNameByEmpId(std::to_string(userId)).c_str());
     } else {
-      session::logf("dept is %d, %s", e.userId, db->getDeptNameByID(e.userId).value_or("").c_str());
+      session::logf("dept is %d, %s", userId, db->getDeptNameByID(userId).value_or("").c_str());
     }
-  }
+  };
   // The permission store borrows the connection when the database opens;
   // created later, it gets the open one now.
   auto permissions = PermissionDAO::getDatabase();
   if (db->getDbHandle() && permissions->getDbHandle() != db->getDbHandle()) permissions->setDbHandle(db->getDbHandle());
-  permissions->applySpecialAndWhiteLists(specials, whites);
+  permissions->applySpecialAndWhiteLists(specials, whites, trace);
   OrvixUser::getDatabase()->saveBlacklistUpdateTime();
 }
 

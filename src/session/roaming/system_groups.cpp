@@ -22,6 +22,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "store/side/user_data_dao.h"
+#include "platform/checked_numbers.h"
 #include "platform/utf8.h"
 
 using nlohmann::json;
@@ -128,8 +129,8 @@ void UserDataConn::processBigSystemGroupCreateNotice(const _create_regulargroup_
                 {"conv_title", platform::validUtf8Field(std::string_view(last.name, strnlen(last.name, sizeof last.name)))},
                 {"create_time", std::to_string(last.value124)}};
   UserDataDAO::getDatabase()->addSystemGroupAndValues(group, members);
-  session::logf("%s,%s,%d", "-[UserDataConn processBigSystemGroupCreateNotice:]", groupId.c_str(),
-                static_cast<int>(members.size()));
+  session::logf("%s,%s,%d", "-[UserDataConn processBigSystemGroupCreateNotice:]",
+                platform::dumpReplacing(group).c_str(), static_cast<int>(members.size()));
   postSystemGroupUpdate();
   OrvixDAO::getDatabase()->updateConversationTimeAndTime(groupId, static_cast<int32_t>(last.value124));
 }

@@ -18,6 +18,7 @@
 #include "store/orvix_user.h"
 #include "store/side/user_data_dao.h"
 #include "util/UserDefaults.h"
+#include "util/ui/UserTipsUtil.h"
 
 using nlohmann::json;
 
@@ -139,6 +140,7 @@ bool UserDataConn::sendModiRequestWithDataTypeAndUpdateTypeAndData(int dataType,
   const char* name = "-[UserDataConn sendModiRequestWithDataType:andUpdateType:andData:]";
   if (!c->getConnCB() || c->userStatus.load() != 0) {
     session::logf("%s,未连接", name);
+    UserTipsUtil::showNoConnectAlert();
     return false;
   }
   const json list = ids.is_array() ? ids : json::array();
@@ -164,19 +166,26 @@ bool UserDataConn::sendModiRequestWithDataTypeAndUpdateTypeAndData(int dataType,
                         [&](_ConnCB* ctx) { return CLIENT_ModifyUserData(ctx, record.get()); });
 }
 
-json UserDataConn::statusEntriesOf(const uint8_t* idPart, size_t available, json* ids) {
+std::unique_ptr<_UserStatusNoticeList> UserDataConn::statusListOf(const uint8_t* idPart, size_t available,
+                                                                 json* ids) {
   auto list = std::make_unique<_UserStatusNoticeList>();
-  json entries = json::array();
-  if (CLIENT_ParseStatusList(0, idPart, list.get(), available) != 0) return entries;
-  const size_t n = std::min<size_t>(list->count, kStatusListCapacity);
-  for (size_t i = 0; i < n; ++i) {
-    const auto& e = list->entries[i];
-    entries.push_back({{"emp_id", std::to_string(e.userId)},
-                       {"emp_status", std::to_string(e.status)},
-                       {"emp_login_type", std::to_string(e.loginType)}});
-    if (ids) ids->push_back(std::to_string(e.userId));
+  if (CLIENT_ParseStatusList(0, idPart, list.get(), available) != 0) list->count = 0;
+  list->count = std::min<uint32_t>(list->count, kStatusListCapacity);
+  if (ids) {
+    for (uint32_t i = 0; i < list->count; ++i) ids->push_back(std::to_string(list->entries[i].userId));
   }
-  return entries;
+  return list;
+}
+
+// The presence of contacts the server reports with them goes the way of
+// every pushed status list.
+void UserDataConn::storeStatusOf(const _UserStatusNoticeList& list) {
+  if (list.count == 0) return;
+  if (saveEmpStatusOfTormi) {
+    saveEmpStatusOfTormi(list);
+  } else {
+    conn::getConn()->saveEmpStatusOfTormi(list);
+  }
 }
 
 void UserDataConn::processUserDataModiAck(const _roamingdata_modify_response& ack) {
@@ -192,9 +201,9 @@ void UserDataConn::processUserDataModiAck(const _roamingdata_modify_response& ac
     if (ack.updateType == session::kRoamingUpdateDelete) {
       session::logf("删除常用联系人成功");
     } else if (ack.updateType == session::kRoamingUpdateAdd) {
-      json entries = statusEntriesOf(ack.idPart, sizeof ack.idPart, nullptr);
-      if (saveEmpStatusOfTormi && !entries.empty()) saveEmpStatusOfTormi(entries);
-      session::logf("成功增加%d个常用联系人", static_cast<int>(entries.size()));
+      auto list = statusListOf(ack.idPart, sizeof ack.idPart, nullptr);
+      storeStatusOf(*list);
+      session::logf("成功增加%d个常用联系人", static_cast<int>(list->count));
     }
     c->newCommonEmpUpdateTime = stamp;
     OrvixUser::getDatabase()->saveCommomEmpUpdateTime();
@@ -216,14 +225,14 @@ void UserDataConn::processUserDataModiNotice(const _roamingdata_modify_notice& n
   const int32_t stamp = static_cast<int32_t>(notice.value5);
   if (notice.dataType == session::kRoamingCommonEmps) {
     json ids = json::array();
-    json entries = statusEntriesOf(notice.idPart, sizeof notice.idPart, &ids);
+    auto list = statusListOf(notice.idPart, sizeof notice.idPart, &ids);
     if (notice.updateType == session::kRoamingUpdateDelete) {
       dao->removeCommonEmps(ids);
       session::logf("接收通知，删除常用联系人成功");
     } else if (notice.updateType == session::kRoamingUpdateAdd) {
       dao->addCommonEmpAndIsDefault(ids, false);
       session::logf("接收通知，增加了%d个常用联系人", static_cast<int>(ids.size()));
-      if (saveEmpStatusOfTormi && !entries.empty()) saveEmpStatusOfTormi(entries);
+      storeStatusOf(*list);
     }
     c->newCommonEmpUpdateTime = stamp;
     OrvixUser::getDatabase()->saveCommomEmpUpdateTime();

@@ -63,13 +63,16 @@ class UserDataConn {
   void processBigSystemGroupCreateNotice(const _create_regulargroup_protocol2_notice& last);
 
   // Stores the presence of contacts the server reports with an added
-  // contact (the presence step's saveEmpStatusOfTormi); nothing when unset.
-  std::function<void(const nlohmann::json& statusEntries)> saveEmpStatusOfTormi;
+  // contact; unset, the connection's saveEmpStatusOfTormi does it.
+  std::function<void(const _UserStatusNoticeList& list)> saveEmpStatusOfTormi;
   // What runs when the system-group step ends (default: the robot sync).
   std::function<void(conn&)> afterSystemGroups;
 
  private:
-  nlohmann::json statusEntriesOf(const uint8_t* idPart, size_t available, nlohmann::json* ids);
+  // The user-status list of an answer or notice (empty when it does not
+  // parse); its employee ids as texts into `ids` when given.
+  std::unique_ptr<_UserStatusNoticeList> statusListOf(const uint8_t* idPart, size_t available, nlohmann::json* ids);
+  void storeStatusOf(const _UserStatusNoticeList& list);
   std::map<std::string, nlohmann::json> bigSystemGroupDic;  // group id -> members so far
 };
 

@@ -111,7 +111,7 @@ store::MemberList ConvDAO::getGroupLogoEmpArrayBy(const std::string& conv_id) {
     emp->emp_sex = rowInt(row, "emp_sex");
     AvatarEmp avatar{id, rowText(row, "emp_logo"), emp->emp_sex, false};
     if (auto image = ImageUtil::getEmpLogoWithoutDownload(avatar)) {
-      emp->logoImage = image;
+      emp->setLogoImage(image);
       emp->isUserLogo = true;
       with.push_back(emp);
       if (with.size() >= store::kGroupLogoMembers) return with;
@@ -122,7 +122,7 @@ store::MemberList ConvDAO::getGroupLogoEmpArrayBy(const std::string& conv_id) {
   }
   for (auto& [emp, logo] : without) {
     if (with.size() >= store::kGroupLogoMembers) break;
-    emp->logoImage = ImageUtil::getDefaultLogo(AvatarEmp{emp->emp_id(), logo, emp->emp_sex, false});
+    emp->setLogoImage(ImageUtil::getDefaultLogo(AvatarEmp{emp->emp_id(), logo, emp->emp_sex, false}));
     with.push_back(emp);
     conn()->downloadUserLogo(std::to_string(emp->emp_id()), logo);
   }

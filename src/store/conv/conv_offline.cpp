@@ -65,6 +65,11 @@ struct Newest {
 
 bool ConvDAO::saveOfflineMsgs(const json& records) {
   const auto started = platform::Clock::current().now();
+  // The time the batch took is logged however it ended.
+  auto logSeconds = [&started] {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().now() - started);
+    storeLog("保存离线消息需要时间:" + std::to_string(seconds.count()));
+  };
   sqlite3* db = _handle;
   if (!db) return false;
   json stored = json::array();
@@ -92,6 +97,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
     }
     if (!began) {
       storeLog("-[ConvDAO saveOfflineMsgs:],the transaction did not begin");
+      logSeconds();
       return false;
     }
 
@@ -170,8 +176,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
     json read_sync = store::convConn()->takeMsgReadArray();
     if (read_sync.is_array() && !read_sync.empty()) updateMsgReadFlag(read_sync);
   }
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().now() - started);
-  storeLog("保存离线消息需要时间:" + std::to_string(seconds.count()));
+  logSeconds();
   return committed;
 }
 

@@ -1,6 +1,8 @@
 // Upkeep of mass conversations (the draft, the last-message time, deleting
 // records with their files and whole conversations, the pictures) and the
 // merge of a split single chat "<x>|<employee>" into the single chat.
+#include <climits>
+
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_tunables.h"
 #include "store/conv/mass_dao.h"
@@ -59,6 +61,13 @@ bool MassDAO::mergeMassMessageToSingleConv(const Conversation& conv) {
   const size_t bar = split.find('|');
   if (bar == std::string::npos) return false;
   const std::string emp_id = split.substr(bar + 1);
+  // The part after the bar names the employee whose single chat takes the
+  // records; without a whole employee id there is no such chat, and the
+  // records would be moved under a made-up conversation id.
+  if (emp_id.empty() || emp_id.size() > 10 || emp_id.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoll(emp_id) == 0 || std::stoll(emp_id) > INT32_MAX) {
+    return false;
+  }
   auto db = OrvixDAO::getDatabase();
   auto conn = store::convConn();
 

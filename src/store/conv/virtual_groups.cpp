@@ -76,7 +76,7 @@ store::MemberList ConvDAO::getEmpFromVirGroupAndLevel(const std::string& group_i
                           {group_id}});
     for (const json& row : rows) {
       auto emp = getEmpByDicData(row);
-      emp->deptName = group_id;
+      emp->setDeptName(group_id);
       emp->emp_level = level;
       list.push_back(emp);
     }

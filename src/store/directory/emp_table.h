@@ -8,7 +8,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,9 +22,93 @@ class Emp;
 
 namespace store {
 
+// A table key in sixteen bytes: up to fifteen held in place (every
+// membership key "empid_deptid" and nearly every account), a longer one on
+// the heap. A string would take thirty-two in each of the directory's
+// pairs.
+class TableKey {
+ public:
+  TableKey() { bytes_[kLengthAt] = 0; }
+  TableKey(std::string_view text) { set(text); }                   // NOLINT(google-explicit-constructor)
+  TableKey(const std::string& text) { set(text); }                 // NOLINT(google-explicit-constructor)
+  TableKey(const char* text) { set(text ? text : ""); }            // NOLINT(google-explicit-constructor)
+  TableKey(const TableKey& other) { set(other.view()); }
+  TableKey(TableKey&& other) noexcept { take(other); }
+  TableKey& operator=(const TableKey& other) {
+    if (this != &other) {
+      release();
+      set(other.view());
+    }
+    return *this;
+  }
+  TableKey& operator=(TableKey&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  ~TableKey() { release(); }
+
+  std::string_view view() const {
+    if (onHeap()) return {heapText(), heapSize()};
+    return {bytes_, static_cast<unsigned char>(bytes_[kLengthAt])};
+  }
+  operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
+  std::string str() const { return std::string(view()); }
+
+  friend bool operator==(const TableKey& a, const TableKey& b) { return a.view() == b.view(); }
+  friend bool operator==(const TableKey& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const TableKey& a, const char* b) { return a.view() == std::string_view(b ? b : ""); }
+  friend bool operator==(const TableKey& a, const std::string& b) { return a.view() == b; }
+  friend bool operator<(const TableKey& a, const TableKey& b) { return a.view() < b.view(); }
+  friend std::ostream& operator<<(std::ostream& out, const TableKey& key) { return out << key.view(); }
+
+ private:
+  static constexpr size_t kInline = 15;
+  static constexpr size_t kLengthAt = 15;
+  static constexpr unsigned char kOnHeap = 0xFF;
+
+  bool onHeap() const { return static_cast<unsigned char>(bytes_[kLengthAt]) == kOnHeap; }
+  const char* heapText() const {
+    const char* text = nullptr;
+    std::memcpy(&text, bytes_, sizeof text);
+    return text;
+  }
+  size_t heapSize() const {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes_ + sizeof(char*), sizeof size);
+    return size;
+  }
+  void set(std::string_view text) {
+    if (text.size() <= kInline) {
+      std::memcpy(bytes_, text.data(), text.size());
+      bytes_[kLengthAt] = static_cast<char>(text.size());
+      return;
+    }
+    if (text.size() > UINT32_MAX) throw std::length_error("TableKey: key too long");
+    char* copy = new char[text.size()];
+    std::memcpy(copy, text.data(), text.size());
+    const auto size = static_cast<uint32_t>(text.size());
+    std::memcpy(bytes_, &copy, sizeof copy);
+    std::memcpy(bytes_ + sizeof copy, &size, sizeof size);
+    bytes_[kLengthAt] = static_cast<char>(kOnHeap);
+  }
+  void take(TableKey& other) {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.bytes_[kLengthAt] = 0;
+  }
+  void release() {
+    if (onHeap()) delete[] heapText();
+    bytes_[kLengthAt] = 0;
+  }
+
+  alignas(8) char bytes_[16];
+};
+
 class EmpTable {
  public:
-  using value_type = std::pair<std::string, std::shared_ptr<Emp>>;
+  using value_type = std::pair<TableKey, std::shared_ptr<Emp>>;
   using iterator = std::vector<value_type>::iterator;
   using const_iterator = std::vector<value_type>::const_iterator;
 
@@ -72,7 +159,7 @@ class EmpTable {
  private:
   const_iterator lowerBound(std::string_view key) const {
     return std::lower_bound(entries_.begin(), entries_.end(), key,
-                            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+                            [](const value_type& e, std::string_view k) { return e.first.view() < k; });
   }
 
   std::vector<value_type> entries_;

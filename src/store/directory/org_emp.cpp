@@ -145,25 +145,25 @@ bool OrgDAO::updateEmpField(const char* column, const json& value, const std::st
 }
 
 bool OrgDAO::updateUserPosition(const std::string& value, const std::string& emp_id) {
-  return updateEmpField("emp_title", value, emp_id, [&](Emp& e) { e.titleName = value; });
+  return updateEmpField("emp_title", value, emp_id, [&](Emp& e) { e.setTitleName(value); });
 }
 bool OrgDAO::updateUserMail(const std::string& value, const std::string& emp_id) {
-  return updateEmpField("emp_mail", value, emp_id, [&](Emp& e) { e.emp_mail = value; });
+  return updateEmpField("emp_mail", value, emp_id, [&](Emp& e) { e.setEmp_mail(value); });
 }
 bool OrgDAO::updateUserHomeTel(const std::string& value, const std::string& emp_id) {
-  return updateEmpField("emp_hometel", value, emp_id, [&](Emp& e) { e.emp_hometel = value; });
+  return updateEmpField("emp_hometel", value, emp_id, [&](Emp& e) { e.setEmp_hometel(value); });
 }
 bool OrgDAO::updateUserEmergencyTel(const std::string& value, const std::string& emp_id) {
-  return updateEmpField("emp_emergencytel", value, emp_id, [&](Emp& e) { e.emp_emergencytel = value; });
+  return updateEmpField("emp_emergencytel", value, emp_id, [&](Emp& e) { e.setEmp_emergencytel(value); });
 }
 bool OrgDAO::updateUserTelephone(const std::string& value, const std::string& emp_id) {
-  return updateEmpField("emp_tel", value, emp_id, [&](Emp& e) { e.emp_tel = value; });
+  return updateEmpField("emp_tel", value, emp_id, [&](Emp& e) { e.setEmp_tel(value); });
 }
 bool OrgDAO::updateUserMobile(const std::string& value, const std::string& emp_id) {
-  return updateEmpField("emp_mobile", value, emp_id, [&](Emp& e) { e.emp_mobile = value; });
+  return updateEmpField("emp_mobile", value, emp_id, [&](Emp& e) { e.setEmp_mobile(value); });
 }
 bool OrgDAO::updateUserSignature(const std::string& value, const std::string& emp_id) {
-  return updateEmpField("emp_signature", value, emp_id, [&](Emp& e) { e.signature = value; });
+  return updateEmpField("emp_signature", value, emp_id, [&](Emp& e) { e.setSignature(value); });
 }
 bool OrgDAO::updateUserSex(int32_t value, const std::string& emp_id) {
   return updateEmpField("emp_sex", value, emp_id, [&](Emp& e) { e.emp_sex = value; });

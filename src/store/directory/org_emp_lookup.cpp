@@ -86,7 +86,7 @@ std::shared_ptr<Emp> OrgDAO::getEmpInfo(const std::string& emp_id) {
     paths += path;
   }
   auto emp = getEmployeeById(emp_id);
-  if (emp) emp->deptName = paths;
+  if (emp) emp->setDeptName(paths);
   return emp;
 }
 
@@ -103,7 +103,7 @@ std::optional<json> OrgDAO::searchEmpInfoByUsercode(const std::string& account) 
   if (rows.empty()) return std::nullopt;
   json row = rows[0];
   auto emp = getEmpInfo(std::to_string(rowInt(row, "emp_id")));
-  row["emp_dept"] = emp ? emp->deptName.str() : std::string();
+  row["emp_dept"] = emp ? emp->deptName() : std::string();
   return row;
 }
 
@@ -198,27 +198,27 @@ void OrgDAO::putDicDataToEmp(const json& row, Emp& emp) {
   emp.emp_sex = rowInt(row, "emp_sex");
   emp.setEmp_status(rowInt(row, "emp_status"));
   emp.setLoginType(rowInt(row, "emp_login_type"));
-  emp.emp_mail = rowText(row, "emp_mail");
-  emp.emp_tel = rowText(row, "emp_tel");
-  emp.emp_mobile = rowText(row, "emp_mobile");
+  emp.setEmp_mail(rowText(row, "emp_mail"));
+  emp.setEmp_tel(rowText(row, "emp_tel"));
+  emp.setEmp_mobile(rowText(row, "emp_mobile"));
   emp.setEmp_logo(rowText(row, "emp_logo"));
-  emp.emp_hometel = rowText(row, "emp_hometel");
-  emp.emp_emergencytel = rowText(row, "emp_emergencytel");
-  emp.empPinyin = rowText(row, "emp_pinyin");
+  emp.setEmp_hometel(rowText(row, "emp_hometel"));
+  emp.setEmp_emergencytel(rowText(row, "emp_emergencytel"));
+  emp.setEmpPinyin(rowText(row, "emp_pinyin"));
   emp.info_flag = !row.contains("emp_info_flag") || rowText(row, "emp_info_flag") == "Y";
   emp.comp_id = rowInt(row, "emp_comp_id");
-  emp.titleName = rowText(row, "emp_title");
+  emp.setTitleName(rowText(row, "emp_title"));
   emp.empCode = rowText(row, "emp_code");
-  emp.signature = rowText(row, "emp_signature");
+  emp.setSignature(rowText(row, "emp_signature"));
   auto permission = std::make_shared<PermissionModel>();
   permission->setPermission(rowInt(row, "permission"));
   emp.permission = permission;
   emp.isSpecial = rowInt(row, "is_special") != 0;
   emp.birthday = rowInt(row, "emp_birthday");
   emp.empNameEng = rowText(row, "emp_name_eng");
-  emp.empFax = rowText(row, "emp_fax");
-  emp.empAddress = rowText(row, "emp_address");
-  emp.empPostCode = rowText(row, "emp_postcode");
+  emp.setEmpFax(rowText(row, "emp_fax"));
+  emp.setEmpAddress(rowText(row, "emp_address"));
+  emp.setEmpPostCode(rowText(row, "emp_postcode"));
 }
 
 std::shared_ptr<Emp> OrgDAO::getEmpByDicData(const json& row) {
@@ -227,17 +227,17 @@ std::shared_ptr<Emp> OrgDAO::getEmpByDicData(const json& row) {
   emp->setEmp_name(rowText(row, "emp_name"));
   emp->emp_sex = rowInt(row, "emp_sex");
   emp->setEmp_status(rowInt(row, "emp_status"));
-  emp->emp_mail = rowText(row, "emp_mail");
-  emp->emp_tel = rowText(row, "emp_tel");
-  emp->emp_mobile = rowText(row, "emp_mobile");
+  emp->setEmp_mail(rowText(row, "emp_mail"));
+  emp->setEmp_tel(rowText(row, "emp_tel"));
+  emp->setEmp_mobile(rowText(row, "emp_mobile"));
   emp->setEmp_logo(rowText(row, "emp_logo"));
-  emp->emp_hometel = rowText(row, "emp_hometel");
-  emp->emp_emergencytel = rowText(row, "emp_emergencytel");
+  emp->setEmp_hometel(rowText(row, "emp_hometel"));
+  emp->setEmp_emergencytel(rowText(row, "emp_emergencytel"));
   emp->info_flag = !row.contains("emp_info_flag") || rowText(row, "emp_info_flag") == "Y";
   emp->comp_id = rowInt(row, "emp_comp_id");
-  emp->titleName = rowText(row, "emp_title");
+  emp->setTitleName(rowText(row, "emp_title"));
   emp->empCode = rowText(row, "emp_code");
-  emp->signature = rowText(row, "emp_signature");
+  emp->setSignature(rowText(row, "emp_signature"));
   emp->setLoginType(rowInt(row, "emp_login_type"));
   emp->empNameEng = rowText(row, "emp_name_eng");
   return emp;

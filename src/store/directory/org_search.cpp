@@ -35,7 +35,7 @@ size_t utf16Units(const std::string& text) {
 void markFoundRecord(Emp& emp, const std::string& dept_name) {
   static std::mutex writers;
   std::lock_guard<std::mutex> lock(writers);
-  if (emp.parent_dept_list.str() != dept_name) emp.parent_dept_list = dept_name;
+  if (emp.parent_dept_list() != dept_name) emp.setParent_dept_list(dept_name);
   emp.emp_level = 0;
 }
 

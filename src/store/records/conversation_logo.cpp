@@ -15,7 +15,7 @@ void Conversation::mergedImageOfConv(const Conversation& conv) {
     auto background = backgroundPath.empty() ? nullptr : platform::ui::Image::fromFile(backgroundPath);
     std::vector<platform::ui::ImagePtr> members;
     if (conv.groupLogoEmpArray) {
-      for (const auto& emp : *conv.groupLogoEmpArray) members.push_back(emp ? emp->logoImage : nullptr);
+      for (const auto& emp : *conv.groupLogoEmpArray) members.push_back(emp ? emp->logoImage() : nullptr);
     }
     logo = util::ui::drawMergedLogo(background, members);
   }

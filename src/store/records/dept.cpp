@@ -1,9 +1,8 @@
 #include "store/records/dept.h"
 
-#include <iostream>
-
 #include "store/records/emp.h"
 #include "store/store_env.h"
+#include "store/store_log.h"
 
 std::string Dept::dept_name() const {
   if (store::session().isChinese() || deptNameEng.empty()) return dept_name_;
@@ -12,7 +11,7 @@ std::string Dept::dept_name() const {
 
 std::string Dept::toString() const {
   std::string name = dept_name();
-  std::clog << "********** " << name << "\n";
+  store::storeLog("********** " + name);
   if (dept_emps) {
     for (const auto& emp : *dept_emps) {
       if (emp) emp->toString();

@@ -36,7 +36,7 @@ class Dept {
   std::string deptNameEng;
 
   // Writes the debug tree (this name, then employees and children) to the
-  // console and answers the display name.
+  // log and answers the display name.
   std::string toString() const;
 
  private:

@@ -25,10 +25,40 @@ int Emp::compareByEmpId(const Emp& other) const {
 
 int Emp::getLength() const {
   size_t total = emp_name().size() + emp_logo().size();
-  for (const std::string* text : {&emp_hometel.str(), &emp_emergencytel.str(), &deptName.str(), &emp_mail.str(),
-                                  &emp_mobile.str(), &emp_tel.str(), &empCode, &signature.str(), &titleName.str(),
-                                  &empPinyinSimple.str(), &empPinyin.str()}) {
+  for (const std::string* text : {&emp_hometel(), &emp_emergencytel(), &deptName(), &emp_mail(), &emp_mobile(),
+                                  &emp_tel(), &empCode, &signature(), &titleName(), &empPinyinSimple(),
+                                  &empPinyin()}) {
     total += text->size();
   }
   return static_cast<int>(total) + 36;
+}
+
+const std::string& Emp::noText() {
+  static const std::string none;
+  return none;
+}
+
+const std::shared_ptr<Dept>& Emp::noDept() {
+  static const std::shared_ptr<Dept> none;
+  return none;
+}
+
+const store::ImageRef& Emp::noImage() {
+  static const store::ImageRef none;
+  return none;
+}
+
+void Emp::setText(store::RareText Details::*field, std::string text) {
+  if (!details_ && text.empty()) return;
+  details_.made().*field = std::move(text);
+}
+
+void Emp::setParentDept(std::shared_ptr<Dept> dept) {
+  if (!details_ && !dept) return;
+  details_.made().parentDept = std::move(dept);
+}
+
+void Emp::setLogoImage(store::ImageRef image) {
+  if (!details_ && !image) return;
+  details_.made().logoImage = std::move(image);
 }

@@ -55,29 +55,52 @@ class Emp {
   // Nothing: the department debug print calls it for every employee.
   std::string toString() const { return {}; }
 
-  // Texts and references first, then the numbers, then the flags: the
+  // The profile's texts that the directory's bulk load leaves empty, and
+  // the picture and the department that only shown records get. They live
+  // in one block made when the first of them is set, so that each of the
+  // directory's hundred thousand records carries one null pointer instead.
+  // Setting an empty text on a record without the block makes none.
+  const std::string& emp_mail() const { return details_ ? details_->emp_mail.str() : noText(); }
+  void setEmp_mail(std::string text) { setText(&Details::emp_mail, std::move(text)); }
+  const std::string& emp_tel() const { return details_ ? details_->emp_tel.str() : noText(); }
+  void setEmp_tel(std::string text) { setText(&Details::emp_tel, std::move(text)); }
+  const std::string& emp_hometel() const { return details_ ? details_->emp_hometel.str() : noText(); }
+  void setEmp_hometel(std::string text) { setText(&Details::emp_hometel, std::move(text)); }
+  const std::string& emp_emergencytel() const { return details_ ? details_->emp_emergencytel.str() : noText(); }
+  void setEmp_emergencytel(std::string text) { setText(&Details::emp_emergencytel, std::move(text)); }
+  const std::string& deptName() const { return details_ ? details_->deptName.str() : noText(); }
+  void setDeptName(std::string text) { setText(&Details::deptName, std::move(text)); }
+  const std::string& titleName() const { return details_ ? details_->titleName.str() : noText(); }
+  void setTitleName(std::string text) { setText(&Details::titleName, std::move(text)); }
+  const std::string& emp_mobile() const { return details_ ? details_->emp_mobile.str() : noText(); }
+  void setEmp_mobile(std::string text) { setText(&Details::emp_mobile, std::move(text)); }
+  const std::string& signature() const { return details_ ? details_->signature.str() : noText(); }
+  void setSignature(std::string text) { setText(&Details::signature, std::move(text)); }
+  const std::string& parent_dept_list() const { return details_ ? details_->parent_dept_list.str() : noText(); }
+  void setParent_dept_list(std::string text) { setText(&Details::parent_dept_list, std::move(text)); }
+  const std::string& empPinyinSimple() const { return details_ ? details_->empPinyinSimple.str() : noText(); }
+  void setEmpPinyinSimple(std::string text) { setText(&Details::empPinyinSimple, std::move(text)); }
+  const std::string& empPinyin() const { return details_ ? details_->empPinyin.str() : noText(); }
+  void setEmpPinyin(std::string text) { setText(&Details::empPinyin, std::move(text)); }
+  const std::string& birthdayStr() const { return details_ ? details_->birthdayStr.str() : noText(); }
+  void setBirthdayStr(std::string text) { setText(&Details::birthdayStr, std::move(text)); }
+  const std::string& empFax() const { return details_ ? details_->empFax.str() : noText(); }
+  void setEmpFax(std::string text) { setText(&Details::empFax, std::move(text)); }
+  const std::string& empAddress() const { return details_ ? details_->empAddress.str() : noText(); }
+  void setEmpAddress(std::string text) { setText(&Details::empAddress, std::move(text)); }
+  const std::string& empPostCode() const { return details_ ? details_->empPostCode.str() : noText(); }
+  void setEmpPostCode(std::string text) { setText(&Details::empPostCode, std::move(text)); }
+  const std::shared_ptr<Dept>& parentDept() const { return details_ ? details_->parentDept : noDept(); }
+  void setParentDept(std::shared_ptr<Dept> dept);
+  const store::ImageRef& logoImage() const { return details_ ? details_->logoImage : noImage(); }
+  void setLogoImage(store::ImageRef image);
+
+  // Texts first, then the references, the numbers and the flags: the
   // directory holds one record per membership, so the padding counts.
   std::string empCode;
   std::string empNameEng;
-  store::RareText emp_mail;
-  store::RareText emp_tel;
-  store::RareText emp_hometel;
-  store::RareText emp_emergencytel;
-  store::RareText deptName;
-  store::RareText titleName;
-  store::RareText emp_mobile;
-  store::RareText signature;
-  store::RareText parent_dept_list;
-  store::RareText empPinyinSimple;
-  store::RareText empPinyin;
-  store::RareText birthdayStr;
-  store::RareText empFax;
-  store::RareText empAddress;
-  store::RareText empPostCode;
-  std::shared_ptr<Dept> parentDept;
   // Replaced when it changes, never changed in place: records may share one.
   std::shared_ptr<PermissionModel> permission;
-  store::ImageRef logoImage;
   int32_t emp_sex = 0;
   int32_t emp_dept = 0;
   // The level a list last showed the record at: the directory lists and
@@ -98,6 +121,31 @@ class Emp {
   bool isRobot = false;
 
  private:
+  struct Details {
+    store::RareText emp_mail;
+    store::RareText emp_tel;
+    store::RareText emp_hometel;
+    store::RareText emp_emergencytel;
+    store::RareText deptName;
+    store::RareText titleName;
+    store::RareText emp_mobile;
+    store::RareText signature;
+    store::RareText parent_dept_list;
+    store::RareText empPinyinSimple;
+    store::RareText empPinyin;
+    store::RareText birthdayStr;
+    store::RareText empFax;
+    store::RareText empAddress;
+    store::RareText empPostCode;
+    std::shared_ptr<Dept> parentDept;
+    store::ImageRef logoImage;
+  };
+  static const std::string& noText();
+  static const std::shared_ptr<Dept>& noDept();
+  static const store::ImageRef& noImage();
+  void setText(store::RareText Details::*field, std::string text);
+
+  store::CopiedBox<Details> details_;
   int32_t emp_id_ = 0;
   int32_t emp_status_ = 0;
   int32_t login_type_ = 0;

@@ -109,4 +109,30 @@ class RareText {
   std::unique_ptr<std::string> text_;
 };
 
+// A block of fields that most records never set, held by one pointer:
+// null until the first is set, copied with its record as a member would be.
+template <typename T>
+class CopiedBox {
+ public:
+  CopiedBox() = default;
+  CopiedBox(const CopiedBox& other) : block_(other.block_ ? std::make_unique<T>(*other.block_) : nullptr) {}
+  CopiedBox(CopiedBox&& other) noexcept = default;
+  CopiedBox& operator=(const CopiedBox& other) {
+    if (this != &other) block_ = other.block_ ? std::make_unique<T>(*other.block_) : nullptr;
+    return *this;
+  }
+  CopiedBox& operator=(CopiedBox&& other) noexcept = default;
+
+  explicit operator bool() const { return block_ != nullptr; }
+  const T* operator->() const { return block_.get(); }
+  // Makes the block when there is none yet.
+  T& made() {
+    if (!block_) block_ = std::make_unique<T>();
+    return *block_;
+  }
+
+ private:
+  std::unique_ptr<T> block_;
+};
+
 }  // namespace store

@@ -42,5 +42,3 @@ UserInfoEditModel& UserInfoEditModel::getModel() {
   static UserInfoEditModel model;
   return model;
 }
-
-std::string LocalFileObject::previewItemURL() const { return "file://" + fileFullPath; }

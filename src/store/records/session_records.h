@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/preview_item.h"
 #include "store/records/atomic_property.h"
 
 // The object of every IM notification; screens switch on cmdId.
@@ -69,14 +71,15 @@ struct UserInfoEditModel {
   std::atomic<int32_t> iEdit{0};
 };
 
-// One received file in a local file list, as a document-preview item.
-struct LocalFileObject {
+// One received file in a local file list, as a document-preview item: the
+// preview shows the file at its full path under its name.
+struct LocalFileObject : public platform::ui::PreviewItem {
   std::string fileName;
   std::string fileFullPath;
   std::string fileCreateDate;
   int32_t fileSize = 0;
   bool isFileSelect = false;
 
-  std::string previewItemTitle() const { return fileName; }
-  std::string previewItemURL() const;
+  std::string previewItemTitle() const override { return fileName; }
+  std::filesystem::path previewItemURL() const override { return fileFullPath; }
 };

@@ -247,13 +247,23 @@ void PermissionDAO::reComputeDeptEmpCountIfNeed() {
 }
 
 void PermissionDAO::applySpecialAndWhiteLists(const std::vector<SpecialListModel>& specials,
-                                              const std::vector<WhiteListModel>& whites) {
+                                              const std::vector<WhiteListModel>& whites, const ApplyTrace& trace) {
+  auto line = [&](const char* text) {
+    if (trace.line) trace.line(text);
+  };
+  auto entry = [&](int32_t userId, int32_t userType) {
+    if (trace.entry) trace.entry(userId, userType);
+  };
+  line("保存特殊用户名单到数据库");
   for (const auto& e : specials) saveIfIsSpecial(e);
+  line("保存白名单到数据库");
   for (const auto& w : whites) {
     if (w.updateType == 1) addWhiteUser(w);
     if (w.updateType == 3) deleteWhiteUser(w);
   }
+  line("遍历特殊名单列表");
   for (const auto& e : specials) {
+    entry(e.userId, e.userType);
     BlackListModel m;
     m.userId = e.userId;
     m.userType = e.userType;
@@ -262,20 +272,34 @@ void PermissionDAO::applySpecialAndWhiteLists(const std::vector<SpecialListModel
     if (e.updateType == 2) updateSpecialUser(m);
     if (e.updateType == 3) deleteSpecialUser(m);
   }
+  line("遍历白名单");
   for (const auto& w : whites) {
+    entry(w.userId, w.userType);
     auto s = getSpeicialUserAndUserType(w.userId, w.userType);
-    if (!s) continue;
+    if (!s) {
+      line("某特殊用户的白名单修改了，但是本地没有这个特殊用户，直接返回");
+      continue;
+    }
     bool changed = false;
-    if (w.updateType == 3 && isBlack(*s)) {
-      s->isBlack = 1;
-      changed = true;
+    if (w.updateType == 3) {
+      line("白名单里删除了一条记录");
+      if (isBlack(*s)) {
+        s->isBlack = 1;
+        changed = true;
+      }
     } else if (w.updateType == 1 && s->isBlack == 1 && !isBlack(*s)) {
+      line("原来不在白名单里，现在加入了白名单");
       s->isBlack = 0;
       changed = true;
     }
     if (!changed) continue;
-    if (s->isHidden()) setNeedReComputeDeptEmpCout(true);
+    // Read before the store: clearing the mark also clears the hide type.
+    const bool hidden = s->isHidden();
     updateSpecialUserBlackFlag(*s);
+    if (hidden) {
+      line("hideType是隐藏");
+      setNeedReComputeDeptEmpCout(true);
+    }
   }
   reComputeDeptEmpCountIfNeed();
 }

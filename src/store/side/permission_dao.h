@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,10 +45,18 @@ class PermissionDAO : public store::SideStore {
   bool needReComputeDeptEmpCout() const { return need_recompute_.load(); }
   void setNeedReComputeDeptEmpCout(bool value) { need_recompute_.store(value); }
 
+  // What the caller hears of each step: the step's diagnostic line, and
+  // the entry an entry-by-entry pass is at (a special entry or the special
+  // entry a white-list row belongs to).
+  struct ApplyTrace {
+    std::function<void(const char* line)> line;
+    std::function<void(int32_t userId, int32_t userType)> entry;
+  };
   // Applies one special list and one white list of the server in the fixed
-  // order of the connection layer.
+  // order of the connection layer: the special marks, the white-list rows,
+  // the special entries, then the black marks the white-list rows change.
   void applySpecialAndWhiteLists(const std::vector<SpecialListModel>& specials,
-                                 const std::vector<WhiteListModel>& whites);
+                                 const std::vector<WhiteListModel>& whites, const ApplyTrace& trace = {});
 
  private:
   void updateEmpOrgData(const BlackListModel& model, OrgDAO* dir);

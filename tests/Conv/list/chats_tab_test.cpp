@@ -447,13 +447,13 @@ TEST_F(ChatsTab, AChangedAvatarRedrawsTheGroupGridsThatShowIt) {
   auto picture = Image::filled(Color::rgb255(200, 30, 30), {40, 40})->pngData();
   ASSERT_TRUE(picture);
   ASSERT_TRUE(platform::writeFileAtomically(util::ui::screenServices()->logoFilePath(id, member->emp_logo()), *picture));
-  auto before = member->logoImage;
+  auto before = member->logoImage();
   session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 16,
                               {{"emp_id", id}, {"emp_logo", "0"}});
   settle();
-  ASSERT_NE(member->logoImage, nullptr);
-  EXPECT_NE(member->logoImage, before);
-  EXPECT_EQ(member->logoImage->size().width, 40);
+  ASSERT_NE(member->logoImage(), nullptr);
+  EXPECT_NE(member->logoImage(), before);
+  EXPECT_EQ(member->logoImage()->size().width, 40);
 }
 
 TEST_F(ChatsTab, TheListEndsAboveTheShellsTabBarSoItsFooterCanBeReached) {

@@ -41,7 +41,7 @@ class GroupRows : public testsupport::ScreenFixture {
   static std::shared_ptr<Emp> member(const std::string& name) {
     auto e = std::make_shared<Emp>();
     e->setEmp_name(name);
-    e->logoImage = Image::filled(Color{0, 0, 1, 1}, Size{20, 20});
+    e->setLogoImage(Image::filled(Color{0, 0, 1, 1}, Size{20, 20}));
     return e;
   }
   static std::shared_ptr<Conversation> group(const std::string& id, int members) {

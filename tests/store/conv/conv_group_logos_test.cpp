@@ -76,12 +76,12 @@ TEST_F(GroupLogos, TheDrawingKeepsTheHeadPicturesItStartedWith) {
   for (int id : {1001, 2001, 2002}) {
     auto emp = std::make_shared<Emp>();
     emp->setEmpId(id);
-    emp->logoImage = Image::filled(Color::rgb255(230, 10, 10), {16, 16});
+    emp->setLogoImage(Image::filled(Color::rgb255(230, 10, 10), {16, 16}));
     conv.groupLogoEmpArray->push_back(emp);
   }
   db_->startMergedLogoDrawing(conv);
   const auto blue = Image::filled(Color::rgb255(10, 10, 230), {16, 16});
-  for (auto& emp : *conv.groupLogoEmpArray) emp->logoImage = blue;
+  for (auto& emp : *conv.groupLogoEmpArray) emp->setLogoImage(blue);
   drawn();
   auto logo = util::loadImageFile(logoPath("shared"));
   ASSERT_TRUE(logo);

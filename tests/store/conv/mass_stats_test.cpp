@@ -223,5 +223,23 @@ TEST_F(MassMergeTest, ASplitChatWithoutThePeersMessagesMergesAtOnceAndAPlainIdNe
             "existing/mine/0");
 }
 
+// A split id whose second part is no employee id merges nothing: the
+// records stay where they are and no single chat is made up for them.
+TEST_F(MassMergeTest, ASplitIdWithoutAWholeEmployeeIdNeverMerges) {
+  auto mass = MassDAO::getDatabase();
+  for (const char* id : {"7|", "7|abc", "7|2001|9", "7|-2001", "7|0", "7|99999999999", "7| 2001"}) {
+    SCOPED_TRACE(id);
+    db_->addConversation(json::array({{{"conv_id", id}, {"conv_type", 8}, {"conv_title", "split"}}}));
+    store(record(id, 1001, std::string("mine in ") + id, "100", 0));
+    Conversation conv;
+    conv.conv_id = std::string(id);
+    EXPECT_FALSE(mass->mergeMassMessageToSingleConv(conv));
+    EXPECT_EQ(scalar(std::string("select count(*) from conv_records where conv_id = '") + id + "'"), "1");
+    EXPECT_EQ(scalar(std::string("select count(*) from conversation where conv_id = '") + id + "'"), "1");
+  }
+  EXPECT_EQ(scalar("select count(*) from conversation where conv_type = 0"), "0");
+  EXPECT_EQ(scalar("select count(*) from conv_records where conv_id not like '7|%'"), "0");
+}
+
 }  // namespace
 }  // namespace convtest

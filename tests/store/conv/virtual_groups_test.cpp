@@ -32,7 +32,7 @@ TEST_F(ConvTest, VirtualGroupEntriesAndTheirDirectoryListing) {
   store::MemberList listed = db_->getEmpFromVirGroupAndLevel("7", 3);
   EXPECT_EQ(idsOf(listed), (std::vector<int32_t>{2003, 2001, 2004, 2006}));
   for (const auto& e : listed) {
-    EXPECT_EQ(e->deptName, "7");
+    EXPECT_EQ(e->deptName(), "7");
     EXPECT_EQ(e->emp_level, 3);
   }
 

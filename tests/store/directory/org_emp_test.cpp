@@ -95,13 +95,13 @@ TEST_F(OrgEmpTest, DepartmentPathsInBothLanguages) {
   exec("update department set dept_name_eng = NULL where dept_id = 11");
   auto emp = dao_->getEmpInfo("2003");
   ASSERT_TRUE(emp);
-  EXPECT_EQ(emp->deptName, "集团总部/研发中心/平台组");
-  EXPECT_EQ(dao_->getEmpInfo("2002")->deptName, "集团总部/研发中心\n集团总部/市场部");
+  EXPECT_EQ(emp->deptName(), "集团总部/研发中心/平台组");
+  EXPECT_EQ(dao_->getEmpInfo("2002")->deptName(), "集团总部/研发中心\n集团总部/市场部");
   session_->chinese = false;
-  EXPECT_EQ(dao_->getEmpInfo("2003")->deptName, "集团总部 en/研发中心/平台组 en");
+  EXPECT_EQ(dao_->getEmpInfo("2003")->deptName(), "集团总部 en/研发中心/平台组 en");
   session_->chinese = true;
   exec("insert into employee(emp_id, emp_name, emp_code) values (5001, '', '')");
-  EXPECT_EQ(dao_->getEmpInfo("5001")->deptName, "");
+  EXPECT_EQ(dao_->getEmpInfo("5001")->deptName(), "");
   EXPECT_FALSE(dao_->getEmpInfo("9999"));
   EXPECT_EQ(dao_->getEmpInfoByUsercode("wangwu")->emp_id(), 2003);
   EXPECT_FALSE(dao_->getEmpInfoByUsercode(""));
@@ -130,6 +130,47 @@ TEST_F(OrgEmpTest, NamesAndAccounts) {
   auto found = dao_->getEmpFromMemoryByEmpCode("lisi");
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->isSelected);
+}
+
+// What a new single chat asks for the peer: his avatar when his details are
+// stored, else his profile (whose answer brings the avatar key).
+TEST_F(OrgEmpTest, ANewSingleChatFetchesTheAvatarOrTheProfile) {
+  struct Recorder : store::DirectoryConn {
+    std::vector<std::string> calls;
+    void downloadUserLogo(const std::string& id, const std::string& logo) override {
+      calls.push_back("logo " + id + " " + logo);
+    }
+    void getUserInfoAuto(int32_t id) override { calls.push_back("profile " + std::to_string(id)); }
+  };
+  loadFixture();
+  exec("update employee set emp_info_flag = 'Y', emp_logo = 'k7' where emp_id = 2001");
+  exec("update employee set emp_info_flag = null where emp_id = 2003");
+  struct Case {
+    const char* id;
+    const char* call;
+  };
+  for (Case c : {Case{"2001", "logo 2001 k7"}, Case{"2002", "profile 2002"},  // flag "N"
+                 Case{"2003", "profile 2003"},                                 // no flag
+                 Case{"9999", "profile 9999"}}) {                              // no row
+    auto recorder = std::make_shared<Recorder>();
+    dao_->setConn(recorder);
+    dao_->getUserInfoAndDownloadLogo(c.id);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{c.call})) << c.id;
+  }
+}
+
+// A server-built database may hold REAL values in integer columns: each
+// counts by its whole part when that fits, else as missing.
+TEST_F(OrgEmpTest, RealValuesOfADownloadedDatabaseReadAsTheirWholePartOrNotAtAll) {
+  ASSERT_EQ(exec("insert into employee(emp_id, emp_name, emp_status, emp_sex, emp_birthday, emp_login_type) "
+                 "values (5002, 'r', 1e30, 1.9, -3.5, 'nan')"),
+            SQLITE_OK);
+  auto emp = dao_->getEmployeeById("5002");
+  ASSERT_TRUE(emp);
+  EXPECT_EQ(emp->emp_status(), 0);
+  EXPECT_EQ(emp->emp_sex, 1);
+  EXPECT_EQ(emp->birthday, -3);
+  EXPECT_EQ(emp->loginType(), 0);
 }
 
 TEST_F(OrgEmpTest, RemovedEmployeesMoveToDepartmentZero) {
@@ -162,16 +203,16 @@ TEST_F(OrgEmpTest, FieldUpdatesChangeMemoryOnlyWhenStored) {
   dao_->getEmployeeList();
   EXPECT_TRUE(dao_->updateUserSignature("it's \"me\"", "2002"));
   EXPECT_EQ(scalar("select emp_signature from employee where emp_id = 2002"), "it's \"me\"");
-  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->signature, "it's \"me\"");
+  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->signature(), "it's \"me\"");
   EXPECT_TRUE(dao_->updateUserMobile("138", "2002"));
   EXPECT_TRUE(dao_->updateUserSex(1, "2002"));
-  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->emp_mobile + std::to_string(e->emp_sex), "1381");
+  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->emp_mobile() + std::to_string(e->emp_sex), "1381");
 
   ASSERT_EQ(exec("create trigger refuse_title before update of emp_title on employee "
                  "begin select raise(abort, 'refused'); end"),
             SQLITE_OK);
   EXPECT_FALSE(dao_->updateUserPosition("CEO", "2002"));
-  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->titleName, "");
+  for (const auto& e : dao_->conn()->getEmpByEmpId(2002)) EXPECT_EQ(e->titleName(), "");
 }
 
 TEST_F(OrgEmpTest, ManualRefreshKeepsOnlyTheCurrentUser) {

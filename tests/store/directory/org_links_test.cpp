@@ -1,6 +1,9 @@
 // Employee-department links, presence and the in-memory employee table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "directory_fixture.h"
 
 using nlohmann::json;
@@ -161,6 +164,44 @@ TEST(EmpTableTest, RecordsPutInOneByOneAreFoundAndAKeyGivenAgainReplacesItsRecor
   std::string keys;
   for (const auto& [key, emp] : table) keys += key;
   EXPECT_EQ(keys, "abcd");
+}
+
+// Keys are held in place up to fifteen bytes and on the heap beyond; both
+// kinds sort, compare and survive the table's moves and copies alike.
+TEST(EmpTableTest, ShortAndLongKeysAreFoundAfterTheTableIsSortedAndCopied) {
+  const std::string keys[] = {"", "7", "123456789_12345", "123456789_123456", std::string(300, 'k'),
+                              "zh.wang@example.com.cn", "\xe5\xbc\xa0\xe4\xb8\x89_1"};
+  std::vector<store::EmpTable::value_type> pairs;
+  std::vector<std::shared_ptr<Emp>> emps;
+  for (const std::string& key : keys) {
+    emps.push_back(std::make_shared<Emp>());
+    pairs.emplace_back(key, emps.back());
+  }
+  // The same keys again, in reverse, last one winning.
+  for (size_t i = std::size(keys); i-- > 0;) {
+    emps.push_back(std::make_shared<Emp>());
+    pairs.emplace_back(keys[i], emps.back());
+  }
+  store::EmpTable table(std::move(pairs));
+  const store::EmpTable copy = table;
+  ASSERT_EQ(copy.size(), std::size(keys));
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    SCOPED_TRACE(keys[i].size());
+    EXPECT_EQ(copy.at(keys[i]), emps[2 * std::size(keys) - 1 - i]);
+    EXPECT_EQ(table.find(keys[i])->first, keys[i]);
+  }
+  EXPECT_EQ(copy.count("123456789_1234"), 0u);
+  EXPECT_EQ(copy.count(std::string(299, 'k')), 0u);
+  std::vector<std::string> order;
+  for (const auto& [key, emp] : copy) order.push_back(key.str());
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  // Reassigning keys of either kind over each other leaves each whole.
+  store::TableKey a(std::string(40, 'a')), b("b");
+  a = b;
+  b = store::TableKey(std::string(20, 'c'));
+  store::TableKey c = std::move(b);
+  EXPECT_EQ(a, "b");
+  EXPECT_EQ(c, std::string(20, 'c'));
 }
 
 TEST(OrgLinksCountTest, SumsTheCountsOfTheNamedDepartments) {

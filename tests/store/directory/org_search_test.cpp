@@ -37,7 +37,7 @@ TEST_F(OrgSearchTest, AccountsAndNamesComeExactThenLeadingThenInner) {
   auto hits = dao_->searchUserBy("zhang");
   ASSERT_TRUE(hits);
   EXPECT_EQ(codes(*hits), (std::vector<std::string>{"zhang@12", "zhangsan@11", "lizhang@12"}));
-  EXPECT_EQ((*hits)[0]->parent_dept_list, "市场部");
+  EXPECT_EQ((*hits)[0]->parent_dept_list(), "市场部");
   EXPECT_EQ((*hits)[0]->emp_level, 0);
 
   auto names = dao_->searchUserBy("张");

@@ -125,6 +125,27 @@ TEST_F(PermissionTest, RemovingTheLastWhiteEntryMakesTheEntryBlackAgain) {
   EXPECT_TRUE(perms_->needReComputeDeptEmpCout());
 }
 
+TEST_F(PermissionTest, JoiningAHiddenEntrysWhiteListClearsTheMarkAndAsksForARecount) {
+  perms_->applySpecialAndWhiteLists({{2002, 0, 1, 1}}, {});
+  ASSERT_EQ(scalar("select isblack from black_list where user_id = 2002"), "1");
+  perms_->setNeedReComputeDeptEmpCout(false);
+  std::vector<std::string> lines;
+  std::vector<int32_t> entries;
+  PermissionDAO::ApplyTrace trace;
+  trace.line = [&](const char* line) { lines.push_back(line); };
+  trace.entry = [&](int32_t id, int32_t) { entries.push_back(id); };
+  // A row for a special entry the device does not have is skipped.
+  perms_->applySpecialAndWhiteLists({}, {{2002, 0, 1001, 1}, {4040, 0, 1001, 1}}, trace);
+  EXPECT_EQ(scalar("select isblack from black_list where user_id = 2002"), "0");
+  EXPECT_EQ(linkPermissions(2002), "11:0,12:0");
+  // The hide type is read before the mark is cleared, which clears it too.
+  EXPECT_TRUE(perms_->needReComputeDeptEmpCout());
+  EXPECT_EQ(entries, (std::vector<int32_t>{2002, 4040}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"保存特殊用户名单到数据库", "保存白名单到数据库", "遍历特殊名单列表",
+                                             "遍历白名单", "原来不在白名单里，现在加入了白名单", "hideType是隐藏",
+                                             "某特殊用户的白名单修改了，但是本地没有这个特殊用户，直接返回"}));
+}
+
 TEST_F(PermissionTest, ChangingAWhiteListedEntryOnlyUpdatesItsRow) {
   perms_->addWhiteUser({2002, 0, 1001, 1});
   BlackListModel m = entry(2002, 0, 16);
