@@ -73,6 +73,22 @@ TEST(ReceivedMessage, EngineRecordBecomesANoticeOfEachKind) {
   EXPECT_EQ(b->msgBody, "x");
 }
 
+TEST(ReceivedMessage, FileFieldsAreReadAtTheirPlacesWhateverTheContentLength) {
+  // A picture whose length covers only the size and the name still carries
+  // its file key at byte 305 of the content field.
+  _MSGNotice r = engineRecord(1, fileContent(2048, "photo.jpg", "pic-key"));
+  r.contentLength = 20;
+  auto n = msgNoticeOf(r);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->msgBody, "pic-key");
+  EXPECT_EQ(n->fileName, "photo.jpg");
+  EXPECT_EQ(n->fileSize, 2048);
+  // Texts that run to the length still stop there.
+  _MSGNotice t = engineRecord(0, text("hello world"));
+  t.contentLength = 15;
+  EXPECT_EQ(msgNoticeOf(t)->msgBody, "hello");
+}
+
 TEST(ReceivedMessage, ConversationAndStates) {
   MsgNotice n;
   n.senderId = 1002;

@@ -328,6 +328,25 @@ TEST_F(RecordsTest, MsgNoticeContentByType) {
   EXPECT_FALSE(store::buildMsgNotice(fieldsOf(0, text, 0)));
 }
 
+TEST_F(RecordsTest, MsgNoticeGroupIdIsCutAtItsZeroBeforeTheCheck) {
+  std::vector<uint8_t> text(10, 0);
+  put(text, 10, "x");
+  struct Case {
+    std::string bytes;
+    const char* group;
+  };
+  const Case cases[] = {
+      {std::string("g1001\0\xff\xfe", 8), "g1001"},  // stray bytes after the zero
+      {"群1001", "群1001"},
+      {"g\xff", ""},  // not UTF-8 before the zero
+  };
+  for (const Case& c : cases) {
+    auto f = fieldsOf(0, text, 11);
+    f.groupId = c.bytes;
+    EXPECT_EQ(store::buildMsgNotice(f)->groupId, c.group);
+  }
+}
+
 TEST_F(RecordsTest, MsgNoticeMassFlagsAndDefaults) {
   std::vector<uint8_t> text(10, 0);
   put(text, 10, "x");

@@ -82,8 +82,10 @@ std::shared_ptr<MsgNotice> msgNoticeOf(const _MSGNotice& record) {
   f.seqByte = record.sequenceByte;
   f.receiptFlag = record.receiptFlag;
   f.srcMsgId = static_cast<int64_t>(record.sourceMessageId);
-  size_t length = std::min<size_t>(record.contentLength, engine::kMaxContentBytes);
-  f.content.assign(record.content, record.content + length);
+  // The whole content field: the file name and key of a picture, voice or
+  // file sit at fixed places whatever the content length says; the builder
+  // bounds the texts that run to the content length by that length.
+  f.content.assign(record.content, record.content + sizeof record.content);
   return store::buildMsgNotice(f);
 }
 

@@ -12,6 +12,8 @@
 // (dept_permission; permission and is_special).
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -174,8 +176,10 @@ class OrgDAO : public Orvix {
   // members left out.
   EmpNodes getEmpsByDeptIDAndLevel(int32_t dept_id, int32_t level);
 
-  bool limitWhenSearchUser() const { return limit_when_search_user_; }
-  void setLimitWhenSearchUser(bool limit) { limit_when_search_user_ = limit; }
+  // Shared by every caller of the singleton, on their own threads and
+  // queues: an atomic flag.
+  bool limitWhenSearchUser() const { return limit_when_search_user_.load(); }
+  void setLimitWhenSearchUser(bool limit) { limit_when_search_user_.store(limit); }
 
  protected:
   // Runs statements inside one transaction; any failure rolls it back.
@@ -188,5 +192,5 @@ class OrgDAO : public Orvix {
 
  private:
   std::shared_ptr<store::DirectoryConn> conn_;
-  bool limit_when_search_user_ = false;
+  std::atomic<bool> limit_when_search_user_{false};
 };

@@ -1,5 +1,8 @@
 // Directory search over the in-memory employees and the department rows,
 // and the member list of a department grouped by presence.
+#include <mutex>
+
+#include "platform/caseless_text.h"
 #include "store/conv/conv_like.h"
 #include "store/directory/org_dao.h"
 #include "store/directory/org_values.h"
@@ -13,22 +16,27 @@ using store::storeLog;
 
 namespace {
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-size_t codePoints(const std::string& text) {
+// The length of the text in UTF-16 units, as the text classifier counts
+// characters: a character outside the basic plane (an emoji) counts two.
+size_t utf16Units(const std::string& text) {
   size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;
+    n += c >= 0xF0 ? 2 : 1;
+  }
   return n;
 }
 
-// Where the text begins in the field, npos when it does not occur.
-size_t findIn(const std::string& field, const std::string& text, bool ignore_case) {
-  return ignore_case ? lowerAscii(field).find(lowerAscii(text)) : field.find(text);
+// The search marks the shared records it finds with their department's
+// name and level 0. Searches run on their own queues at once (the chats
+// search, the directory screens), while the screens read the records: the
+// name is written only when it changes (a renamed department, another IM
+// language), and the searches write it one at a time.
+void markFoundRecord(Emp& emp, const std::string& dept_name) {
+  static std::mutex writers;
+  std::lock_guard<std::mutex> lock(writers);
+  if (emp.parent_dept_list() != dept_name) emp.setParent_dept_list(dept_name);
+  emp.emp_level = 0;
 }
 
 }  // namespace
@@ -36,7 +44,7 @@ size_t findIn(const std::string& field, const std::string& text, bool ignore_cas
 int OrgDAO::getStringType(const std::string& text) const {
   size_t records = conn_->allEmpArray()->size();
   size_t minimum = records > store::kSearchLargeDirectoryRecords ? 2 : 1;
-  if (text.empty() || codePoints(text) < minimum) return 3;
+  if (text.empty() || utf16Units(text) < minimum) return 3;
   unsigned char first = static_cast<unsigned char>(text[0]);
   return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) ? 0 : 2;
 }
@@ -55,7 +63,7 @@ OrgDAO::EmpNodes OrgDAO::getEmpsByNameOrPinyinAndType(const std::string& text, i
   } else if (type == 1) {
     searchUserFromMemory(exact, leading, inner, text, 2);
   } else if (type == 0) {
-    searchUserFromMemory(exact, leading, inner, lowerAscii(text), 0);
+    searchUserFromMemory(exact, leading, inner, platform::lowercased(text), 0);
   }
   EmpNodes result = std::move(exact);
   result.insert(result.end(), leading.begin(), leading.end());
@@ -69,6 +77,7 @@ void OrgDAO::searchUserFromMemory(EmpNodes& exact, EmpNodes& leading, EmpNodes& 
   conn_->getAllEmpArray();
   if (text.empty()) return;
   auto records = conn_->allEmpArray();  // a snapshot: a reload does not disturb the walk
+  const platform::CaselessPattern caseless(text);  // folded once for the whole walk
   for (const auto& emp : *records) {
     if (!emp) continue;
     std::string field;
@@ -87,13 +96,13 @@ void OrgDAO::searchUserFromMemory(EmpNodes& exact, EmpNodes& leading, EmpNodes& 
     if (field == text) {
       group = &exact;
     } else {
-      size_t at = findIn(field, text, ignore_case);
+      // Where the text begins; only "at the start" and "later" matter.
+      size_t at = ignore_case ? caseless.findIn(field) : field.find(text);
       if (at == 0) group = &leading;
       if (at != std::string::npos && at > 0) group = &inner;
     }
     if (!group) continue;
-    emp->setParent_dept_list(getParentDeptListName(emp->emp_dept));
-    emp->emp_level = 0;
+    markFoundRecord(*emp, getParentDeptListName(emp->emp_dept));
     group->push_back(emp);
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "store/records/atomic_property.h"
 #include "store/records/permission_model.h"
 #include "store/records/rare_text.h"
 #include "store/records/record_types.h"
@@ -102,7 +103,9 @@ class Emp {
   std::shared_ptr<PermissionModel> permission;
   int32_t emp_sex = 0;
   int32_t emp_dept = 0;
-  int32_t emp_level = 0;
+  // The level a list last showed the record at: the directory lists and
+  // searches set it on their own queues while the screens read it.
+  store::AtomicProperty<int32_t> emp_level{0};
   int32_t comp_id = 0;
   int32_t msgReadTime = 0;
   int32_t unread = 0;

@@ -61,7 +61,9 @@ std::shared_ptr<MsgNotice> buildMsgNotice(const MsgNoticeFields& f) {
   auto n = std::make_shared<MsgNotice>();
   n->senderId = f.senderId;
   n->rcvId = f.rcvId;
-  n->groupId = validUtf8(f.groupId) ? f.groupId.substr(0, f.groupId.find('\0')) : std::string();
+  // Zero-terminated first, then checked: bytes after the zero do not count.
+  const std::string group = f.groupId.substr(0, f.groupId.find('\0'));
+  n->groupId = validUtf8(group) ? group : std::string();
   n->msgId = f.msgId;
   n->isGroup = f.isGroup;
   n->netID = f.netID;

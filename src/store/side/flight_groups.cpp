@@ -55,11 +55,14 @@ std::shared_ptr<ConvRecord> PublicServiceDAO::getLastConvRecordOfFLT() {
   auto emp = dir ? dir->getEmployeeById(sender) : nullptr;
   if (!emp) {
     record->setEmp_name(sender);
-  } else if (!emp->storedName().empty()) {
-    record->setEmp_name(emp->storedName());
-  } else if (!emp->empCode.empty()) {
-    record->setEmp_name(emp->empCode);
+    return record;
   }
+  // The directory's display name (it follows the IM language and falls back
+  // to the account); the record also gets the English name and the account,
+  // which its own name getter reads in a language other than Chinese.
+  record->setEmp_name(emp->emp_name());
+  record->emp_name_eng = emp->empNameEng;
+  record->emp_code = emp->empCode;
   return record;
 }
 

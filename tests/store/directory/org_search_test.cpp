@@ -78,6 +78,52 @@ TEST_F(OrgSearchTest, MinimumLengthRisesAboveAThousandRecordsAndTheLimitCutsAtAH
   EXPECT_FALSE(dao_->limitWhenSearchUser());
 }
 
+TEST_F(OrgSearchTest, TheMinimumLengthCountsCharactersAsTheClassifierDoes) {
+  memoryOf(1001, "a");
+  // Above a thousand records two characters are needed; a character outside
+  // the basic plane counts two, as in the text classifier.
+  EXPECT_FALSE(dao_->searchUserBy("张"));
+  EXPECT_TRUE(dao_->searchUserBy("\xF0\x9F\x98\x80"));
+  EXPECT_TRUE(dao_->searchUserBy("张三"));
+}
+
+TEST_F(OrgSearchTest, NamesAndAccountsIgnoreLetterCaseBeyondAscii) {
+  auto list = std::make_shared<store::EmpList>();
+  struct Person {
+    int32_t id;
+    const char* english;
+    const char* code;
+  };
+  for (const Person& p : {Person{1, "Émile Zola", "ez"}, Person{2, "Jean-ÉMILE", "je"}, Person{3, "Emile", "em"},
+                          Person{4, "émile", "exact"}, Person{5, "Ольга", "olga"}}) {
+    auto emp = std::make_shared<Emp>();
+    emp->setEmpId(p.id);
+    emp->empNameEng = p.english;
+    emp->empCode = p.code;
+    list->push_back(emp);
+  }
+  dao_->conn()->setAllEmpArray(list);
+  session_->chinese = false;
+  auto hits = dao_->searchUserBy("émile");
+  ASSERT_TRUE(hits);
+  EXPECT_EQ(codes(*hits), (std::vector<std::string>{"exact@0", "ez@0", "je@0"}));
+  EXPECT_EQ(codes(*dao_->searchUserBy("ОЛЬ")), (std::vector<std::string>{"olga@0"}));
+  session_->chinese = true;
+}
+
+TEST_F(OrgSearchTest, LettersAreLowerCasedByTheUnicodeRulesBeforeTheAccountSearch) {
+  auto list = std::make_shared<store::EmpList>();
+  for (const char* code : {"jörg", "Jörg", "jorg"}) {
+    auto emp = std::make_shared<Emp>();
+    emp->empCode = code;
+    list->push_back(emp);
+  }
+  dao_->conn()->setAllEmpArray(list);
+  // The text becomes "jörg": the lower-case account is an exact hit, the one
+  // written with a capital is not found (accounts keep their case).
+  EXPECT_EQ(codes(*dao_->searchUserBy("JÖRG")), (std::vector<std::string>{"jörg@0"}));
+}
+
 TEST_F(OrgSearchTest, DepartmentsByNamePinyinAndEnglishName) {
   store::setDirectoryPinyinConverter([](const std::string& name) {
     if (name == "研发中心") return store::NamePinyin{"yanfazhongxin", "yfzx", "yan fa zhong xin"};

@@ -216,6 +216,31 @@ TEST_F(FlightGroupTest, UnreadCountAndLastRecordOfAllFlightGroups) {
   EXPECT_EQ(last->emp_name(), "4242");
 }
 
+TEST_F(FlightGroupTest, TheLastRecordNamesItsSenderInTheImLanguage) {
+  addGroup("g1", "A [2014-05-01]", "1");
+  ASSERT_EQ(exec("update employee set emp_name_eng = 'Zhang San' where emp_id = 2001"), SQLITE_OK);
+  ASSERT_EQ(exec("update employee set emp_name = '' where emp_id = 2003"), SQLITE_OK);
+  struct Case {
+    int32_t sender;
+    bool chinese;
+    const char* name;
+  };
+  const Case cases[] = {
+      {2001, true, "张三"},      {2001, false, "Zhang San"},
+      {2002, false, "lisi"},     // no English name: the account
+      {2003, true, "wangwu"},    // no stored name: the account
+      {4242, false, "4242"},     // not in the directory: the id
+  };
+  int32_t time = 100;
+  for (const Case& c : cases) {
+    session_->chinese = c.chinese;
+    ASSERT_EQ(exec("insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag) values ('g1', " +
+                   std::to_string(c.sender) + ", 0, 'm', '" + std::to_string(++time) + "', 1)"),
+              SQLITE_OK);
+    EXPECT_EQ(ps_->getLastConvRecordOfFLT()->emp_name(), c.name) << c.sender << (c.chinese ? " zh" : " en");
+  }
+}
+
 TEST_F(FlightGroupTest, ExpiryRemovesOldAndMalformedGroupsUpToTheFirstValidOne) {
   int64_t day = *platform::parseDate("2014-05-09", "yyyy-MM-dd");
   platform::ScopedManualClock clock(day + 12 * 3600 * 1000LL);
