@@ -4,6 +4,8 @@
 #include "Utils/bar_adjustments.h"
 #include "platform/ui/web_image_manager.h"
 
+#include <atomic>
+#include <memory>
 #include <sstream>
 
 #include "Conv/chat_file_transfers.h"
@@ -289,6 +291,12 @@ void ImScreenFixture::SetUp() {
   const bool marked = im().pushPacket(104, imserver::Bytes(4, 0)) && pumpUntil([&] { return lastPushHandled; });
   platform::NotificationCenter::defaultCenter().removeObserver(&lastPushHandled);
   ASSERT_TRUE(marked) << "the session did not handle the pushes that waited";
+  // Some pushes are stored on the session's task queue (one task at a
+  // time, in order): a task put behind them runs once they are stored.
+  auto queueDrained = std::make_shared<std::atomic<bool>>(false);
+  c->addTaskToQueue([queueDrained] { *queueDrained = true; });
+  ASSERT_TRUE(pumpUntil([&] { return queueDrained->load(); })) << "the session's task queue did not drain";
+  settle();
   auto dir = session::connDirectory();
   ASSERT_TRUE(pumpUntil([&] {
     return dir->waitForLoadsFor(std::chrono::milliseconds(100)) && dir->employeesLoaded() && dir->deptsLoaded();
