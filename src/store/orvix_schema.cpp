@@ -78,6 +78,9 @@ void Orvix::createIndexs() {
       // The unread records of one conversation, found without reading the
       // others (opening a long chat marks its unread records read).
       "create index if not exists conv_records_index_4 on conv_records(conv_id, read_flag)",
+      // The top-marked conversations, found without reading the others (the
+      // unread total counts them on every change).
+      "create index if not exists conversation_index_2 on conversation(is_set_top, last_msg_time)",
   });
 }
 

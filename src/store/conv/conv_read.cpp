@@ -31,11 +31,18 @@ int32_t ConvDAO::getConvRecordCountBy(const std::string& conv_id) {
 }
 
 int32_t ConvDAO::getAllNumNotReadedMessge() {
-  // The conversations the list loads: top-marked ones first, so an old
-  // top-marked conversation's unread messages count as its row shows them.
-  json rows = querySql({"select count(*) as n from conv_records where read_flag = 1 and msg_flag = 1 and conv_id in "
-                        "(select conv_id from conversation where display_flag = 0 "
-                        "order by (is_set_top = 1) desc, last_msg_time desc limit ?)",
+  // The conversations the list loads: the top-marked ones first, so an old
+  // top-marked conversation's unread messages count as its row shows them,
+  // then the newest others up to the list's rows. Read as two runs rather
+  // than one sorted by the mark: the newest others come from the index on
+  // the last message's time, a few rows deep, where sorting by the mark
+  // sorts the whole table on every count.
+  json rows = querySql({"with top as (select conv_id from conversation where display_flag = 0 and is_set_top = 1 "
+                        "order by last_msg_time desc limit ?1) "
+                        "select count(*) as n from conv_records where read_flag = 1 and msg_flag = 1 and conv_id in "
+                        "(select conv_id from top union all select conv_id from (select conv_id from conversation "
+                        "where display_flag = 0 and is_set_top is not 1 order by last_msg_time desc "
+                        "limit max(0, ?1 - (select count(*) from top))))",
                         {store::kConversationListRows}});
   int32_t total = rows.empty() ? 0 : rowInt(rows[0], "n");
   auto neighbours = store::convNeighbours();

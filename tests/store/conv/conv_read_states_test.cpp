@@ -70,6 +70,24 @@ TEST_F(ConvTest, UnreadTotalCountsTheConversationsTheListLoads) {
   ASSERT_EQ(list.size(), 100u);
   EXPECT_EQ(list.front()->conv_id.get(), "4001");
   EXPECT_EQ(db_->getAllNumNotReadedMessge(), 1);
+  // More top-marked conversations than the list holds: the oldest of them
+  // is beyond the list, as are the unmarked ones.
+  for (int i = 0; i < 100; ++i) db_->SetTopFlagAndConv(1, std::to_string(5000 + i));
+  const auto tops = db_->getRecentConversation();
+  ASSERT_EQ(tops.size(), 100u);
+  EXPECT_TRUE(std::none_of(tops.begin(), tops.end(), [](const auto& c) { return c->conv_id.get() == "4001"; }));
+  EXPECT_EQ(db_->getAllNumNotReadedMessge(), 0);
+  // One newer mark taken off: the hundred marked ones fill the list, 4001
+  // among them.
+  db_->SetTopFlagAndConv(0, "5000");
+  EXPECT_EQ(db_->getAllNumNotReadedMessge(), 1);
+  // Two more off: the list's last rows are the newest unmarked ones, and
+  // neither old conversation is among them.
+  db_->SetTopFlagAndConv(0, "4001");
+  db_->SetTopFlagAndConv(0, "5001");
+  EXPECT_EQ(db_->getAllNumNotReadedMessge(), 0);
+  db_->SetTopFlagAndConv(1, "4002");
+  EXPECT_EQ(db_->getAllNumNotReadedMessge(), 1) << "4002 is top-marked and listed, 4001 is not";
 }
 
 TEST_F(ConvTest, ReadAndPlayedStates) {
