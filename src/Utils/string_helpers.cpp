@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/caseless_text.h"
 #include "platform/utf8.h"
 
 namespace utils {
@@ -31,8 +32,6 @@ bool isLineBreak(UChar32 c) {
 
 // Space, tab and the Unicode space separators (not the line breaks).
 bool isSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
-std::string foldCase(const std::string& s) { return u8(u16(s).foldCase()); }
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -145,7 +144,7 @@ bool containsString(const std::string& s, const std::string& needle) {
 
 bool containsStringOptions(const std::string& s, const std::string& needle, unsigned options) {
   if (needle.empty()) return false;
-  if (options & 1u) return foldCase(s).find(foldCase(needle)) != std::string::npos;
+  if (options & 1u) return platform::caselessFind(s, needle) != std::string::npos;
   return s.find(needle) != std::string::npos;
 }
 
