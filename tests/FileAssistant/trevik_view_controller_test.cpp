@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "FileAssistant/elc_image_pre_view.h"
 #include "FileAssistant/trevik_photo.h"
@@ -93,11 +95,18 @@ class LocalGallery : public testsupport::ScreenFixture {
     auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
     return alert ? alert->title : "(no alert)";
   }
+  // The viewer keeps its source unowned, as a screen beneath it does in the
+  // application; a source outlives every screen the test leaves behind,
+  // whose late picture reads still ask it.
+  LocalPictures& newSource() { return *sources_.emplace_back(std::make_unique<LocalPictures>()); }
   fs::path album;
+
+ private:
+  std::vector<std::unique_ptr<LocalPictures>> sources_;
 };
 
 TEST_F(LocalGallery, SavesTheShownPictureOrSaysItIsNotThere) {
-  LocalPictures source;
+  LocalPictures& source = newSource();
   source.files = {picture("head.png", Color::rgb255(200, 40, 40))};
   auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 0);
   showRoot(gallery);
@@ -140,7 +149,7 @@ TEST_F(LocalGallery, SavesTheShownPictureOrSaysItIsNotThere) {
 // animated, the save button reads "Close" meanwhile, and a tapped thumbnail
 // closes the grid on its picture.
 TEST_F(LocalGallery, TheGridCurlsInBelowABlackBarAndATappedThumbnailShowsItsPicture) {
-  LocalPictures source;
+  LocalPictures& source = newSource();
   for (int i = 0; i < 3; ++i) source.files.push_back(picture("g" + std::to_string(i) + ".png", Color::rgb255(60 * i, 0, 0)));
   showRoot(std::make_shared<ViewController>());
   NavigationBar& bar = navigation().navigationBar();
@@ -203,7 +212,7 @@ class UnloadingGallery : public fileassistant::TrevikViewController {
 // and builds it again on its return: the same picture, its pages and
 // loaders made anew, the arrows once before the caller's item.
 TEST_F(LocalGallery, AViewLetGoWhileCoveredIsBuiltAgainOnTheSamePicture) {
-  LocalPictures source;
+  LocalPictures& source = newSource();
   for (int i = 0; i < 3; ++i) source.files.push_back(picture("u" + std::to_string(i) + ".png", Color::rgb255(0, 60 * i, 0)));
   auto extra = BarButtonItem::withTitle("extra", BarButtonItemStyle::Plain, [](BarButtonItem&) {});
   auto gallery = std::make_shared<UnloadingGallery>(&source, std::vector<BarButtonItemPtr>{extra});
@@ -232,7 +241,7 @@ TEST_F(LocalGallery, AViewLetGoWhileCoveredIsBuiltAgainOnTheSamePicture) {
 }
 
 TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {
-  LocalPictures source;
+  LocalPictures& source = newSource();
   for (int i = 0; i < 7; ++i) source.files.push_back(picture("p" + std::to_string(i) + ".png", Color::rgb255(30 * i, 0, 0)));
   auto root = std::make_shared<ViewController>();
   showRoot(root);
@@ -287,7 +296,7 @@ TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {
 }
 
 TEST_F(LocalGallery, TurnedSidewaysThePagesLieAcrossTheScreenAndEveryZoomIsResetFirst) {
-  LocalPictures source;
+  LocalPictures& source = newSource();
   for (int i = 0; i < 3; ++i) source.files.push_back(picture("r" + std::to_string(i) + ".png", Color::rgb255(0, 60 * i, 0)));
   showRoot(std::make_shared<ViewController>());
   auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 1);
@@ -323,7 +332,7 @@ TEST_F(LocalGallery, OnOlderSystemsTheContainersLetOnlyTheViewerTurn) {
   Device& device = Device::current();
   const std::string kept = device.systemVersion;
   device.systemVersion = "5.1";
-  LocalPictures source;
+  LocalPictures& source = newSource();
   source.files.push_back(picture("o.png", Color::rgb255(9, 9, 9)));
   auto plain = std::make_shared<ViewController>();
   auto nav = std::make_shared<NavigationController>(plain);
@@ -365,7 +374,7 @@ TEST_F(LocalGallery, ChatBackgroundModeUsesThePictureWithoutATitle) {
     SCOPED_TRACE(c.name);
     fs::remove(folder / "ChatBackground.jpg");
     std::ofstream(c.picked, std::ios::binary) << *Image::filled(Color::rgb255(10, 200, 10), Size{40, 40})->pngData();
-    LocalPictures source;
+    LocalPictures& source = newSource();
     source.files = {c.picked.string()};
     auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 0);
     gallery->setIs_from_chatbackgroud(true);
