@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <memory>
 #include <string>
@@ -6,6 +7,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/ui_fixture.h"
 #include "platform/ui/utf16.h"
+#include "render/fonts.h"
 #include "render/pango_text_measurer.h"
 #include "render/picture_support.h"
 
@@ -26,6 +28,35 @@ TEST(PangoTextMeasurer, MeasuresWithTheFontItDrawsWith) {
   auto lines = m.layout(u"文泉驿微米黑 covers both scripts", f, 120, LineBreakMode::WordWrap);
   ASSERT_GT(lines.size(), 1u);
   for (const auto& l : lines) EXPECT_LE(l.width, 120 + 1e-9);
+}
+
+// The advances the measurer reads from the fonts' metrics are the widths
+// pango lays each character out with when it draws: Latin, digits, CJK,
+// full-width punctuation, and characters the main font lacks, which come
+// from a fallback font.
+TEST(PangoTextMeasurer, EachAdvanceIsTheWidthTheDrawingLaysOut) {
+  render::PangoTextMeasurer m;
+  PangoContext* context = pango_font_map_create_context(render::sharedFontMap());
+  render::configureContext(context);
+  PangoLayout* layout = pango_layout_new(context);
+  PangoAttrList* attrs = render::newTextAttributes();
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+  for (bool bold : {false, true}) {
+    const Font f = bold ? Font::boldSystemFont(17) : Font::systemFont(17);
+    render::FontDescription d = render::fontDescription(f);
+    pango_layout_set_font_description(layout, d.get());
+    for (char16_t c : std::u16string(u"AWim.,0 9中文泉，。、：“”—…éß→★ÅЖλ한")) {
+      const std::string utf8 = toUtf8(std::u16string(1, c));
+      pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+      PangoRectangle logical;
+      pango_layout_get_extents(layout, nullptr, &logical);
+      EXPECT_NEAR(m.advance(c, f), static_cast<double>(logical.width) / PANGO_SCALE, 0.02)
+          << utf8 << (bold ? " bold" : "");
+    }
+  }
+  g_object_unref(layout);
+  g_object_unref(context);
 }
 
 namespace {
