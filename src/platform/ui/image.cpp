@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/bundle.h"
@@ -13,8 +14,80 @@ Image::Image(int w, int h, double scale)
     : width_(std::max(0, w)), height_(std::max(0, h)), scale_(scale > 0 ? scale : 1),
       rgba_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
-Image::Image(int w, int h, double scale, std::vector<uint8_t> rgba) : Image(w, h, scale) {
-  if (rgba.size() == rgba_.size()) rgba_ = std::move(rgba);
+Image::Image(int w, int h, double scale, std::vector<uint8_t> rgba)
+    : width_(std::max(0, w)), height_(std::max(0, h)), scale_(scale > 0 ? scale : 1) {
+  // Pixels of another size leave the image transparent.
+  const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  if (rgba.size() == bytes) {
+    rgba_ = std::move(rgba);
+  } else {
+    rgba_.assign(bytes, 0);
+  }
+}
+
+namespace {
+// Spreading a filled image's colour and copying one that may be spreading
+// meanwhile on another thread take this lock; the pixels never change after.
+std::mutex& spreadMutex() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+Image::Image(const Image& other)
+    : orientation(other.orientation), name(other.name), isPlaceholder(other.isPlaceholder),
+      width_(other.width_), height_(other.height_), scale_(other.scale_), solid_(other.solid_),
+      cap_insets_(other.cap_insets_), resizable_(other.resizable_) {
+  if (other.unspread_.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(spreadMutex());
+    rgba_ = other.rgba_;
+    unspread_.store(other.unspread_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  } else {
+    rgba_ = other.rgba_;
+  }
+}
+
+Image::Image(Image&& other) noexcept
+    : orientation(other.orientation), name(std::move(other.name)), isPlaceholder(other.isPlaceholder),
+      width_(other.width_), height_(other.height_), scale_(other.scale_), rgba_(std::move(other.rgba_)),
+      solid_(other.solid_), unspread_(other.unspread_.load()), cap_insets_(other.cap_insets_),
+      resizable_(other.resizable_) {}
+
+Image& Image::operator=(const Image& other) {
+  if (this != &other) *this = Image(other);
+  return *this;
+}
+
+Image& Image::operator=(Image&& other) noexcept {
+  orientation = other.orientation;
+  name = std::move(other.name);
+  isPlaceholder = other.isPlaceholder;
+  width_ = other.width_;
+  height_ = other.height_;
+  scale_ = other.scale_;
+  rgba_ = std::move(other.rgba_);
+  solid_ = other.solid_;
+  unspread_.store(other.unspread_.load());
+  cap_insets_ = other.cap_insets_;
+  resizable_ = other.resizable_;
+  return *this;
+}
+
+const std::vector<uint8_t>& Image::rgba() const {
+  if (unspread_.load(std::memory_order_acquire)) [[unlikely]] {
+    std::lock_guard<std::mutex> lock(spreadMutex());
+    if (unspread_.load(std::memory_order_relaxed)) {
+      rgba_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+      for (size_t i = 0; i < rgba_.size(); i += 4) std::copy(solid_.begin(), solid_.end(), &rgba_[i]);
+      unspread_.store(false, std::memory_order_release);
+    }
+  }
+  return rgba_;
+}
+
+std::vector<uint8_t>& Image::mutablePixels() {
+  rgba();
+  return rgba_;
 }
 
 ImagePtr Image::fromFile(const std::filesystem::path& path) {
@@ -26,7 +99,7 @@ ImagePtr Image::fromFile(const std::filesystem::path& path) {
   double scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
   auto decoded = decode(bytes.str(), scale);
   if (!decoded) return nullptr;
-  auto img = std::make_shared<Image>(*decoded);
+  auto img = std::const_pointer_cast<Image>(decoded);  // a new image, shared with no one yet
   img->name = path.filename().string();
   return img;
 }
@@ -46,7 +119,7 @@ ImagePtr Image::bundleImageNamed(const std::string& name) {
   for (const auto& path : candidates) {
     if (path.empty()) continue;
     if (auto img = fromFile(path)) {
-      auto named = std::make_shared<Image>(*img);
+      auto named = std::const_pointer_cast<Image>(img);  // as above
       named->name = name;
       return named;
     }
@@ -58,16 +131,20 @@ ImagePtr Image::filled(Color c, Size points, double scale) {
   int w = static_cast<int>(points.width * scale);
   int h = static_cast<int>(points.height * scale);
   if (w <= 0 || h <= 0) return nullptr;
-  auto img = std::make_shared<Image>(w, h, scale);
+  auto img = std::make_shared<Image>(0, 0, scale);
   auto clamp8 = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-  uint8_t px[4] = {clamp8(c.red), clamp8(c.green), clamp8(c.blue), clamp8(c.alpha)};
-  for (size_t i = 0; i < img->rgba_.size(); i += 4) std::copy(px, px + 4, &img->rgba_[i]);
+  img->width_ = w;
+  img->height_ = h;
+  img->solid_ = {clamp8(c.red), clamp8(c.green), clamp8(c.blue), clamp8(c.alpha)};
+  img->unspread_.store(true, std::memory_order_release);
   return img;
 }
 
 Color Image::pixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
-  const uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
+  const uint8_t* p = unspread_.load(std::memory_order_acquire)
+                         ? solid_.data()
+                         : &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
   return Color{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, p[3] / 255.0};
 }
 
@@ -145,13 +222,14 @@ ImagePtr Image::rotatedQuarterTurns(int turns) const {
   bool swap = turns % 2 == 1;
   auto img = std::make_shared<Image>(swap ? height_ : width_, swap ? width_ : height_, scale_);
   img->name = name;
+  const std::vector<uint8_t>& pixels = rgba();
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       int nx = x, ny = y;
       if (turns == 1) { nx = height_ - 1 - y; ny = x; }
       if (turns == 2) { nx = width_ - 1 - x; ny = height_ - 1 - y; }
       if (turns == 3) { nx = y; ny = width_ - 1 - x; }
-      std::copy_n(&rgba_[(static_cast<size_t>(y) * width_ + x) * 4], 4,
+      std::copy_n(&pixels[(static_cast<size_t>(y) * width_ + x) * 4], 4,
                   &img->rgba_[(static_cast<size_t>(ny) * img->width_ + nx) * 4]);
     }
   }
@@ -165,8 +243,9 @@ ImagePtr Image::cropped(Rect r) const {
   int y1 = std::min(height_, static_cast<int>(std::floor(r.maxY())));
   if (x1 <= x0 || y1 <= y0) return nullptr;
   auto img = std::make_shared<Image>(x1 - x0, y1 - y0, scale_);
+  const std::vector<uint8_t>& pixels = rgba();
   for (int y = y0; y < y1; ++y) {
-    std::copy_n(&rgba_[(static_cast<size_t>(y) * width_ + x0) * 4], (x1 - x0) * 4,
+    std::copy_n(&pixels[(static_cast<size_t>(y) * width_ + x0) * 4], (x1 - x0) * 4,
                 &img->rgba_[static_cast<size_t>(y - y0) * img->width_ * 4]);
   }
   return img;
@@ -178,6 +257,7 @@ ImagePtr Image::roundedCorners(double rx, double ry) const {
   rx = std::min(rx, width_ / 2.0);
   ry = std::min(ry, height_ / 2.0);
   if (rx <= 0 || ry <= 0) return img;
+  std::vector<uint8_t>& out = img->mutablePixels();
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       // Pixel centre against the corner ellipse it lies in, if any.
@@ -186,7 +266,7 @@ ImagePtr Image::roundedCorners(double rx, double ry) const {
       double ey = cy < ry ? ry : (cy > height_ - ry ? height_ - ry : cy);
       if (ex == cx || ey == cy) continue;
       double dx = (cx - ex) / rx, dy = (cy - ey) / ry;
-      if (dx * dx + dy * dy > 1) img->rgba_[(static_cast<size_t>(y) * width_ + x) * 4 + 3] = 0;
+      if (dx * dx + dy * dy > 1) out[(static_cast<size_t>(y) * width_ + x) * 4 + 3] = 0;
     }
   }
   return img;

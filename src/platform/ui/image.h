@@ -3,6 +3,8 @@
 // image is immutable once made; operations return new images.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,6 +26,11 @@ class Image {
   // A transparent image of the pixel size; `scale` pixels per point.
   Image(int pixelWidth, int pixelHeight, double scale = 1);
   Image(int pixelWidth, int pixelHeight, double scale, std::vector<uint8_t> rgba);
+  Image(const Image& other);
+  Image(Image&& other) noexcept;
+  Image& operator=(const Image& other);
+  Image& operator=(Image&& other) noexcept;
+  ~Image() = default;
 
   // Nothing for bytes that are no PNG, JPEG or GIF (the first frame).
   static ImagePtr decode(const std::string& bytes, double scale = 1);
@@ -49,7 +56,7 @@ class Image {
   double scale() const { return scale_; }
   // In points.
   Size size() const { return Size{width_ / scale_, height_ / scale_}; }
-  const std::vector<uint8_t>& rgba() const { return rgba_; }
+  const std::vector<uint8_t>& rgba() const;
   Color pixelAt(int x, int y) const;
 
   ImageOrientation orientation = ImageOrientation::Up;
@@ -83,10 +90,18 @@ class Image {
   std::optional<std::string> pngData() const;
 
  private:
+  // The pixels to write into, spread first if the image is still one colour.
+  std::vector<uint8_t>& mutablePixels();
+
   int width_;
   int height_;
   double scale_;
-  std::vector<uint8_t> rgba_;
+  // A filled image keeps its one colour and spreads it over the pixels only
+  // when they are first read: a screen-sized stand-in that is never drawn
+  // costs four bytes, not megabytes.
+  mutable std::vector<uint8_t> rgba_;
+  std::array<uint8_t, 4> solid_{};
+  mutable std::atomic<bool> unspread_{false};
   EdgeInsets cap_insets_;
   bool resizable_ = false;
 };

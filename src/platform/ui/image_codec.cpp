@@ -66,8 +66,9 @@ std::optional<std::string> Image::jpegData(double quality) const {
   if (width_ <= 0 || height_ <= 0) return std::nullopt;
   // Premultiplied colour over black, as a bitmap without alpha would show it.
   std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
-  for (size_t i = 0, j = 0; i < rgba_.size(); i += 4, j += 3) {
-    for (int k = 0; k < 3; ++k) rgb[j + k] = static_cast<uint8_t>(rgba_[i + k] * rgba_[i + 3] / 255);
+  const std::vector<uint8_t>& pixels = rgba();
+  for (size_t i = 0, j = 0; i < pixels.size(); i += 4, j += 3) {
+    for (int k = 0; k < 3; ++k) rgb[j + k] = static_cast<uint8_t>(pixels[i + k] * pixels[i + 3] / 255);
   }
   jpeg_compress_struct cinfo{};
   JpegError err{};
@@ -109,11 +110,11 @@ std::optional<std::string> Image::pngData() const {
   img.height = static_cast<png_uint_32>(height_);
   img.format = PNG_FORMAT_RGBA;
   png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgba_.data(), 0, nullptr)) {
+  if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgba().data(), 0, nullptr)) {
     return std::nullopt;
   }
   std::string out(size, '\0');
-  if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgba_.data(), 0, nullptr)) {
+  if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgba().data(), 0, nullptr)) {
     png_image_free(&img);
     return std::nullopt;
   }

@@ -1183,7 +1183,7 @@ ImagePtr Image::pictureNamed(const std::string& name, Size size) {
   Size s = size.width > 0 && size.height > 0 ? size : Size{40, 40};
   auto filled = Image::filled(Color::lightGray(), s, 2);
   if (!filled) filled = Image::filled(Color::lightGray(), Size{1, 1}, 2);
-  auto placeholder = std::make_shared<Image>(*filled);
+  auto placeholder = std::const_pointer_cast<Image>(filled);  // made here, shared with no one yet
   placeholder->name = name;
   placeholder->isPlaceholder = true;
   return placeholder;

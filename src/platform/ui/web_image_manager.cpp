@@ -74,7 +74,7 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
   ImagePtr decode(const std::string& url, const std::string& bytes) const {
     auto decoded = Image::decode(bytes, config.scale);
     if (!decoded) return nullptr;
-    auto named = std::make_shared<Image>(*decoded);
+    auto named = std::const_pointer_cast<Image>(decoded);  // a new image, shared with no one yet
     named->name = pictureNameOf(url);
     return named;
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "platform/picture_bytes.h"
 #include "platform/ui/image.h"
 
@@ -24,6 +27,38 @@ TEST(Images, FilledScaledCroppedAndRounded) {
   EXPECT_EQ(round->pixelAt(4, 4).alpha, 1);
   EXPECT_EQ(round->pixelAt(20, 0).alpha, 1);  // edges stay
   EXPECT_EQ(Image::filled(Color::clear(), Size{1, 1})->pixelAt(0, 0).alpha, 0);
+}
+
+// A filled image keeps its colour until its pixels are first read; every
+// road to the pixels (the bytes, a copy made before, an encoding, threads
+// reading at once) sees the same whole picture.
+TEST(Images, AFilledImageShowsItsColourOnEveryRoadToThePixels) {
+  const Color teal = Color::rgb255(0, 128, 128, 200.0 / 255);
+  auto filled = Image::filled(teal, Size{30, 20}, 2);
+  ASSERT_EQ(filled->pixelWidth(), 60);
+  ASSERT_EQ(filled->pixelHeight(), 40);
+  EXPECT_EQ(filled->pixelAt(59, 39), teal);
+  EXPECT_EQ(filled->pixelAt(60, 0), Color::clear());
+  Image copy = *filled;  // copied while still one colour
+  std::vector<std::thread> readers;
+  std::vector<size_t> sizes(4);
+  for (size_t i = 0; i < sizes.size(); ++i) readers.emplace_back([&, i] { sizes[i] = filled->rgba().size(); });
+  for (auto& t : readers) t.join();
+  for (size_t n : sizes) EXPECT_EQ(n, 60u * 40u * 4u);
+  const std::vector<uint8_t>& px = filled->rgba();
+  for (size_t i = 0; i < px.size(); i += 4) {
+    ASSERT_EQ((std::vector<uint8_t>(px.begin() + long(i), px.begin() + long(i) + 4)),
+              (std::vector<uint8_t>{0, 128, 128, 200}))
+        << "pixel " << i / 4;
+  }
+  EXPECT_EQ(copy.rgba(), px);
+  auto png = copy.pngData();
+  ASSERT_TRUE(png);
+  auto back = Image::decode(*png);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->rgba(), px);
+  Image moved = std::move(copy);
+  EXPECT_EQ(moved.pixelAt(10, 10), teal);
 }
 
 TEST(Images, QuarterTurns) {
