@@ -71,23 +71,38 @@ void BM_ScanPipeline(benchmark::State& state) {
   }
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::QRCode);
+  auto engineFrame = [&] {
+    engine->decoding = true;
+    engine->captureOutputDidOutputSampleBuffer(*frame);
+    platform::RunLoop::main().runUntilIdle();
+    return engine->decoding ? 0 : 1;
+  };
+  auto libraryFrame = [&] {
+    ZXing::ImageView view(window.data(), rw, rh, ZXing::ImageFormat::BGRX);
+    auto results = ZXing::ReadBarcodes(view, hints);
+    return !results.empty() && results.front().text() == text ? 1 : 0;
+  };
   for (auto _ : state) {
+    // Both roads warmed up first, then timed a frame each in turn: a road
+    // timed as one block after the other met other caches, clock speeds and
+    // neighbours on a shared host, and the ratio swung by half between runs.
+    for (int i = 0; i < 10; ++i) {
+      engineFrame();
+      libraryFrame();
+    }
     int engineRead = 0, libraryRead = 0;
-    const auto engineStart = Clock::now();
+    Clock::duration engineTime{}, libraryTime{};
     for (int i = 0; i < kFrames; ++i) {
-      engine->decoding = true;
-      engine->captureOutputDidOutputSampleBuffer(*frame);
-      platform::RunLoop::main().runUntilIdle();
-      engineRead += engine->decoding ? 0 : 1;
+      const auto t0 = Clock::now();
+      engineRead += engineFrame();
+      const auto t1 = Clock::now();
+      libraryRead += libraryFrame();
+      const auto t2 = Clock::now();
+      engineTime += t1 - t0;
+      libraryTime += t2 - t1;
     }
-    const double engineSeconds = std::chrono::duration<double>(Clock::now() - engineStart).count();
-    const auto libraryStart = Clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-      ZXing::ImageView view(window.data(), rw, rh, ZXing::ImageFormat::BGRX);
-      auto results = ZXing::ReadBarcodes(view, hints);
-      libraryRead += !results.empty() && results.front().text() == text;
-    }
-    const double librarySeconds = std::chrono::duration<double>(Clock::now() - libraryStart).count();
+    const double engineSeconds = std::chrono::duration<double>(engineTime).count();
+    const double librarySeconds = std::chrono::duration<double>(libraryTime).count();
     state.counters["engine_read"] = engineRead;
     state.counters["library_read"] = libraryRead;
     state.counters["ratio"] = engineSeconds / librarySeconds;

@@ -1,6 +1,7 @@
 // The capture engine fed by the stand-in camera: which part of a frame it
 // reads, one result per appearance, the delegate's timing, the camera's
 // modes and torch; the reader registry and the still-picture decoder.
+#include <ZXing/ImageView.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -239,6 +240,42 @@ TEST(StillPicture, DecodesAWholePictureWithTheReaderOfItsFormat) {
   }
   loop.runUntilIdle();
   EXPECT_EQ(heard.texts.size(), 1u);
+}
+
+// The readers see one code whatever the layout of the picture's pixels:
+// colour in either channel order, luminance already, and a view turned a
+// quarter (rows running backwards); each finds the three finder centres too.
+TEST(FormatReaders, EveryPixelLayoutReadsTheSameCodeAndItsFinderCentres) {
+  auto image = scantest::frameWithCode(260, 220, "layout 布局", 130, 110, 150, 6);
+  const std::vector<uint8_t>& rgba = image->rgba();
+  std::vector<uint8_t> bgra(rgba.size()), grey(rgba.size() / 4);
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    // A dark red code on a pale yellow ground: only a weighted luminance
+    // keeps the two apart as the reader's own conversion would.
+    const bool dark = rgba[i] < 128;
+    const uint8_t r = dark ? 150 : 255, g = dark ? 20 : 250, b = dark ? 10 : 170;
+    bgra[i] = b, bgra[i + 1] = g, bgra[i + 2] = r, bgra[i + 3] = 255;
+    grey[i / 4] = rgba[i];
+  }
+  std::vector<uint8_t> rgbx(bgra.size());
+  for (size_t i = 0; i < bgra.size(); i += 4) rgbx[i] = bgra[i + 2], rgbx[i + 1] = bgra[i + 1], rgbx[i + 2] = bgra[i], rgbx[i + 3] = 255;
+  const std::vector<FormatReaderPtr> readers{FormatReaderManager::readerWithClassName("QRCodeReader")};
+  struct Case {
+    const char* name;
+    ZXing::ImageView view;
+  } cases[] = {
+      {"BGRX", ZXing::ImageView(bgra.data(), 260, 220, ZXing::ImageFormat::BGRX)},
+      {"RGBX", ZXing::ImageView(rgbx.data(), 260, 220, ZXing::ImageFormat::RGBX)},
+      {"luminance", ZXing::ImageView(grey.data(), 260, 220, ZXing::ImageFormat::Lum)},
+      {"turned", ZXing::ImageView(bgra.data(), 260, 220, ZXing::ImageFormat::BGRX).rotated(90)},
+      {"cut out", ZXing::ImageView(bgra.data(), 260, 220, ZXing::ImageFormat::BGRX).cropped(30, 10, 200, 200)},
+  };
+  for (const auto& c : cases) {
+    const ScanDecodeResult result = hybrid::decodeWithReaders(readers, c.view);
+    EXPECT_TRUE(result.decoded) << c.name;
+    EXPECT_EQ(result.text, "layout 布局") << c.name;
+    EXPECT_EQ(result.possiblePoints.size(), 3u) << c.name;
+  }
 }
 
 TEST(CameraFeed, AFolderGivesOneFramePerTickInNameOrderEachPictureHeldBeforeTheCamera) {
