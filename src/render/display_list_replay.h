@@ -2,8 +2,6 @@
 // the view's own coordinates.
 #pragma once
 
-#include <cairo.h>
-
 #include <cmath>
 
 #include "render/painting.h"

@@ -1,6 +1,5 @@
 #include "render/fonts.h"
-
-#include <pango/pangocairo.h>
+#include "render/graphics_library.h"
 
 #include <cstring>
 

@@ -3,12 +3,12 @@
 // (no hinting, unrounded glyph positions, no kerning or ligatures).
 #pragma once
 
-#include <pango/pango.h>
 
 #include <memory>
 #include <mutex>
 
 #include "platform/ui/font.h"
+#include "render/graphics_library.h"
 
 namespace render {
 

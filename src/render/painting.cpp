@@ -1,7 +1,5 @@
 #include "render/painting.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "platform/ui/utf16.h"
 #include "render/fonts.h"
+#include "render/graphics_library.h"
 
 namespace render {
 

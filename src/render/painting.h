@@ -3,8 +3,6 @@
 // caps) and text lines as the text measurer laid them out.
 #pragma once
 
-#include <cairo.h>
-#include <pango/pango.h>
 
 #include <map>
 #include <string_view>
@@ -15,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/view.h"
+#include "render/graphics_library.h"
 
 namespace render {
 

@@ -1,14 +1,12 @@
 #include "render/pango_text_measurer.h"
 
-#include <hb.h>
-#include <pango/pangocairo.h>
-
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "platform/ui/utf16.h"
 #include "render/fonts.h"
+#include "render/graphics_library.h"
 
 namespace render {
 

@@ -1,7 +1,5 @@
 #include "render/screen_picture.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <memory>
 
@@ -12,6 +10,7 @@
 #include "render/fonts.h"
 #include "render/pango_text_measurer.h"
 #include "render/view_renderer.h"
+#include "render/graphics_library.h"
 
 namespace render {
 

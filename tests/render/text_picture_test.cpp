@@ -8,6 +8,7 @@
 #include "platform/ui/ui_fixture.h"
 #include "platform/ui/utf16.h"
 #include "render/fonts.h"
+#include "render/graphics_library.h"
 #include "render/pango_text_measurer.h"
 #include "render/picture_support.h"
 
@@ -57,6 +58,15 @@ TEST(PangoTextMeasurer, EachAdvanceIsTheWidthTheDrawingLaysOut) {
   }
   g_object_unref(layout);
   g_object_unref(context);
+}
+
+// The drawing libraries load on the first call; a function they lack is a
+// broken installation, said plainly before the program ends.
+TEST(GraphicsLibraries, LoadOnTheFirstCallAndAMissingFunctionIsNamed) {
+  std::string error;
+  ASSERT_TRUE(render::graphicsLibrariesLoaded(&error)) << error;
+  EXPECT_NE(render::graphicsFunction("pango_layout_new"), nullptr);
+  EXPECT_DEATH(render::graphicsFunction("cairo_no_such_function"), "graphics libraries have no cairo_no_such_function");
 }
 
 namespace {
