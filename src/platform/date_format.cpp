@@ -1,6 +1,9 @@
 #include "platform/date_format.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <unicode/calendar.h>
 #include <unicode/smpdtfmt.h>
@@ -17,15 +20,44 @@ std::unique_ptr<icu::TimeZone> zoneFor(const std::string& id) {
       icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
 }
 
-std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern,
-                                                 const std::string& locale,
-                                                 const std::string& timeZone) {
+std::unique_ptr<icu::SimpleDateFormat> newFormatter(const std::string& pattern, const std::string& locale,
+                                                    const std::string& timeZone) {
   UErrorCode status = U_ZERO_ERROR;
   auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern),
                                                    icu::Locale(locale.c_str()), status);
   if (U_FAILURE(status)) return nullptr;
   f->adoptTimeZone(zoneFor(timeZone).release());
   return f;
+}
+
+// Making a formatter loads the locale's symbols and the zone's rules, far
+// more than a date's formatting costs, and a list formats a date per row:
+// each thread keeps the formatters it used last (a formatter is not safe
+// to share between threads). The device's zone is the TZ setting of the
+// moment, so a formatter of the device's zone is kept under it.
+icu::SimpleDateFormat* formatter(const std::string& pattern, const std::string& locale, const std::string& timeZone) {
+  struct Kept {
+    std::string pattern, locale, zone;
+    std::unique_ptr<icu::SimpleDateFormat> format;
+  };
+  constexpr size_t kKept = 16;
+  thread_local std::vector<Kept> kept;
+  std::string zone = timeZone;
+  if (zone.empty()) {
+    const char* tz = std::getenv("TZ");
+    zone = std::string("device:") + (tz ? tz : "");
+  }
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].pattern == pattern && kept[i].locale == locale && kept[i].zone == zone) {
+      if (i != 0) std::rotate(kept.begin(), kept.begin() + static_cast<long>(i), kept.begin() + static_cast<long>(i) + 1);
+      return kept.front().format.get();
+    }
+  }
+  auto made = newFormatter(pattern, locale, timeZone);
+  if (!made) return nullptr;
+  if (kept.size() == kKept) kept.pop_back();
+  kept.insert(kept.begin(), Kept{pattern, locale, zone, std::move(made)});
+  return kept.front().format.get();
 }
 
 std::unique_ptr<icu::Calendar> calendar(int64_t millis, const std::string& timeZone) {
@@ -41,7 +73,7 @@ std::unique_ptr<icu::Calendar> calendar(int64_t millis, const std::string& timeZ
 
 std::string formatDate(int64_t millis, const std::string& pattern, const std::string& locale,
                        const std::string& timeZone) {
-  auto f = formatter(pattern, locale, timeZone);
+  icu::SimpleDateFormat* f = formatter(pattern, locale, timeZone);
   if (!f) return {};
   icu::UnicodeString out;
   f->format(static_cast<UDate>(millis), out);
@@ -52,7 +84,7 @@ std::string formatDate(int64_t millis, const std::string& pattern, const std::st
 
 std::optional<int64_t> parseDate(const std::string& text, const std::string& pattern,
                                  const std::string& locale, const std::string& timeZone) {
-  auto f = formatter(pattern, locale, timeZone);
+  icu::SimpleDateFormat* f = formatter(pattern, locale, timeZone);
   if (!f) return std::nullopt;
   f->setLenient(false);
   UErrorCode status = U_ZERO_ERROR;

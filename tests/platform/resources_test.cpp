@@ -1,11 +1,15 @@
 // .strings tables, the bundle, dates and deployment settings.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "platform/bundle.h"
 #include "platform/date_format.h"
 #include "platform/deployment_settings.h"
 #include "platform/strings_file.h"
 #include "support/test_support.h"
+#include "support/time_zone.h"
 
 using testsupport::TempDir;
 
@@ -82,6 +86,35 @@ TEST(DateFormatTest, CalendarYearNotWeekYearAtTheTurnOfTheYear) {
   const int64_t t = 1798416000000LL;  // 2026-12-28 00:00 Shanghai
   EXPECT_EQ(platform::formatDate(t, "yyyy-MM-dd", "zh_CN", "Asia/Shanghai"), "2026-12-28");
   EXPECT_EQ(platform::calendarFields(t, "Asia/Shanghai").year, 2026);
+}
+
+// Formatters are kept between calls: one of the device's zone follows the
+// zone set since, a parse after a format of the same pattern is still
+// strict, and threads formatting at once each get their own dates right.
+TEST(DateFormatTest, KeptFormattersFollowTheDeviceZoneAndServeThreadsApart) {
+  const int64_t t = 1772382600000;  // 2026-03-01 16:30 UTC
+  {
+    testsupport::ScopedTimeZone zone("UTC");
+    EXPECT_EQ(platform::formatDate(t, "HH:mm", "en_US", ""), "16:30");
+    zone.set("Asia/Shanghai");
+    EXPECT_EQ(platform::formatDate(t, "HH:mm", "en_US", ""), "00:30");
+    zone.set("UTC");
+    EXPECT_EQ(platform::formatDate(t, "HH:mm", "en_US", ""), "16:30");
+  }
+  EXPECT_EQ(platform::formatDate(t, "yyyy-MM-dd", "zh_CN", "Asia/Shanghai"), "2026-03-02");
+  EXPECT_FALSE(platform::parseDate("2026-02-30", "yyyy-MM-dd", "zh_CN", "Asia/Shanghai"));
+  EXPECT_EQ(platform::formatDate(t, "yyyy-MM-dd", "zh_CN", "Asia/Shanghai"), "2026-03-02");
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      const std::string zone = i % 2 ? "UTC" : "Asia/Shanghai";
+      const std::string want = i % 2 ? "2026-03-01 16:30" : "2026-03-02 00:30";
+      for (int n = 0; n < 200; ++n) wrong[i] += platform::formatDate(t, "yyyy-MM-dd HH:mm", "en_US", zone) != want;
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(DeploymentSettingsTest, ShippedFileLoadsAndDescribeHidesSecrets) {
