@@ -1,55 +1,23 @@
 // The drawing and text libraries (cairo, pango and what they stand on) are
 // loaded when the first picture is drawn or the first text measured, not
-// when the program starts: a run that shows no screen (--once) never maps
-// them, nor the two dozen libraries they pull in after them.
-//
-// Every function of theirs that this library calls is named below, in
-// namespace render, by an object that stands for it: a call inside the
-// namespace finds the object before the library's own declaration, and the
-// object looks the function up once, on its first call. The declarations
-// give each object its function's exact type.
+// when the program starts (platform/lazy_library.h). Every function of
+// theirs that this library calls is named below, in namespace render.
 #pragma once
 
 #include <cairo.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
 
-#include <atomic>
-#include <string>
+#include "platform/lazy_library.h"
 
 namespace render {
 
-// Loads the libraries once; false with the loader's reason when one is
-// missing. The entry points check it before they draw or measure.
-bool graphicsLibrariesLoaded(std::string* error = nullptr);
+// cairo, pango and the libraries of theirs that this library calls, as the
+// build found them.
+const platform::LazyLibrary& graphicsLibraries();
 
-// The address of the named function in the loaded libraries. A function
-// asked for without the libraries, or missing from them, is a broken
-// installation: it is reported and the program ends.
-void* graphicsFunction(const char* name);
-
-template <class F>
-class GraphicsFunction;
-
-template <class R, class... A>
-class GraphicsFunction<R (*)(A...)> {
- public:
-  constexpr explicit GraphicsFunction(const char* name) : name_(name) {}
-  R operator()(A... args) const {
-    auto* fn = fn_.load(std::memory_order_acquire);
-    if (!fn) [[unlikely]] {
-      fn = reinterpret_cast<R (*)(A...)>(graphicsFunction(name_));
-      fn_.store(fn, std::memory_order_release);
-    }
-    return fn(args...);
-  }
-
- private:
-  const char* name_;
-  mutable std::atomic<R (*)(A...)> fn_{nullptr};
-};
-
-#define ORVIX_GRAPHICS_FUNCTION(name) inline const GraphicsFunction<decltype(&::name)> name{#name};
+#define ORVIX_GRAPHICS_FUNCTION(name) \
+  inline const platform::LazyFunction<decltype(&::name)> name{graphicsLibraries, #name};
 
 // cairo
 ORVIX_GRAPHICS_FUNCTION(cairo_arc)

@@ -35,6 +35,7 @@ cairo_surface_t* newPictureSurface(Size size, double scale) {
 
 ImagePtr drawWindow(Window& window, const PictureOptions& options) {
   double scale = options.scale > 0 ? options.scale : 1;
+  if (!graphicsLibraries().loaded()) return nullptr;
   window.layoutIfNeeded();
   cairo_surface_t* surface = newPictureSurface(window.bounds().size, scale);
   if (!surface) return nullptr;
@@ -57,6 +58,7 @@ bool writeWindowPicture(Window& window, const std::filesystem::path& path, std::
     if (error) *error = std::move(why);
     return false;
   };
+  if (std::string why; !graphicsLibraries().loaded(&why)) return fail(why);
   ImagePtr image = drawWindow(window, options);
   if (!image) return fail("cannot make a picture of the window");
   auto png = image->pngData();
@@ -71,7 +73,7 @@ ImagePtr drawViewImage(const View& constView, double scale) {
   View& view = const_cast<View&>(constView);
   if (scale <= 0) scale = 1;
   const Size size = view.bounds().size;
-  if (size.width < 1 || size.height < 1) return nullptr;
+  if (size.width < 1 || size.height < 1 || !graphicsLibraries().loaded()) return nullptr;
   cairo_surface_t* surface = newPictureSurface(size, scale);
   if (!surface) return nullptr;
   cairo_t* cr = cairo_create(surface);
@@ -99,7 +101,7 @@ void installViewImageRenderer() {
 }
 
 bool installPangoTextMeasurer() {
-  if (!fontFamilyInstalled()) return false;
+  if (!graphicsLibraries().loaded() || !fontFamilyInstalled()) return false;
   TextMeasurer::setCurrent(std::make_shared<PangoTextMeasurer>());
   return true;
 }

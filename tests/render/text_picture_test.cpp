@@ -64,9 +64,9 @@ TEST(PangoTextMeasurer, EachAdvanceIsTheWidthTheDrawingLaysOut) {
 // broken installation, said plainly before the program ends.
 TEST(GraphicsLibraries, LoadOnTheFirstCallAndAMissingFunctionIsNamed) {
   std::string error;
-  ASSERT_TRUE(render::graphicsLibrariesLoaded(&error)) << error;
-  EXPECT_NE(render::graphicsFunction("pango_layout_new"), nullptr);
-  EXPECT_DEATH(render::graphicsFunction("cairo_no_such_function"), "graphics libraries have no cairo_no_such_function");
+  ASSERT_TRUE(render::graphicsLibraries().loaded(&error)) << error;
+  EXPECT_NE(render::graphicsLibraries().function("pango_layout_new"), nullptr);
+  EXPECT_DEATH(render::graphicsLibraries().function("cairo_no_such_function"), "graphics libraries have no cairo_no_such_function");
 }
 
 namespace {

@@ -1,14 +1,17 @@
 #include "hybrid/scan/format_reader_manager.h"
 
-#include <ZXing/ReadBarcode.h>
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ImageView.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "hybrid/scan/barcode_library.h"
 #include "hybrid/scan/finder_patterns.h"
 #include "platform/bundle.h"
+#include "platform/debug_log.h"
 
 int QRCodeReader::libraryFormat() const { return static_cast<int>(ZXing::BarcodeFormat::QRCode); }
 int DataMatrixReader::libraryFormat() const { return static_cast<int>(ZXing::BarcodeFormat::DataMatrix); }
@@ -137,14 +140,21 @@ ScanDecodeResult decodeWithReaders(const std::vector<FormatReaderPtr>& readers, 
   // The finder centres the QR reader goes by, found also in a code whose
   // text cannot be read.
   if (formats.testFlag(ZXing::BarcodeFormat::QRCode)) out.possiblePoints = findFinderPatternCentres(picture);
-  ZXing::Result result = ZXing::ReadBarcode(picture, hints);
-  if (!result.isValid()) {
+  OrvixBarcodeRead read;
+  if (!readBarcode(picture, hints, read)) {
+    platform::debugLog("barcode reader: %s", read.text.c_str());
+    out.reason = barcodeDetectionFailureReason();
+    return out;
+  }
+  if (!read.valid) {
     out.reason = barcodeDetectionFailureReason();
     return out;
   }
   out.decoded = true;
-  out.text = result.text();
-  for (const auto& p : result.position()) out.points.push_back(platform::ui::Point{double(p.x), double(p.y)});
+  out.text = std::move(read.text);
+  for (size_t i = 0; i < 4; ++i) {
+    out.points.push_back(platform::ui::Point{double(read.corners[2 * i]), double(read.corners[2 * i + 1])});
+  }
   return out;
 }
 

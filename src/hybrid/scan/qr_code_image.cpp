@@ -4,8 +4,9 @@
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
 
-#include <exception>
+#include <string>
 
+#include "hybrid/scan/barcode_library.h"
 #include "platform/debug_log.h"
 
 namespace hybrid {
@@ -13,15 +14,13 @@ namespace hybrid {
 platform::ui::ImagePtr qrCodeImage(const std::string& text, int side) {
   if (text.empty() || side < 1 || side > kMaxQRCodeSidePixels) return nullptr;
   ZXing::BitMatrix matrix;
-  try {
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setEncoding(ZXing::CharacterSet::UTF8).setEccLevel(0);
-    // The writer scales the modules to whole pixels and centres them with
-    // the quiet zone; a side too small for the modules yields the code's
-    // own size, which is then sampled down to the side.
-    matrix = writer.encode(text, side, side);
-  } catch (const std::exception& e) {
-    platform::debugLog("qr code: cannot encode %zu bytes: %s", text.size(), e.what());
+  ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+  writer.setEncoding(ZXing::CharacterSet::UTF8).setEccLevel(0);
+  // The writer scales the modules to whole pixels and centres them with
+  // the quiet zone; a side too small for the modules yields the code's own
+  // size, which is then sampled down to the side.
+  if (std::string error; !encodeBarcode(writer, text, side, side, matrix, error)) {
+    platform::debugLog("qr code: cannot encode %zu bytes: %s", text.size(), error.c_str());
     return nullptr;
   }
   const int mw = matrix.width(), mh = matrix.height();
