@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <utility>
+
 #include "NetWorks/cache/portal_store.h"
 #include "support/test_support.h"
 
@@ -42,3 +45,48 @@ TEST(PortalStoreDamage, ANullTableVersionRebuildsTheTable) {
 }
 
 }  // namespace
+
+// A row's write count moves on every road that can change its values and on
+// none that only reads them; taking another row's values moves past both.
+TEST(RowValues, EveryWriteMovesTheCountAndReadsLeaveIt) {
+  networks::RowValues v;
+  v = {{"a", 1}, {"b", "x"}};
+  const struct {
+    const char* what;
+    std::function<void(networks::RowValues&)> use;
+    bool writes;
+  } uses[] = {
+      {"subscript", [](networks::RowValues& r) { r["a"] = 2; }, true},
+      {"whole values", [](networks::RowValues& r) { r = nlohmann::json{{"a", 3}}; }, true},
+      {"edit", [](networks::RowValues& r) { r.edit().erase("a"); }, true},
+      {"find", [](networks::RowValues& r) { (void)r.find("a"); }, false},
+      {"const subscript", [](networks::RowValues& r) { (void)std::as_const(r)["missing"]; }, false},
+      {"json", [](networks::RowValues& r) { (void)r.json().dump(); }, false},
+  };
+  for (const auto& u : uses) {
+    const uint64_t before = v.revision();
+    u.use(v);
+    EXPECT_EQ(v.revision() != before, u.writes) << u.what;
+  }
+  EXPECT_TRUE(std::as_const(v)["missing"].is_null());
+  EXPECT_FALSE(v.contains("missing"));  // reading a missing key adds none
+
+  networks::RowValues busy;
+  for (int i = 0; i < 5; ++i) busy["n"] = i;
+  networks::RowValues fresh;
+  fresh = busy;
+  EXPECT_GT(fresh.revision(), busy.revision());
+  busy = fresh;
+  EXPECT_GT(busy.revision(), fresh.revision());
+  EXPECT_EQ(busy.json(), fresh.json());
+}
+
+TEST(RowValues, TurnedIntoJsonTheyAreTheirObject) {
+  networks::RowValues v;
+  v = {{"uid", "t1"}, {"n", 2}};
+  nlohmann::json query = nlohmann::json::object();
+  query["row"] = v;
+  const nlohmann::json copy = v;
+  const nlohmann::json& seen = v;
+  for (const nlohmann::json* j : {static_cast<const nlohmann::json*>(&query["row"]), &copy, &seen}) EXPECT_EQ(*j, v.json());
+}

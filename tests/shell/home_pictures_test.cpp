@@ -110,7 +110,10 @@ TEST_F(HomePictures, FailedBackgroundsFallBackToTheCachedRowAndBadPicturesClearT
   } unusable[] = {{"/pics/missing.png"}, {"/pics/not-a-picture.png"}};
   for (const Case& c : unusable) {
     platform::UserDefaults::standard().setString("UKey_IsHaveAppHomeBgImage", "1");
-    m.downLoadAppHomeImageWith(std::make_shared<networks::ManagedObject>(networks::ManagedObject{"HomeImageEntity", 0, {{"imageurl", url(c.path)}}}));
+    auto row = std::make_shared<networks::ManagedObject>();
+    row->entity = "HomeImageEntity";
+    row->values = {{"imageurl", url(c.path)}};
+    m.downLoadAppHomeImageWith(row);
     ASSERT_TRUE(pumpUntil([] { return pref("UKey_IsHaveAppHomeBgImage") == "0"; })) << c.path;
   }
   EXPECT_EQ(changes_, 2);

@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NetWorks/cache/row_values.h"
+
 struct sqlite3;
 
 namespace networks {
@@ -38,10 +40,25 @@ struct EntityDescription {
   std::vector<std::vector<std::string>> indexes = {};
 };
 
+// What a list works out from one row to place it (the list's own
+// numbers), kept with the row: valid while `revision` is the values' count
+// and `owner` the list's own tag. Only the main thread reads or writes it.
+struct RowFacts {
+  const void* owner = nullptr;
+  uint64_t revision = 0;
+  int64_t numbers[2] = {};
+  uint32_t flags = 0;
+
+  bool validFor(const void* tag, const RowValues& values) const {
+    return owner == tag && revision == values.revision();
+  }
+};
+
 struct ManagedObject {
   std::string entity;
   int64_t objectID = 0;  // 0 until inserted
-  nlohmann::json values = nlohmann::json::object();
+  RowValues values;
+  mutable RowFacts facts;
 
   nlohmann::json valueForKey(const std::string& key) const;
 };

@@ -110,6 +110,36 @@ class DayIntervals {
   std::vector<std::pair<uint64_t, uint64_t>> starts_;
 };
 
+// Where the board puts one row, worked out once per version of its values
+// and kept with the row (RowFacts): a list regrouped on every page it
+// receives reads each row's few kept numbers, not its values.
+struct Placement {
+  enum Kind : uint32_t { kCompleted = 1, kOverdue, kUndated, kDay };
+  Kind kind;
+  int64_t days;       // kOverdue: the day count
+  uint64_t dayStart;  // kDay: the due day's 00:00
+};
+
+// The kept facts' tag: its address tells the board's facts from another list's.
+constexpr char kBoardFacts = 0;
+
+Placement placementOf(const networks::ManagedObject& row, DayIntervals& days) {
+  networks::RowFacts& facts = row.facts;
+  if (facts.validFor(&kBoardFacts, row.values)) {
+    return {static_cast<Placement::Kind>(facts.flags), facts.numbers[0], static_cast<uint64_t>(facts.numbers[1])};
+  }
+  Placement p{Placement::kUndated, 0, 0};
+  if (isCompleted(row)) {
+    p.kind = Placement::kCompleted;
+  } else if (const int64_t d = daysOf(row); d < 0) {
+    p = {Placement::kOverdue, d, 0};
+  } else if (const std::optional<uint64_t> due = dueMillis(row)) {
+    p = {Placement::kDay, 0, days.dayStartOf(*due)};
+  }
+  facts = {&kBoardFacts, row.values.revision(), {p.days, static_cast<int64_t>(p.dayStart)}, p.kind};
+  return p;
+}
+
 }  // namespace
 
 TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
@@ -121,26 +151,32 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   // The group of each due day met so far (map values keep their place).
   std::unordered_map<uint64_t, std::vector<networks::ObjectPtr>*> byDay;
   std::vector<networks::ObjectPtr>* undated = nullptr;
-  for (const auto& row : rows) {
+  std::vector<networks::ObjectPtr>* completed = nullptr;
+  constexpr size_t kAhead = 8;  // rows lie apart in memory: ask for them early
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i + kAhead < rows.size() && rows[i + kAhead]) __builtin_prefetch(rows[i + kAhead].get());
+    const networks::ObjectPtr& row = rows[i];
     if (!row) continue;
-    if (isCompleted(*row)) {
-      g.data[kCompletedGroupKey].push_back(row);
-      continue;
+    const Placement p = placementOf(*row, days);
+    switch (p.kind) {
+      case Placement::kCompleted:
+        if (!completed) completed = &g.data[kCompletedGroupKey];
+        completed->push_back(row);
+        break;
+      case Placement::kOverdue:
+        late.emplace_back(p.days, row);
+        break;
+      case Placement::kUndated:
+        if (!undated) undated = &g.data[dueDayKey("")];
+        undated->push_back(row);
+        break;
+      case Placement::kDay: {
+        auto [it, added] = byDay.try_emplace(p.dayStart, nullptr);
+        if (added) it->second = &g.data[std::to_string(p.dayStart)];
+        it->second->push_back(row);
+        break;
+      }
     }
-    if (const int64_t d = daysOf(*row); d < 0) {
-      late.emplace_back(d, row);
-      continue;
-    }
-    const std::optional<uint64_t> due = dueMillis(*row);
-    if (!due) {
-      if (!undated) undated = &g.data[dueDayKey("")];
-      undated->push_back(row);
-      continue;
-    }
-    const uint64_t start = days.dayStartOf(*due);
-    auto [it, added] = byDay.try_emplace(start, nullptr);
-    if (added) it->second = &g.data[std::to_string(start)];
-    it->second->push_back(row);
   }
   std::vector<std::pair<uint64_t, std::string>> dayKeys;
   for (const auto& [key, _] : g.data) {

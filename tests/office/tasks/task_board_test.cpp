@@ -3,6 +3,7 @@
 // permission, and the rows with their states, overdue marks and dates
 // (grouped by day in Asia/Shanghai).
 #include <algorithm>
+#include <functional>
 
 #include "NetWorks/providers/disk_cache.h"
 #include "office/tasks/task_board_groups.h"
@@ -568,4 +569,55 @@ TEST(TaskBoardGroups, RowsOfEveryValueKindLandInTheirGroups) {
   size_t placed = 0;
   for (const auto& [key, members] : groups.data) placed += members.size();
   EXPECT_EQ(placed, rows.size() - 1);
+}
+
+// The board keeps each row's place with the row; every way of writing a
+// row's values moves it on the next grouping, and a row that took another's
+// values takes their place too.
+TEST(TaskBoardGroups, ARowWhoseValuesChangeMovesOnTheNextGrouping) {
+  const std::string due = "/Date(" + std::to_string(officetest::kNowMillis + 2 * officetest::kDayMillis) + ")/";
+  auto task = [&](const std::string& uid, const char* state, int days) {
+    auto r = std::make_shared<networks::ManagedObject>();
+    r->values = {{"uid", uid}, {"state", state}, {"days", days}, {"endtime", due}};
+    return r;
+  };
+  auto groupOf = [](const std::vector<networks::ObjectPtr>& rows, const std::string& uid) {
+    const office::TaskGroups groups = office::groupTasks(rows);
+    for (const auto& [key, members] : groups.data) {
+      for (const auto& r : members) {
+        if (office::taskText(*r, "uid") == uid) return key;
+      }
+    }
+    return std::string("-");
+  };
+  const auto a = task("a", "待填报", 2);
+  const auto other = task("o", "待填报", -4);
+  const std::vector<networks::ObjectPtr> rows = {a, other};
+  const std::string day = office::dueDayKey(due);
+  ASSERT_EQ(groupOf(rows, "a"), day);
+  ASSERT_EQ(groupOf(rows, "a"), day);  // from what the row keeps
+
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    std::string group;
+  } writes[] = {
+      {"subscript", [&] { a->values["state"] = "已完成"; }, office::kCompletedGroupKey},
+      {"whole values", [&] { a->values = {{"uid", "a"}, {"state", "待填报"}, {"days", -1}, {"endtime", due}}; }, office::kOverdueGroupKey},
+      {"edit", [&] { a->values.edit()["days"] = 3; }, day},
+      {"erased due time", [&] { a->values.edit().erase("endtime"); }, office::dueDayKey("")},
+  };
+  for (const auto& w : writes) {
+    w.write();
+    EXPECT_EQ(groupOf(rows, "a"), w.group) << w.what;
+  }
+  // Another row's values, places kept with them included: the copy is placed
+  // by what it now holds.
+  ASSERT_EQ(groupOf(rows, "o"), office::kOverdueGroupKey);
+  *a = *task("a", "已完成", 5);
+  EXPECT_EQ(groupOf(rows, "a"), office::kCompletedGroupKey);
+  *a = *other;
+  EXPECT_EQ(office::taskText(*a, "uid"), "o");
+  const office::TaskGroups both = office::groupTasks(rows);
+  EXPECT_EQ(both.data.at(office::kOverdueGroupKey).size(), 2u);
 }
