@@ -54,11 +54,13 @@ struct RowFacts {
   }
 };
 
+// The kept facts and the write count come first: with the shared count
+// in front of them they are what a regrouping reads of each row.
 struct ManagedObject {
+  mutable RowFacts facts;
+  RowValues values;
   std::string entity;
   int64_t objectID = 0;  // 0 until inserted
-  RowValues values;
-  mutable RowFacts facts;
 
   nlohmann::json valueForKey(const std::string& key) const;
 };

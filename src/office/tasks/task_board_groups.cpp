@@ -154,7 +154,12 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   std::vector<networks::ObjectPtr>* completed = nullptr;
   constexpr size_t kAhead = 8;  // rows lie apart in memory: ask for them early
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i + kAhead < rows.size() && rows[i + kAhead]) __builtin_prefetch(rows[i + kAhead].get());
+    if (i + kAhead < rows.size() && rows[i + kAhead]) {
+      // The row's kept facts and the count in front of it may lie on two lines.
+      const networks::ManagedObject* ahead = rows[i + kAhead].get();
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) - 16);
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead->values) + sizeof(uint64_t));
+    }
     const networks::ObjectPtr& row = rows[i];
     if (!row) continue;
     const Placement p = placementOf(*row, days);
