@@ -80,11 +80,10 @@ double openBoard(platform::ui::Window& window) {
 
 // The same with the rows held by the provider already (as after paging
 // through them): the grouping and the table see every row.
-std::vector<networks::ObjectPtr> g_rows;
-double openBoardHolding(platform::ui::Window& window) {
+double openBoardHolding(platform::ui::Window& window, const std::vector<networks::ObjectPtr>& rows) {
   // The provider's list as paging left it: handed over whole, not copied
   // row by row inside the timing.
-  std::vector<networks::ObjectPtr> held = g_rows;
+  std::vector<networks::ObjectPtr> held = rows;
   const auto t0 = Clock::now();
   auto page = std::make_shared<TaskViewController>("vivuruza://TaskViewController", std::nullopt);
   window.setRootViewController(page);
@@ -112,9 +111,8 @@ double measure(platform::ui::Window& window, const std::string& user, int count,
   return fastest(times);
 }
 
-double measureHolding(platform::ui::Window& window, const std::string& user, int count, int runs) {
-  fillCache(user, 0);
-  g_rows.clear();
+std::vector<networks::ObjectPtr> heldRows(int count) {
+  std::vector<networks::ObjectPtr> rows;
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
   for (int i = 0; i < count; ++i) {
@@ -122,12 +120,29 @@ double measureHolding(platform::ui::Window& window, const std::string& user, int
     auto row = std::make_shared<networks::ManagedObject>();
     row->values = {{"uid", "t" + std::to_string(i)}, {"itemname", "任务"}, {"state", i % 9 == 0 ? "已完成" : "待填报"},
                    {"days", days}, {"endtime", "/Date(" + std::to_string(now + days * 86400000LL + i * 1000) + ")/"}};
-    g_rows.push_back(row);
+    rows.push_back(row);
   }
-  openBoardHolding(window);
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) times.push_back(openBoardHolding(window));
-  return fastest(times);
+  return rows;
+}
+
+// Both held lists in turns, each round's two openings a moment apart, so a
+// change in the machine's speed meets both alike. Every timed opening
+// follows the closing of a short board: a long board's closing leaves the
+// allocator work to do, which would otherwise fall on the next opening.
+std::pair<double, double> measureHolding(platform::ui::Window& window, const std::string& user, int shortCount,
+                                         int longCount, int runs) {
+  fillCache(user, 0);
+  const std::vector<networks::ObjectPtr> shortRows = heldRows(shortCount);
+  const std::vector<networks::ObjectPtr> longRows = heldRows(longCount);
+  openBoardHolding(window, longRows);  // warm-up
+  openBoardHolding(window, shortRows);
+  std::vector<double> shortTimes, longTimes;
+  for (int r = 0; r < runs; ++r) {
+    longTimes.push_back(openBoardHolding(window, longRows));
+    openBoardHolding(window, shortRows);
+    shortTimes.push_back(openBoardHolding(window, shortRows));
+  }
+  return {fastest(shortTimes), fastest(longTimes)};
 }
 
 }  // namespace
@@ -158,8 +173,7 @@ int main(int argc, char** argv) {
               o.longList, longUs, o.runs);
   std::printf("ratio %.2f (goal at most 1.30): %s\n", ratio, ratio <= 1.3 ? "met" : "not met");
 
-  const double shortHeld = measureHolding(*window, user, o.shortList, o.runs);
-  const double longHeld = measureHolding(*window, user, o.longList, o.runs);
+  const auto [shortHeld, longHeld] = measureHolding(*window, user, o.shortList, o.longList, o.runs);
   const double heldRatio = longHeld / shortHeld;
   std::printf("task board showing %d rows it holds: %.0f us; %d rows: %.0f us (%zu cells made)\n", o.shortList,
               shortHeld, o.longList, longHeld, g_cellsMade);

@@ -8,10 +8,17 @@ double TableViewDelegate::tableViewHeightForRowAtIndexPath(TableView& t, IndexPa
   return t.rowHeight;
 }
 
-double TableView::Section::height() const {
-  double h = header + footer;
-  for (double r : rows) h += r;
-  return h;
+void TableView::Section::measure() {
+  total = header + footer;
+  for (double r : rows) total += r;
+  rowTops.resize(rows.size());
+  double y = top + header;
+  ascending = true;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    rowTops[r] = y;
+    ascending = ascending && rows[r] >= 0;
+    y += rows[r];
+  }
 }
 
 TableView::TableView(TableViewStyle style) : TableView(Rect(), style) {}
@@ -98,6 +105,7 @@ void TableView::computeGeometry() {
       double rh = delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(*this, IndexPath{s, r}) : rowHeight;
       sec.rows.push_back(rh < 0 ? rowHeight : rh);
     }
+    sec.measure();
     y += sec.height();
     sections_.push_back(std::move(sec));
   }
@@ -133,9 +141,7 @@ Rect TableView::rectForRowAtIndexPath(IndexPath ip) const {
   if (ip.section < 0 || ip.section >= numberOfSections()) return Rect();
   const Section& sec = sections_[ip.section];
   if (ip.row < 0 || ip.row >= static_cast<int>(sec.rows.size())) return Rect();
-  double y = sec.top + sec.header;
-  for (int r = 0; r < ip.row; ++r) y += sec.rows[r];
-  return Rect(0, y, contentWidth(), sec.rows[ip.row]);
+  return Rect(0, sec.rowTops[static_cast<size_t>(ip.row)], contentWidth(), sec.rows[ip.row]);
 }
 
 std::vector<IndexPath> TableView::indexPathsForRowsInRect(Rect rect) const {
@@ -144,12 +150,22 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(Rect rect) const {
     const Section& sec = sections_[s];
     if (sec.top >= rect.maxY()) break;
     if (sec.top + sec.height() <= rect.minY()) continue;
-    double y = sec.top + sec.header;
-    for (int r = 0; r < static_cast<int>(sec.rows.size()); ++r) {
-      double h = sec.rows[r];
+    // Rows whose bottoms lie above the rectangle are skipped in one search
+    // when the tops only grow.
+    int r = 0;
+    if (sec.ascending) {
+      r = static_cast<int>(std::partition_point(sec.rowTops.begin(), sec.rowTops.end(),
+                                                [&](const double& top) {
+                                                  const size_t i = static_cast<size_t>(&top - sec.rowTops.data());
+                                                  return top + sec.rows[i] <= rect.minY();
+                                                }) -
+                           sec.rowTops.begin());
+    }
+    for (; r < static_cast<int>(sec.rows.size()); ++r) {
+      const double y = sec.rowTops[static_cast<size_t>(r)];
+      const double h = sec.rows[static_cast<size_t>(r)];
       if (y >= rect.maxY()) break;
       if (h > 0 && y + h > rect.minY()) out.push_back(IndexPath{s, r});
-      y += h;
     }
   }
   return out;

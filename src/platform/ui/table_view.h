@@ -191,12 +191,19 @@ class TableView : public ScrollView {
   void handlePan(PanGestureRecognizer& pan) override;
 
  private:
+  // One section's geometry, worked out once per reload: a long section's
+  // rectangles are then looked up, not summed again row by row.
   struct Section {
     double top = 0;
     double header = 0;
     double footer = 0;
     std::vector<double> rows;
-    double height() const;
+    std::vector<double> rowTops;  // each row's top, in the table
+    double total = 0;             // header, rows and footer
+    bool ascending = true;        // no row of negative height
+    double height() const { return total; }
+    // Fills rowTops and total from top, header, rows and footer.
+    void measure();
   };
   struct Update {
     std::set<IndexPath> insertedRows, deletedRows, reloadedRows;

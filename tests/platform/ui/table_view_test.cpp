@@ -115,6 +115,40 @@ TEST_F(TableViewTest, ReloadComputesContentHeightAndOnlyVisibleRowsHaveCells) {
   EXPECT_TRUE(table_->visibleCells().empty());
 }
 
+// Long sections of mixed heights, rows of no height among them: the rows a
+// rectangle meets and each row's place are what walking the rows one by
+// one gives, wherever the table is scrolled.
+TEST_F(TableViewTest, RowsInARectAreTheRowsARowByRowWalkMeets) {
+  model_.sections = {rows(700, "a"), rows(0, "e"), rows(1300, "b"), rows(5, "c")};
+  model_.headers = {"A", "", "B", "C"};
+  model_.height = [](IndexPath ip) { return ip.row % 7 == 3 ? 0.0 : 20.0 + (ip.row * 13 + ip.section) % 50; };
+  table_->reloadData();
+  auto walk = [&](Rect rect) {
+    std::vector<IndexPath> out;
+    for (int s = 0; s < table_->numberOfSections(); ++s) {
+      for (int r = 0; r < table_->numberOfRowsInSection(s); ++r) {
+        const Rect row = table_->rectForRowAtIndexPath(IndexPath{s, r});
+        if (row.height() > 0 && row.minY() < rect.maxY() && row.maxY() > rect.minY()) out.push_back(IndexPath{s, r});
+      }
+    }
+    return out;
+  };
+  double expectedTop = 22;  // section A's header
+  for (int r = 0; r < 700; ++r) {
+    ASSERT_EQ(table_->rectForRowAtIndexPath(IndexPath{0, r}).minY(), expectedTop) << r;
+    expectedTop += model_.height(IndexPath{0, r});
+  }
+  const double height = table_->contentSize().height;
+  for (double top : {0.0, 1.0, 22.0, 5000.5, 20000.0, height / 2, height - 300, height - 1, height + 10}) {
+    const Rect rect(0, top, 320, 440);
+    EXPECT_EQ(table_->indexPathsForRowsInRect(rect), walk(rect)) << top;
+  }
+  table_->setContentOffset(Point{0, 30000});
+  std::vector<IndexPath> shown = table_->indexPathsForVisibleRows();
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown, walk(Rect(0, 30000, 320, 440)));
+}
+
 TEST_F(TableViewTest, ScrolledOutCellsAreReusedAsTheSameObjects) {
   model_.sections = {rows(100)};
   table_->reloadData();
