@@ -1,14 +1,15 @@
 #include "Utils/file_helpers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Utils/date_helpers.h"
 #include "Utils/redact.h"
@@ -43,14 +44,24 @@ void appendLine(const fs::path& file, const std::string& line) {
   if (!ec && static_cast<double>(size) / 1024.0 / 1024.0 > utils::kLogLimitMebibytes) {
     fs::remove(file, ec);
   }
-  std::string content;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // The old content followed by a line feed and the line, or the line alone
+  // in an empty log: added at the end in one write instead of the whole
+  // file read and written again for every line, so that a line costs the
+  // same however long the log has grown and two writers lose none of
+  // each other's lines.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;  // errors are ignored
+  struct stat st {};
+  const bool hasContent = ::fstat(fd, &st) == 0 && st.st_size > 0;
+  const std::string added = hasContent ? "\n" + line : line;
+  size_t done = 0;
+  while (done < added.size()) {
+    const ssize_t n = ::write(fd, added.data() + done, added.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
-  content = content.empty() ? line : content + "\n" + line;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << content;
+  ::close(fd);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "Utils/redact.h"
 #include "platform/paths.h"
@@ -62,6 +65,25 @@ TEST_F(FileHelpers, LogStartsOverPastATenthOfAMebibyte) {
   testsupport::writeFile(log, std::string(limit + 1, 'a'));
   LogManage::writeToLog(std::string("alone"));
   EXPECT_EQ(testsupport::readFile(log), "alone");
+}
+
+// Two writers at once: every line of each lands whole, once.
+TEST_F(FileHelpers, TwoWritersAtOnceLoseNoLine) {
+  const fs::path log = platform::Paths::cachesFolder() / "log.txt";
+  LogManage::writeToLog(std::string("start"));
+  auto writer = [](char who) {
+    for (int i = 0; i < 300; ++i) LogManage::writeToLog(std::string(1, who) + std::to_string(i));
+  };
+  std::thread a(writer, 'a'), b(writer, 'b');
+  a.join();
+  b.join();
+  std::istringstream lines(testsupport::readFile(log));
+  std::set<std::string> seen;
+  size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) seen.insert(line);
+  EXPECT_EQ(count, 601u);
+  EXPECT_EQ(seen.size(), 601u);
+  EXPECT_TRUE(seen.count("start") && seen.count("a299") && seen.count("b0"));
 }
 
 TEST_F(FileHelpers, WebServiceLogRedactsSecrets) {
