@@ -57,10 +57,13 @@ networks::FetchedResultsController& DataProvider::fetchedResultsController() {
 
 void DataProvider::clearExpirdData() {
   networks::PortalStore& store = networks::PortalStore::shared();
-  const std::vector<networks::ObjectPtr> rows = store.findAllSortedBy(entityName(), "updatetime", true);
-  if (rows.size() > static_cast<size_t>(networks::kTrimThresholdRows)) {
-    const size_t drop = rows.size() - static_cast<size_t>(networks::kTrimKeepRows);
-    for (size_t i = 0; i < drop; ++i) store.deleteObject(rows[i]);
+  // Counted first: the rows are read only when there are too many.
+  if (store.count(entityName()) > static_cast<size_t>(networks::kTrimThresholdRows)) {
+    const std::vector<networks::ObjectPtr> rows = store.findAllSortedBy(entityName(), "updatetime", true);
+    if (rows.size() > static_cast<size_t>(networks::kTrimThresholdRows)) {
+      const size_t drop = rows.size() - static_cast<size_t>(networks::kTrimKeepRows);
+      for (size_t i = 0; i < drop; ++i) store.deleteObject(rows[i]);
+    }
   }
   store.save();
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Utils/string_helpers.h"
 #include "platform/paths.h"
@@ -335,19 +338,34 @@ std::vector<ObjectPtr> PortalStore::fetch(const FetchRequest& request) {
     bindValue(st.st, index++, request.after->value);
     sqlite3_bind_int64(st.st, index++, request.after->objectID);
   }
+  // Which attribute each column holds, found once for the statement rather
+  // than by name in every row.
+  const int columns = sqlite3_column_count(st.st);
+  int idColumn = -1;
+  std::vector<const Attribute*> attributeOf(static_cast<size_t>(columns), nullptr);
+  for (int col = 0; col < columns; ++col) {
+    const char* raw = sqlite3_column_name(st.st, col);
+    const std::string_view name = raw ? raw : "";
+    if (name == "objectID") {
+      idColumn = col;
+      continue;
+    }
+    auto a = std::find_if(d->attributes.begin(), d->attributes.end(), [&](const Attribute& x) { return x.name == name; });
+    if (a != d->attributes.end()) attributeOf[static_cast<size_t>(col)] = &*a;
+  }
   while (sqlite3_step(st.st) == SQLITE_ROW) {
     auto object = std::make_shared<ManagedObject>();
     object->entity = request.entity;
-    for (int col = 0; col < sqlite3_column_count(st.st); ++col) {
-      const std::string name = sqlite3_column_name(st.st, col);
-      if (name == "objectID") {
+    nlohmann::json& values = object->values.edit();
+    for (int col = 0; col < columns; ++col) {
+      if (col == idColumn) {
         object->objectID = sqlite3_column_int64(st.st, col);
         continue;
       }
-      auto a = std::find_if(d->attributes.begin(), d->attributes.end(), [&](const Attribute& x) { return x.name == name; });
-      if (a == d->attributes.end()) continue;
+      const Attribute* a = attributeOf[static_cast<size_t>(col)];
+      if (!a) continue;
       nlohmann::json v = readValue(st.st, col, a->type);
-      if (!v.is_null()) object->values[name] = std::move(v);
+      if (!v.is_null()) values[a->name] = std::move(v);
     }
     out.push_back(std::move(object));
   }
