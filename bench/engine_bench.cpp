@@ -117,22 +117,6 @@ int main(int argc, char** argv) {
 
   setUp();
   auto packet = samplePacket();
-  if (getenv("SWEEP")) {
-    std::vector<uint8_t> big(engine::kMaxFrameBytes + 8192), out2(3000);
-    RawAes aes2;
-    auto padded2 = packet;
-    padded2.resize((padded2.size() + 15) / 16 * 16, 0);
-    std::vector<uint8_t> tmp2(padded2.size() + 16), back2(padded2.size() + 16);
-    for (int k = 0; k < 4096; k += 256) {
-      double eb = 1e9, rb = 1e9;
-      for (int round = 0; round < 300; ++round) {
-        eb = std::min(eb, batchSeconds([&] { engineRoundTrip(packet, big.data() + k, out2.data()); }));
-        rb = std::min(rb, batchSeconds([&] { aes2.roundTrip(padded2.data(), padded2.size(), tmp2.data(), back2.data()); }));
-      }
-      printf("offset %4d: engine %.1f ns raw %.1f ns ratio %.3f\n", k, eb / kBatchCalls * 1e9, rb / kBatchCalls * 1e9, rb / eb);
-    }
-    return 0;
-  }
   std::vector<uint8_t> frame(engine::kMaxFrameBytes), out(3000);
   RawAes aes;
   auto padded = packet;
