@@ -476,16 +476,18 @@ TEST_F(Details, AMembersNewAvatarRebuildsTheGridAndTheOpenerReloads) {
   auto screen = openGroup(kGroup);
   ASSERT_FALSE(screen->isFresh());
   ASSERT_FALSE(screen->iconButtons().empty());
-  const auto* firstIcon = screen->iconButtons().front().get();
+  // Held, so that a rebuilt grid's first button cannot be made where this
+  // one was and compare equal.
+  const auto firstIcon = screen->iconButtons().front();
   // Someone who is not a member: nothing changes.
   session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 16, {{"emp_id", "99999"}, {"emp_logo", "0"}});
   settle();
   EXPECT_FALSE(screen->isFresh());
-  EXPECT_EQ(screen->iconButtons().front().get(), firstIcon);
+  EXPECT_EQ(screen->iconButtons().front(), firstIcon);
   session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 16, {{"emp_id", "1002"}, {"emp_logo", "0"}});
   settle();
   EXPECT_TRUE(screen->isFresh());
-  EXPECT_NE(screen->iconButtons().front().get(), firstIcon);
+  EXPECT_NE(screen->iconButtons().front(), firstIcon);
 }
 
 }  // namespace
