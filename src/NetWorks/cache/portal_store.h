@@ -54,8 +54,8 @@ struct RowFacts {
   }
 };
 
-// The kept facts and the write count come first: with the shared count
-// in front of them they are what a regrouping reads of each row.
+// The kept facts and the write count come first: they are all a
+// regrouping reads of each row, and lie together.
 struct ManagedObject {
   mutable RowFacts facts;
   RowValues values;

@@ -1,6 +1,7 @@
 #include "office/tasks/task_board_groups.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -142,47 +143,151 @@ Placement placementOf(const networks::ManagedObject& row, DayIntervals& days) {
 
 }  // namespace
 
+namespace {
+
+// Numbers to small slot numbers, in the order first met. A list has few
+// due days and few overdue day counts: a number is found in a small table
+// probed in turn (no node walk nor division by a bucket count); past half
+// of the table the rest go to a hash map.
+template <uint64_t kUnit>
+class KeySlots {
+ public:
+  KeySlots() { table_.fill(kEmpty); }
+
+  uint32_t slotOf(uint64_t key) {
+    size_t at = (key / kUnit) & (kTableSize - 1);
+    for (;; at = (at + 1) & (kTableSize - 1)) {
+      const uint32_t slot = table_[at];
+      if (slot == kEmpty) break;
+      if (keys_[slot] == key) return slot;
+    }
+    if (keys_.size() < kTableSize / 2) {
+      table_[at] = add(key);
+      return table_[at];
+    }
+    const auto [it, added] = overflow_.try_emplace(key, 0);
+    if (added) it->second = add(key);
+    return it->second;
+  }
+
+  void count(uint32_t slot) { ++counts_[slot]; }
+  uint32_t size() const { return static_cast<uint32_t>(keys_.size()); }
+  uint32_t countOf(uint32_t slot) const { return counts_[slot]; }
+  uint64_t keyOf(uint32_t slot) const { return keys_[slot]; }
+
+ private:
+  static constexpr size_t kTableSize = 256;
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  uint32_t add(uint64_t key) {
+    keys_.push_back(key);
+    counts_.push_back(0);
+    return static_cast<uint32_t>(keys_.size() - 1);
+  }
+
+  std::array<uint32_t, kTableSize> table_;
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> counts_;
+  std::unordered_map<uint64_t, uint32_t> overflow_;
+};
+
+// Where a row goes, as pass one leaves it for pass two.
+constexpr uint32_t kNoGroup = UINT32_MAX;
+constexpr uint32_t kCompletedSlot = 0;
+constexpr uint32_t kUndatedSlot = 1;
+constexpr uint32_t kFirstDaySlot = 2;
+constexpr uint32_t kLateBit = 0x80000000u;  // overdue, by its day count's slot
+
+}  // namespace
+
+networks::ObjectPtr rowIn(const std::vector<networks::ObjectPtr>& rows, const TaskRowRef& ref) {
+  if (!ref.row) return nullptr;
+  if (ref.index < rows.size() && rows[ref.index].get() == ref.row) return rows[ref.index];
+  const auto it = std::find_if(rows.begin(), rows.end(), [&](const networks::ObjectPtr& r) { return r.get() == ref.row; });
+  return it == rows.end() ? nullptr : *it;
+}
+
 TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   TaskGroups g;
   DayIntervals days;
-  std::vector<networks::ObjectPtr>& overdue = g.data[kOverdueGroupKey];
-  // Overdue rows with their day counts, sorted once all are in.
-  std::vector<std::pair<int64_t, networks::ObjectPtr>> late;
-  // The group of each due day met so far (map values keep their place).
-  std::unordered_map<uint64_t, std::vector<networks::ObjectPtr>*> byDay;
-  std::vector<networks::ObjectPtr>* undated = nullptr;
-  std::vector<networks::ObjectPtr>* completed = nullptr;
-  constexpr size_t kAhead = 8;  // rows lie apart in memory: ask for them early
+  KeySlots<86400000> dueDays;  // the due days' 00:00
+  KeySlots<1> lateDays;        // the overdue rows' day counts
+  uint32_t completed = 0, undated = 0;
+  // First each row's group (pass one reads the rows), with the groups'
+  // sizes; then every group is filled once at its final size.
+  std::vector<uint32_t> groupOf(rows.size(), kNoGroup);
+  // Rows lie apart in memory, mostly out of the cache after the rest of the
+  // page's work: each is asked for well before it is read.
+  constexpr size_t kAhead = 32;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i + kAhead < rows.size() && rows[i + kAhead]) {
-      // The row's kept facts and the count in front of it may lie on two lines.
+      // The row's kept facts and the count after them may lie on two lines.
       const networks::ManagedObject* ahead = rows[i + kAhead].get();
-      __builtin_prefetch(reinterpret_cast<const char*>(ahead) - 16);
-      __builtin_prefetch(reinterpret_cast<const char*>(&ahead->values) + sizeof(uint64_t));
+      __builtin_prefetch(&ahead->facts);
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead->values) + sizeof(uint64_t) - 1);
     }
-    const networks::ObjectPtr& row = rows[i];
-    if (!row) continue;
-    const Placement p = placementOf(*row, days);
+    if (!rows[i]) continue;
+    const Placement p = placementOf(*rows[i], days);
+    uint32_t slot = kNoGroup;
     switch (p.kind) {
       case Placement::kCompleted:
-        if (!completed) completed = &g.data[kCompletedGroupKey];
-        completed->push_back(row);
-        break;
-      case Placement::kOverdue:
-        late.emplace_back(p.days, row);
+        slot = kCompletedSlot;
+        ++completed;
         break;
       case Placement::kUndated:
-        if (!undated) undated = &g.data[dueDayKey("")];
-        undated->push_back(row);
+        slot = kUndatedSlot;
+        ++undated;
         break;
-      case Placement::kDay: {
-        auto [it, added] = byDay.try_emplace(p.dayStart, nullptr);
-        if (added) it->second = &g.data[std::to_string(p.dayStart)];
-        it->second->push_back(row);
+      case Placement::kDay:
+        slot = dueDays.slotOf(p.dayStart);
+        dueDays.count(slot);
+        slot += kFirstDaySlot;
         break;
-      }
+      case Placement::kOverdue:
+        slot = lateDays.slotOf(static_cast<uint64_t>(p.days));
+        lateDays.count(slot);
+        slot |= kLateBit;
+        break;
+    }
+    groupOf[i] = slot;
+  }
+
+  // The groups by slot; the overdue group holds the day counts' runs one
+  // after another, the most overdue first (each run in the list's order).
+  std::vector<TaskRowRef>& overdue = g.data[kOverdueGroupKey];
+  std::vector<std::vector<TaskRowRef>*> groups(kFirstDaySlot + dueDays.size(), nullptr);
+  auto open = [&](uint32_t slot, std::string key, uint32_t count) {
+    if (count == 0) return;
+    std::vector<TaskRowRef>& group = g.data[key];
+    group.reserve(group.size() + count);
+    groups[slot] = &group;
+  };
+  open(kCompletedSlot, kCompletedGroupKey, completed);
+  open(kUndatedSlot, dueDayKey(""), undated);
+  for (uint32_t d = 0; d < dueDays.size(); ++d) {
+    open(kFirstDaySlot + d, std::to_string(dueDays.keyOf(d)), dueDays.countOf(d));
+  }
+  std::vector<std::pair<int64_t, uint32_t>> lateOrder;  // day count, slot
+  for (uint32_t l = 0; l < lateDays.size(); ++l) lateOrder.emplace_back(static_cast<int64_t>(lateDays.keyOf(l)), l);
+  std::sort(lateOrder.begin(), lateOrder.end());
+  std::vector<size_t> lateNext(lateDays.size());
+  size_t lateTotal = 0;
+  for (const auto& [_, l] : lateOrder) {
+    lateNext[l] = lateTotal;
+    lateTotal += lateDays.countOf(l);
+  }
+  overdue.resize(lateTotal);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const uint32_t slot = groupOf[i];
+    if (slot == kNoGroup) continue;
+    const TaskRowRef ref{i, rows[i].get()};
+    if (slot & kLateBit) {
+      overdue[lateNext[slot & ~kLateBit]++] = ref;
+    } else {
+      groups[slot]->push_back(ref);
     }
   }
+
   std::vector<std::pair<uint64_t, std::string>> dayKeys;
   for (const auto& [key, _] : g.data) {
     if (key == kOverdueGroupKey || key == kCompletedGroupKey) continue;
@@ -192,11 +297,6 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   g.taskAllKeys.push_back(kOverdueGroupKey);
   for (auto& d : dayKeys) g.taskAllKeys.push_back(std::move(d.second));
   g.taskAllKeys.push_back(kCompletedGroupKey);
-  // Most overdue first; rows of the same count keep the server's order.
-  std::stable_sort(late.begin(), late.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  overdue.reserve(late.size());
-  for (auto& entry : late) overdue.push_back(std::move(entry.second));
   return g;
 }
 

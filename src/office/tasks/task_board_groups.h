@@ -16,9 +16,24 @@ namespace office {
 constexpr const char* kOverdueGroupKey = "逾期";
 constexpr const char* kCompletedGroupKey = "已完成";
 
+// A row of the list grouped, by its place there and the row it was. A
+// group holds no share of its rows (the list grouped holds them), so that
+// grouping a long list reads each row once and writes none of them.
+struct TaskRowRef {
+  size_t index = 0;
+  const networks::ManagedObject* row = nullptr;
+  // The row itself, for as long as the list grouped holds it.
+  const networks::ManagedObject& operator*() const { return *row; }
+  const networks::ManagedObject* operator->() const { return row; }
+};
+
+// The row a reference names in the list it was grouped from: at its place,
+// or where it is now if the list changed since; nothing once it is gone.
+networks::ObjectPtr rowIn(const std::vector<networks::ObjectPtr>& rows, const TaskRowRef& ref);
+
 struct TaskGroups {
   // Group key to rows; always holds the overdue group (maybe empty).
-  std::map<std::string, std::vector<networks::ObjectPtr>> data;
+  std::map<std::string, std::vector<TaskRowRef>> data;
   // Overdue, the due days ascending, then completed (listed even when no
   // completed task exists; the board shows only groups that are in data).
   std::vector<std::string> taskAllKeys;

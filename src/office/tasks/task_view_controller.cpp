@@ -59,6 +59,8 @@ void TaskViewController::viewDidLoad() {
   tableView = std::make_shared<platform::ui::TableView>(
       Rect(0, kSegmentStripHeight, w, std::max(0.0, platform::ui::Screen::height() - kTableHeightInsetPoints)),
       platform::ui::TableViewStyle::Plain);
+  // Every row is one height: the table takes it for all rows at once.
+  tableView->rowHeight = kRowHeight;
   tableView->setDataSource(this);
   tableView->setDelegate(this);
   view()->addSubview(tableView);
@@ -195,14 +197,13 @@ int TaskViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&,
 
 networks::ObjectPtr TaskViewController::rowAt(platform::ui::IndexPath ip) const {
   if (!taskListDataProvider || ip.row < 0) return nullptr;
-  const std::vector<networks::ObjectPtr>* rows = &taskListDataProvider->allDatas;
-  if (taskType == 0) {
-    if (ip.section < 0 || static_cast<size_t>(ip.section) >= taskAllKeys.size()) return nullptr;
-    auto it = data.find(taskAllKeys[static_cast<size_t>(ip.section)]);
-    if (it == data.end()) return nullptr;
-    rows = &it->second;
-  }
-  return static_cast<size_t>(ip.row) < rows->size() ? (*rows)[static_cast<size_t>(ip.row)] : nullptr;
+  const std::vector<networks::ObjectPtr>& rows = taskListDataProvider->allDatas;
+  const size_t at = static_cast<size_t>(ip.row);
+  if (taskType != 0) return at < rows.size() ? rows[at] : nullptr;
+  if (ip.section < 0 || static_cast<size_t>(ip.section) >= taskAllKeys.size()) return nullptr;
+  auto it = data.find(taskAllKeys[static_cast<size_t>(ip.section)]);
+  if (it == data.end() || at >= it->second.size()) return nullptr;
+  return office::rowIn(rows, it->second[at]);
 }
 
 void TaskViewController::fillCell(TaskCell& cell, const networks::ManagedObject& row, uint32_t taskType) {

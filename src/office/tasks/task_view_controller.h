@@ -60,9 +60,6 @@ class TaskViewController : public QZListViewController,
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                 platform::ui::IndexPath ip) override;
-  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
-    return kRowHeight;
-  }
   double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
   std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
   std::string tableViewTitleForHeaderInSection(platform::ui::TableView&, int section) override;
@@ -76,7 +73,8 @@ class TaskViewController : public QZListViewController,
   uint32_t taskType = 0;
   std::shared_ptr<TaskListDataProvider> taskListDataProvider;
   bool isRefreshTaskList = false;
-  std::map<std::string, std::vector<networks::ObjectPtr>> data;
+  // The groups name the provider's rows (office::rowIn finds them there).
+  std::map<std::string, std::vector<office::TaskRowRef>> data;
   std::vector<std::string> taskAllKeys;
   std::shared_ptr<platform::ui::TableView> tableView;
   // The drawn pull-to-refresh header and load-more footer over the table.

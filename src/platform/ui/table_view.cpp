@@ -5,11 +5,19 @@
 namespace platform::ui {
 
 double TableViewDelegate::tableViewHeightForRowAtIndexPath(TableView& t, IndexPath) {
+  t.default_row_height_asked_ = true;
   return t.rowHeight;
 }
 
 void TableView::Section::measure() {
   total = header + footer;
+  if (uniform >= 0) {
+    total += uniform * count;
+    rows.clear();
+    rowTops.clear();
+    ascending = true;
+    return;
+  }
   for (double r : rows) total += r;
   rowTops.resize(rows.size());
   double y = top + header;
@@ -74,7 +82,7 @@ size_t TableView::reusePoolSize() const {
 
 int TableView::numberOfRowsInSection(int section) const {
   if (section < 0 || section >= numberOfSections()) return 0;
-  return static_cast<int>(sections_[section].rows.size());
+  return sections_[section].count;
 }
 
 void TableView::computeGeometry() {
@@ -82,6 +90,7 @@ void TableView::computeGeometry() {
   int count = data_source_ ? std::max(0, data_source_->numberOfSectionsInTableView(*this)) : 0;
   double y = header_view_ ? header_view_->frame().height() : 0;
   bool grouped = style_ == TableViewStyle::Grouped;
+  sections_.reserve(static_cast<size_t>(count));
   for (int s = 0; s < count; ++s) {
     Section sec;
     sec.top = y;
@@ -99,11 +108,23 @@ void TableView::computeGeometry() {
       f = content ? sectionFooterHeight : (grouped ? kGroupedSectionGapPoints : 0);
     }
     sec.footer = f;
-    int rows = std::max(0, data_source_->tableViewNumberOfRowsInSection(*this, s));
-    sec.rows.reserve(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-      double rh = delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(*this, IndexPath{s, r}) : rowHeight;
-      sec.rows.push_back(rh < 0 ? rowHeight : rh);
+    const int rows = std::max(0, data_source_->tableViewNumberOfRowsInSection(*this, s));
+    sec.count = rows;
+    if (rows > 0) {
+      // The first row tells whether the delegate answers row heights.
+      default_row_height_asked_ = !delegate_;
+      const double first = delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(*this, IndexPath{s, 0}) : rowHeight;
+      const double h = first < 0 ? rowHeight : first;
+      if (default_row_height_asked_ && h >= 0) {
+        sec.uniform = h;
+      } else {
+        sec.rows.reserve(static_cast<size_t>(rows));
+        sec.rows.push_back(h);
+        for (int r = 1; r < rows; ++r) {
+          const double rh = delegate_ ? delegate_->tableViewHeightForRowAtIndexPath(*this, IndexPath{s, r}) : rowHeight;
+          sec.rows.push_back(rh < 0 ? rowHeight : rh);
+        }
+      }
     }
     sec.measure();
     y += sec.height();
@@ -140,8 +161,9 @@ Rect TableView::rectForFooterInSection(int s) const {
 Rect TableView::rectForRowAtIndexPath(IndexPath ip) const {
   if (ip.section < 0 || ip.section >= numberOfSections()) return Rect();
   const Section& sec = sections_[ip.section];
-  if (ip.row < 0 || ip.row >= static_cast<int>(sec.rows.size())) return Rect();
-  return Rect(0, sec.rowTops[static_cast<size_t>(ip.row)], contentWidth(), sec.rows[ip.row]);
+  if (ip.row < 0 || ip.row >= sec.count) return Rect();
+  const size_t r = static_cast<size_t>(ip.row);
+  return Rect(0, sec.rowTopAt(r), contentWidth(), sec.rowHeightAt(r));
 }
 
 std::vector<IndexPath> TableView::indexPathsForRowsInRect(Rect rect) const {
@@ -153,7 +175,14 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(Rect rect) const {
     // Rows whose bottoms lie above the rectangle are skipped in one search
     // when the tops only grow.
     int r = 0;
-    if (sec.ascending) {
+    if (sec.uniform > 0) {
+      // Rows of one height: the first row the rectangle meets is counted
+      // out (one early, for the rounding; the test below skips it).
+      const double above = (rect.minY() - sec.rowTopAt(0)) / sec.uniform;
+      r = above > 1 ? static_cast<int>(std::min<double>(above - 1, sec.count)) : 0;
+    } else if (sec.uniform == 0) {
+      r = sec.count;  // rows of no height never show
+    } else if (sec.ascending) {
       r = static_cast<int>(std::partition_point(sec.rowTops.begin(), sec.rowTops.end(),
                                                 [&](const double& top) {
                                                   const size_t i = static_cast<size_t>(&top - sec.rowTops.data());
@@ -161,9 +190,9 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(Rect rect) const {
                                                 }) -
                            sec.rowTops.begin());
     }
-    for (; r < static_cast<int>(sec.rows.size()); ++r) {
-      const double y = sec.rowTops[static_cast<size_t>(r)];
-      const double h = sec.rows[static_cast<size_t>(r)];
+    for (; r < sec.count; ++r) {
+      const double y = sec.rowTopAt(static_cast<size_t>(r));
+      const double h = sec.rowHeightAt(static_cast<size_t>(r));
       if (y >= rect.maxY()) break;
       if (h > 0 && y + h > rect.minY()) out.push_back(IndexPath{s, r});
     }

@@ -45,6 +45,10 @@ class TableViewDataSource {
 
 class TableViewDelegate : public ScrollViewDelegate {
  public:
+  // The table's rowHeight. A delegate that keeps this one answers no row
+  // heights (as one without the method would): the table then takes
+  // rowHeight for every row without asking row by row, so an override
+  // answers for every row and never hands a row back to this one.
   virtual double tableViewHeightForRowAtIndexPath(TableView&, IndexPath);
   virtual double tableViewHeightForHeaderInSection(TableView&, int) { return kTableViewAutomaticDimension; }
   virtual double tableViewHeightForFooterInSection(TableView&, int) { return kTableViewAutomaticDimension; }
@@ -197,12 +201,21 @@ class TableView : public ScrollView {
     double top = 0;
     double header = 0;
     double footer = 0;
+    int count = 0;
+    // The one height of every row when the delegate does not answer row
+    // heights (the table's rowHeight); negative when the heights are in
+    // rows, each as the delegate gave it.
+    double uniform = -1;
     std::vector<double> rows;
-    std::vector<double> rowTops;  // each row's top, in the table
+    std::vector<double> rowTops;  // each row's top, in the table (with rows)
     double total = 0;             // header, rows and footer
     bool ascending = true;        // no row of negative height
     double height() const { return total; }
-    // Fills rowTops and total from top, header, rows and footer.
+    double rowHeightAt(size_t r) const { return uniform >= 0 ? uniform : rows[r]; }
+    double rowTopAt(size_t r) const {
+      return uniform >= 0 ? top + header + uniform * static_cast<double>(r) : rowTops[r];
+    }
+    // Fills rowTops and total from top, header, the rows and footer.
     void measure();
   };
   struct Update {
@@ -238,6 +251,10 @@ class TableView : public ScrollView {
   bool editing_ = false;
   bool loaded_ = false;
   bool laying_out_ = false;
+  // Set by the delegate's own row height (TableViewDelegate's): the
+  // delegate was asked a row's height and left it to the table.
+  bool default_row_height_asked_ = false;
+  friend class TableViewDelegate;
   std::optional<IndexPath> delete_confirmation_;
   bool swiping_ = false;
 };

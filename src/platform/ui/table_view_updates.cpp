@@ -66,7 +66,7 @@ void TableView::applyUpdate(const Update& given) {
     return;
   }
   std::vector<int> oldCounts;
-  for (const Section& s : sections_) oldCounts.push_back(static_cast<int>(s.rows.size()));
+  for (const Section& s : sections_) oldCounts.push_back(s.count);
   int newSections = std::max(0, data_source_->numberOfSectionsInTableView(*this));
   bool sectionChanges = !u.insertedSections.empty() || !u.deletedSections.empty() ||
                         !u.reloadedSections.empty();

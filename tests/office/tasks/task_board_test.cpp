@@ -621,3 +621,66 @@ TEST(TaskBoardGroups, ARowWhoseValuesChangeMovesOnTheNextGrouping) {
   const office::TaskGroups both = office::groupTasks(rows);
   EXPECT_EQ(both.data.at(office::kOverdueGroupKey).size(), 2u);
 }
+
+// A list of more overdue day counts and due days than the grouping's small
+// tables hold: the overdue rows still come most overdue first, rows of one
+// count in the list's order, and each day keeps its rows in order.
+TEST(TaskBoardGroups, ManyDayCountsAndDueDaysKeepTheirOrder) {
+  std::vector<networks::ObjectPtr> rows;
+  for (int i = 0; i < 1200; ++i) {
+    auto r = std::make_shared<networks::ManagedObject>();
+    const bool late = i % 2 == 0;
+    const int64_t due = officetest::kNowMillis + (i / 2 % 300) * officetest::kDayMillis;
+    r->values = {{"uid", i},
+                 {"state", "待填报"},
+                 {"days", late ? -1 - (i * 7919) % 400 : 1},
+                 {"endtime", "/Date(" + std::to_string(due) + ")/"}};
+    rows.push_back(r);
+  }
+  const office::TaskGroups groups = office::groupTasks(rows);
+  const auto& overdue = groups.data.at(office::kOverdueGroupKey);
+  ASSERT_EQ(overdue.size(), 600u);
+  for (size_t k = 1; k < overdue.size(); ++k) {
+    const int64_t before = office::taskDays(*overdue[k - 1]), now = office::taskDays(*overdue[k]);
+    ASSERT_LE(before, now) << k;
+    if (before == now) {
+      ASSERT_LT(overdue[k - 1].index, overdue[k].index) << k;
+    }
+  }
+  size_t placed = overdue.size();
+  for (const auto& key : groups.taskAllKeys) {
+    if (key == office::kOverdueGroupKey || !groups.data.count(key)) continue;
+    const auto& members = groups.data.at(key);
+    for (size_t k = 0; k < members.size(); ++k) {
+      EXPECT_EQ(office::dueDayKey(office::taskText(*members[k], "endtime")), key);
+      if (k > 0) {
+        EXPECT_LT(members[k - 1].index, members[k].index);
+      }
+    }
+    placed += members.size();
+  }
+  EXPECT_EQ(placed, rows.size());
+  EXPECT_EQ(groups.taskAllKeys.size(), 300u + 2);
+}
+
+// The groups name the rows of the list they were made from: a row is found
+// at its place, or where it went if the list changed, and not once gone.
+TEST(TaskBoardGroups, AGroupedRowIsFoundInTheListUntilItLeavesIt) {
+  std::vector<networks::ObjectPtr> rows;
+  for (int i = 0; i < 4; ++i) {
+    auto r = std::make_shared<networks::ManagedObject>();
+    r->values = {{"uid", i}, {"state", "已完成"}};
+    rows.push_back(r);
+  }
+  const office::TaskGroups groups = office::groupTasks(rows);
+  const auto& done = groups.data.at(office::kCompletedGroupKey);
+  ASSERT_EQ(done.size(), 4u);
+  EXPECT_EQ(office::rowIn(rows, done[2]), rows[2]);
+  const networks::ObjectPtr third = rows[2];
+  std::vector<networks::ObjectPtr> changed = {rows[3], third, rows[0]};
+  EXPECT_EQ(office::rowIn(changed, done[2]), third);  // moved
+  EXPECT_EQ(office::rowIn(changed, done[1]), nullptr);  // gone
+  changed[1] = std::make_shared<networks::ManagedObject>(*third);  // its values, another row
+  EXPECT_EQ(office::rowIn(changed, done[2]), nullptr);
+  EXPECT_EQ(office::rowIn(changed, office::TaskRowRef{}), nullptr);
+}

@@ -18,6 +18,7 @@ class Model : public TableViewDataSource, public TableViewDelegate {
   std::vector<std::string> headers;
   std::function<double(IndexPath)> height;
   int cellRequests = 0;
+  int heightRequests = 0;
   int created = 0;
   std::vector<IndexPath> selected;
   std::vector<IndexPath> committed;
@@ -46,6 +47,7 @@ class Model : public TableViewDataSource, public TableViewDelegate {
     t.deleteRowsAtIndexPaths({ip});
   }
   double tableViewHeightForRowAtIndexPath(TableView& t, IndexPath ip) override {
+    ++heightRequests;
     return height ? height(ip) : TableViewDelegate::tableViewHeightForRowAtIndexPath(t, ip);
   }
   void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath ip) override { selected.push_back(ip); }
@@ -147,6 +149,45 @@ TEST_F(TableViewTest, RowsInARectAreTheRowsARowByRowWalkMeets) {
   std::vector<IndexPath> shown = table_->indexPathsForVisibleRows();
   EXPECT_FALSE(shown.empty());
   EXPECT_EQ(shown, walk(Rect(0, 30000, 320, 440)));
+}
+
+// A delegate that answers no row heights: every row takes the table's
+// rowHeight, asked once per section rather than row by row, and every
+// place is the one adding the heights up gives.
+TEST_F(TableViewTest, RowsOfTheTablesOwnHeightAreCountedOutNotAskedRowByRow) {
+  model_.sections = {rows(700, "a"), rows(0, "e"), rows(1300, "b")};
+  model_.headers = {"A", "", "B"};
+  for (const double h : {44.0, 44.5, 80.0, 0.0}) {
+    table_->rowHeight = h;
+    model_.heightRequests = 0;
+    table_->reloadData();
+    EXPECT_LE(model_.heightRequests, 2) << h;
+    // Tops as the walk adds them up: header A, section A's rows, header B.
+    std::vector<std::pair<IndexPath, Rect>> expected;
+    double y = 22;
+    for (int r = 0; r < 700; ++r, y += h) expected.push_back({IndexPath{0, r}, Rect(0, y, 320, h)});
+    y += 22;
+    for (int r = 0; r < 1300; ++r, y += h) expected.push_back({IndexPath{2, r}, Rect(0, y, 320, h)});
+    EXPECT_DOUBLE_EQ(table_->contentSize().height, y) << h;
+    for (const auto& [ip, rect] : expected) {
+      const Rect got = table_->rectForRowAtIndexPath(ip);
+      ASSERT_NEAR(got.minY(), rect.minY(), 1e-6) << h << " " << ip.section << "/" << ip.row;
+      ASSERT_EQ(got.height(), h);
+    }
+    for (double top : {0.0, 21.0, 22.0, 5000.5, 20000.0, y / 2, y - 300, y - 1, y + 10, -50.0}) {
+      const Rect shown(0, top, 320, 440);
+      std::vector<IndexPath> meets;
+      for (const auto& [ip, rect] : expected) {
+        if (rect.height() > 0 && rect.minY() < shown.maxY() && rect.maxY() > shown.minY()) meets.push_back(ip);
+      }
+      EXPECT_EQ(table_->indexPathsForRowsInRect(shown), meets) << h << " at " << top;
+    }
+  }
+  // A delegate that answers heights is asked for every row.
+  model_.height = [](IndexPath) { return 30.0; };
+  model_.heightRequests = 0;
+  table_->reloadData();
+  EXPECT_EQ(model_.heightRequests, 2000);
 }
 
 TEST_F(TableViewTest, ScrolledOutCellsAreReusedAsTheSameObjects) {
