@@ -217,6 +217,8 @@ TEST_F(ChatOpen, AMutedGroupShowsItsMarkOnTheTitleBarAndASingleChatNever) {
     }
     ImageView* mark = chat->rcvFlagView();
     ASSERT_EQ(mark != nullptr, c.mark);
+    // Held, so that no view made after the chat is left can take its address.
+    const std::shared_ptr<View> held = mark ? mark->shared_from_this() : nullptr;
     if (mark) {
       // On the title bar, its right side 49 points in from the screen's
       // right edge, left of the title-bar buttons.
@@ -229,7 +231,7 @@ TEST_F(ChatOpen, AMutedGroupShowsItsMarkOnTheTitleBarAndASingleChatNever) {
     // The mark goes with the chat.
     EXPECT_EQ(chat->rcvFlagView(), nullptr);
     if (mark) {
-      for (const auto& sub : navigation().navigationBar().subviews()) EXPECT_NE(sub.get(), mark);
+      for (const auto& sub : navigation().navigationBar().subviews()) EXPECT_NE(sub, held);
     }
   }
 }
