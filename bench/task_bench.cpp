@@ -1,8 +1,8 @@
 // Opening the task board on a long cached list against a short one, in the
-// same run: the board's page is made, its view loaded (segments, the
-// provider's cached rows, the grouping by day) and its table laid out, so
-// that only the rows on screen are made. The goal: 5,000 tasks cost at
-// most 1.3 times what 50 cost.
+// same run and in turns: the board's page is made, its view loaded
+// (segments, the provider's cached rows, the grouping by day) and its table
+// laid out, so that only the rows on screen are made. The goal: 5,000 tasks
+// cost at most 1.3 times what 50 cost.
 //
 //   task_bench [--long=N] [--short=M] [--runs=R]
 #include <algorithm>
@@ -34,10 +34,14 @@ struct Options {
   int runs = 41;
 };
 
-// The cached rows of one user's "my tasks", as the server's pages left them.
-void fillCache(const std::string& user, int count) {
+// The cached rows of one user's "my tasks", as the server's pages left them
+// (every user's cached tasks are dropped first unless `keepOthers`).
+void fillCache(const std::string& user, int count, bool keepOthers = false) {
   auto& store = networks::PortalStore::shared();
-  for (const auto& old : store.findAll("TaskListEntity")) store.deleteObject(old);
+  const size_t before = keepOthers ? store.count("TaskListEntity") : 0;
+  if (!keepOthers) {
+    for (const auto& old : store.findAll("TaskListEntity")) store.deleteObject(old);
+  }
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
   for (int i = 0; i < count; ++i) {
@@ -55,8 +59,8 @@ void fillCache(const std::string& user, int count) {
     store.createObject("TaskListEntity", row);
   }
   store.save();
-  if (store.count("TaskListEntity") != static_cast<size_t>(count)) {
-    std::fprintf(stderr, "task_bench: %zu of %d rows stored\n", store.count("TaskListEntity"), count);
+  if (store.count("TaskListEntity") != before + static_cast<size_t>(count)) {
+    std::fprintf(stderr, "task_bench: %zu of %zu rows stored\n", store.count("TaskListEntity"), before + count);
   }
 }
 
@@ -103,12 +107,42 @@ double openBoardHolding(platform::ui::Window& window, const std::vector<networks
 // and both lists get the same chances at it.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-double measure(platform::ui::Window& window, const std::string& user, int count, int runs) {
-  fillCache(user, count);
-  openBoard(window);  // warm-up
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) times.push_back(openBoard(window));
-  return fastest(times);
+void signIn(const std::string& user) { REZAAccountManager::sharedInstance().account()->loginName = user; }
+
+struct CachedFigures {
+  double shortUs = 0, longUs = 0;
+  size_t shortRows = 0, longRows = 0, cells = 0;
+};
+
+// Both cached lists in turns, as the held lists below are, each list a user
+// of its own: the long list's user opens the board first, so that its
+// refresh trims the tasks to their newest 75 (the store keeps that many of
+// a list over 3,000); the short list's rows go in after, under the other
+// user, and stay under the trim.
+CachedFigures measureCached(platform::ui::Window& window, const std::string& shortUser, const std::string& longUser,
+                            int shortCount, int longCount, int runs) {
+  CachedFigures f;
+  fillCache(longUser, longCount);
+  signIn(longUser);
+  openBoard(window);
+  fillCache(shortUser, shortCount, true);
+  std::vector<double> shortTimes, longTimes;
+  for (int r = -1; r < runs; ++r) {  // round -1 warms both up
+    signIn(longUser);
+    const double longUs = openBoard(window);
+    f.longRows = g_rowsShown;
+    signIn(shortUser);
+    openBoard(window);
+    const double shortUs = openBoard(window);
+    f.shortRows = g_rowsShown;
+    f.cells = g_cellsMade;
+    if (r < 0) continue;
+    longTimes.push_back(longUs);
+    shortTimes.push_back(shortUs);
+  }
+  f.shortUs = fastest(shortTimes);
+  f.longUs = fastest(longTimes);
+  return f;
 }
 
 std::vector<networks::ObjectPtr> heldRows(int count) {
@@ -158,19 +192,18 @@ int main(int argc, char** argv) {
   fs::create_directories(home);
   platform::Paths::setHomeFolder(home);
   const std::string user = "bench";
-  REZAAccountManager::sharedInstance().account()->loginName = user;
+  signIn(user);
   { TaskListDataProvider registers; }  // the task entities exist before the rows go in
   auto window = std::make_shared<platform::ui::Window>();
   window->makeKeyAndVisible();
 
-  const double shortUs = measure(*window, user, o.shortList, o.runs);
-  std::printf("  %zu rows held, %zu cells made\n", g_rowsShown, g_cellsMade);
-  const double longUs = measure(*window, user, o.longList, o.runs);
-  std::printf("  %zu rows held, %zu cells made\n", g_rowsShown, g_cellsMade);
-  const double ratio = longUs / shortUs;
-  std::printf("task board opened on %d cached tasks: %.0f us (fastest of %d)\n", o.shortList, shortUs, o.runs);
+  const CachedFigures cached = measureCached(*window, user, "bench-long", o.shortList, o.longList, o.runs);
+  signIn(user);
+  std::printf("  %zu and %zu rows held, %zu cells made\n", cached.shortRows, cached.longRows, cached.cells);
+  const double ratio = cached.longUs / cached.shortUs;
+  std::printf("task board opened on %d cached tasks: %.0f us (fastest of %d)\n", o.shortList, cached.shortUs, o.runs);
   std::printf("task board opened on %d cached tasks: %.0f us (fastest of %d; the provider keeps the newest 75 of a list over 3,000)\n",
-              o.longList, longUs, o.runs);
+              o.longList, cached.longUs, o.runs);
   std::printf("ratio %.2f (goal at most 1.30): %s\n", ratio, ratio <= 1.3 ? "met" : "not met");
 
   const auto [shortHeld, longHeld] = measureHolding(*window, user, o.shortList, o.longList, o.runs);
