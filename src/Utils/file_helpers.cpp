@@ -15,6 +15,7 @@
 #include "Utils/redact.h"
 #include "Utils/string_helpers.h"
 #include "Utils/utils_tunables.h"
+#include "platform/atomic_file.h"
 #include "platform/bundle.h"
 #include "platform/clock.h"
 #include "platform/console_log.h"
@@ -54,13 +55,7 @@ void appendLine(const fs::path& file, const std::string& line) {
   struct stat st {};
   const bool hasContent = ::fstat(fd, &st) == 0 && st.st_size > 0;
   const std::string added = hasContent ? "\n" + line : line;
-  size_t done = 0;
-  while (done < added.size()) {
-    const ssize_t n = ::write(fd, added.data() + done, added.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  platform::writeAll(fd, added.data(), added.size());
   ::close(fd);
 }
 

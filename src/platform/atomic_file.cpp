@@ -26,16 +26,10 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& b
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return false;
   fchmod(fd, static_cast<mode_t>(perms));
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      return false;
-    }
-    off += static_cast<size_t>(n);
+  if (!writeAll(fd, bytes.data(), bytes.size())) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return false;
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     ::unlink(tmpl.c_str());
@@ -44,6 +38,20 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& b
   if (::rename(tmpl.c_str(), path.c_str()) != 0) {
     ::unlink(tmpl.c_str());
     return false;
+  }
+  return true;
+}
+
+bool writeAll(int fd, const char* bytes, size_t size) {
+  size_t off = 0;
+  while (off < size) {
+    const ssize_t n = ::write(fd, bytes + off, size - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    off += static_cast<size_t>(n);
   }
   return true;
 }

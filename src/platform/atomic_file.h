@@ -14,4 +14,9 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& b
                                                         std::filesystem::perms::owner_write);
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// Writes all `size` bytes to `fd`, again after an interruption or a short
+// write. False when a write fails (errno tells why; ENOSPC when one wrote
+// nothing).
+bool writeAll(int fd, const char* bytes, size_t size);
+
 }  // namespace platform

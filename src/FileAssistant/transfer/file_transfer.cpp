@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "FileAssistant/transfer/transfer_tunables.h"
+#include "platform/atomic_file.h"
 #include "platform/run_loop.h"
 #include "util/LogUtil.h"
 #include "util/http_fetch.h"
@@ -139,15 +140,9 @@ size_t onDownloadWrite(char* data, size_t size, size_t count, void* context) {
     if (a->body.size() < kKeptAnswerBytes) a->body.append(data, std::min(len, kKeptAnswerBytes - a->body.size()));
     return len;
   }
-  size_t off = 0;
-  while (off < len) {
-    ssize_t n = ::write(a->fd, data + off, len - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      a->localError = "cannot write " + baseName(a->request.temporaryPath) + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-      return 0;
-    }
-    off += static_cast<size_t>(n);
+  if (!platform::writeAll(a->fd, data, len)) {
+    a->localError = "cannot write " + baseName(a->request.temporaryPath) + ": " + std::strerror(errno);
+    return 0;
   }
   a->moved += static_cast<int64_t>(len);
   return len;
