@@ -67,16 +67,38 @@ TEST(AesTest, EveryThreadEnciphersWithTheKeyInForceAtItsFrame) {
 }
 
 TEST(AesTest, MalformedPayloadsAreRefused) {
-  uint8_t payload[40] = {};
-  uint8_t out[64];
-  EXPECT_LT(CLIENT_AesDecrypt(payload, 0, out, nullptr, sizeof out), 0);   // no prefix
-  EXPECT_LT(CLIENT_AesDecrypt(payload, 10, out, nullptr, sizeof out), 0);  // not whole blocks
-  payload[0] = 16;
-  EXPECT_LT(CLIENT_AesDecrypt(payload, 17, out, nullptr, sizeof out), 0);  // prefix out of range
-  payload[0] = 3;
-  EXPECT_LT(CLIENT_AesDecrypt(payload, 1, out, nullptr, sizeof out), 0);   // prefix without a block
-  payload[0] = 0;
-  EXPECT_EQ(CLIENT_AesDecrypt(payload, 33, out, nullptr, 16), engine::kErrFrameTooLong);  // output too small
+  // A payload's shape is checked before its room: a malformed payload is
+  // short whatever the room, a sound one too long only when it does not fit.
+  struct Case {
+    uint8_t prefix;
+    int length;
+    size_t room;
+    int expected;
+  } cases[] = {
+      {0, 0, 64, engine::kErrFrameShort},       // no prefix
+      {0, -1, 64, engine::kErrFrameShort},      // a negative length
+      {0, 10, 64, engine::kErrFrameShort},      // not whole blocks
+      {0, 18, 64, engine::kErrFrameShort},
+      {16, 17, 64, engine::kErrFrameShort},     // prefix out of range
+      {255, 33, 16, engine::kErrFrameShort},    // ... even where the room is short too
+      {3, 1, 64, engine::kErrFrameShort},       // prefix without a block
+      {0, 33, 16, engine::kErrFrameTooLong},    // output too small
+      {15, 33, 31, engine::kErrFrameTooLong},
+      {0, 1, 0, 0},                             // the empty packet
+      {15, 33, 32, 31},
+      {0, 33, 32, 32},
+  };
+  for (const Case& c : cases) {
+    uint8_t payload[40] = {};
+    payload[0] = c.prefix;
+    uint8_t out[64];
+    int got = -1;
+    EXPECT_EQ(CLIENT_AesDecrypt(payload, c.length, out, &got, c.room), c.expected)
+        << int(c.prefix) << " " << c.length << " " << c.room;
+    if (c.expected >= 0) {
+      EXPECT_EQ(got, c.expected);
+    }
+  }
 }
 
 TEST(SessionKeyTest, EveryKeyKeepsThePatternAndKeysDiffer) {
