@@ -3,9 +3,15 @@
 // Prints the ratio (engine / raw); the target is at least 0.90. The ratio's
 // rounds run on one core; see main for how they are judged.
 //
+// The engine reaches the AES code through a copy of the library's own
+// method, without the provider's dispatch that the raw road's
+// EVP_EncryptUpdate goes through; a last line, not judged, gives the
+// engine against raw AES on that same road (the framing's own share).
+//
 //   engine_bench [benchmark flags] [--rounds=N]   (2000 interleaved rounds by default)
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <openssl/opensslconf.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -41,10 +47,10 @@ void engineRoundTrip(const std::vector<uint8_t>& packet, uint8_t* frame, uint8_t
 struct RawAes {
   EVP_CIPHER_CTX* enc = EVP_CIPHER_CTX_new();
   EVP_CIPHER_CTX* dec = EVP_CIPHER_CTX_new();
-  RawAes() {
-    EVP_EncryptInit_ex(enc, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(kKey), nullptr);
+  explicit RawAes(const EVP_CIPHER* cipher = EVP_aes_128_ecb()) {
+    EVP_EncryptInit_ex(enc, cipher, nullptr, reinterpret_cast<const uint8_t*>(kKey), nullptr);
     EVP_CIPHER_CTX_set_padding(enc, 0);
-    EVP_DecryptInit_ex(dec, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(kKey), nullptr);
+    EVP_DecryptInit_ex(dec, cipher, nullptr, reinterpret_cast<const uint8_t*>(kKey), nullptr);
     EVP_CIPHER_CTX_set_padding(dec, 0);
   }
   ~RawAes() {
@@ -58,7 +64,27 @@ struct RawAes {
     EVP_DecryptUpdate(dec, out, &n, tmp, n);
     benchmark::DoNotOptimize(n);
   }
+  // The same through EVP_Cipher, as the engine calls the cipher.
+  void cipherRoundTrip(const uint8_t* padded, size_t length, uint8_t* tmp, uint8_t* out) {
+    EVP_Cipher(enc, tmp, padded, static_cast<unsigned>(length));
+    EVP_Cipher(dec, out, tmp, static_cast<unsigned>(length));
+    benchmark::DoNotOptimize(out[0]);
+  }
 };
+
+// The library's own AES-128-ECB method, copied as the engine copies it;
+// nullptr where the library has no such methods.
+const EVP_CIPHER* directCipher() {
+#ifndef OPENSSL_NO_DEPRECATED_3_0
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  static const EVP_CIPHER* const direct = EVP_CIPHER_meth_dup(EVP_aes_128_ecb());
+#pragma GCC diagnostic pop
+  return direct;
+#else
+  return nullptr;
+#endif
+}
 
 void setUp() {
   engine::setSessionKeyForTesting(kKey);
@@ -128,10 +154,17 @@ int main(int argc, char** argv) {
   // a millisecond, and such noise only ever adds time, so the fastest of
   // many short batches is the road's own speed, and both roads get the same
   // chances at it.
-  double engine_best = 1e9, raw_best = 1e9;
+  const EVP_CIPHER* direct_cipher = directCipher();
+  RawAes direct(direct_cipher ? direct_cipher : EVP_aes_128_ecb());
+  double engine_best = 1e9, raw_best = 1e9, direct_best = 1e9;
   for (int round = 0; round < rounds; ++round) {
     engine_best = std::min(engine_best, batchSeconds([&] { engineRoundTrip(packet, frame.data(), out.data()); }));
     raw_best = std::min(raw_best, batchSeconds([&] { aes.roundTrip(padded.data(), padded.size(), tmp.data(), back.data()); }));
+    if (direct_cipher) {
+      direct_best = std::min(direct_best, batchSeconds([&] {
+        direct.cipherRoundTrip(padded.data(), padded.size(), tmp.data(), back.data());
+      }));
+    }
   }
   const double engine_rate = kBatchCalls / engine_best;
   const double raw_rate = kBatchCalls / raw_best;
@@ -139,5 +172,9 @@ int main(int argc, char** argv) {
   printf("raw AES-128-ECB round trips/s on the same bytes:   %.0f\n", raw_rate);
   printf("ratio engine/raw: %.2f (target >= 0.90; fastest of %d interleaved batches of %d each)\n",
          engine_rate / raw_rate, rounds, kBatchCalls);
+  if (direct_cipher) {
+    printf("engine / AES on the engine's own road (the method's copy, EVP_Cipher): %.2f\n",
+           engine_rate / (kBatchCalls / direct_best));
+  }
   return 0;
 }
