@@ -9,11 +9,6 @@
 #include <cstring>
 #include <mutex>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define ENGINE_WIDE_PAD 1
-#endif
-
 #include "engine/byte_order.h"
 #include "engine/engine_config.h"
 
@@ -319,53 +314,6 @@ inline void storeBlock(uint8_t* to, uint64_t low, uint64_t high) {
   }
 }
 
-#ifdef ENGINE_WIDE_PAD
-// Where the processor has AVX-512 (BW), the packet is copied a line per
-// store: a 200-byte packet takes four stores rather than thirteen, and the
-// copy is nearly all of the frame's own work beside the cipher. The last
-// line is read under a mask, so no byte past the packet is touched, and the
-// mask's zeros are the block's padding. The last four lines are copied with
-// no loop (a loop's branches cost a short packet about as much as its
-// stores); only a longer packet's lines before them go round one. The
-// lines stored end where the packet's last line ends, within the buffer.
-static_assert(kMaxSendPacketBytes % 64 == 0);
-#define ENGINE_WIDE_TARGET gnu::target("avx512f,avx512bw,bmi2")
-[[ENGINE_WIDE_TARGET]] inline void copyLine(const uint8_t* packet, size_t at) {
-  _mm512_store_si512(t_padded + at, _mm512_loadu_si512(packet + at));
-}
-
-[[ENGINE_WIDE_TARGET]] inline void padPacketWide(const uint8_t* packet, size_t length) {
-  size_t at = 0;
-  for (; length - at > 256; at += 64) copyLine(packet, at);
-  size_t rest = length - at;
-  if (rest > 64) {
-    copyLine(packet, at);
-    at += 64;
-    rest -= 64;
-    if (rest > 64) {
-      copyLine(packet, at);
-      at += 64;
-      rest -= 64;
-      if (rest > 64) {
-        copyLine(packet, at);
-        at += 64;
-        rest -= 64;
-      }
-    }
-  }
-  const __mmask64 last = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(rest));
-  _mm512_store_si512(t_padded + at, _mm512_maskz_loadu_epi8(last, packet + at));
-}
-
-// Read once while the program starts (the frame's road tests a plain flag);
-// until then the narrow copy is used.
-bool hasWidePad() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
-}
-bool g_wide_pad = hasWidePad();
-#endif
-
 // The payload form of a packet of at most kMaxSendPacketBytes: the length
 // of its last partial block, then its blocks, zero-padded. Returns the
 // payload length.
@@ -378,33 +326,21 @@ bool g_wide_pad = hasWidePad();
   return blocks + 1;
 }
 
-// Everything a decoded payload needs is checked before the cipher runs, in
-// two tests (the cold road tells which check failed). The answer is known
-// before the cipher runs too (it cannot fail), so it is given first, and
-// only the length has to outlive the call.
-[[gnu::cold, gnu::noinline]] int refusedPayload(const uint8_t* payload, int payload_length) {
-  if (payload_length < 1 || (payload_length - 1) % 16 != 0) return kErrFrameShort;
-  const int prefix = payload[0];
-  if (prefix >= 16 || (prefix != 0 && payload_length < 17)) return kErrFrameShort;
-  return kErrFrameTooLong;  // a sound payload that does not fit the output
-}
-
+// Everything a decoded payload needs is checked before the cipher runs.
+// The answer is known before the cipher runs too (it cannot fail), so it is
+// given first, and only the length has to outlive the call.
 [[gnu::always_inline]] inline int decipherPayload(EVP_CIPHER_CTX* decrypt, const uint8_t* payload,
                                                   int payload_length, uint8_t* output, size_t capacity,
                                                   int* out_length) {
-  // The blocks' bytes: a whole number of blocks behind the prefix byte (a
-  // payload with no prefix byte wraps to a value with its top bit set).
-  const unsigned blocks = static_cast<unsigned>(payload_length) - 1;
-  if ((blocks & 0x8000000Fu) != 0) [[unlikely]] return refusedPayload(payload, payload_length);
-  // A prefix names the bytes of the last block that are the packet's; a
-  // prefix with no block to name makes `plain` wrap past `blocks`.
-  const unsigned prefix = payload[0];
-  const unsigned plain = prefix == 0 ? blocks : blocks - 16 + prefix;
-  if ((prefix >= 16) | (plain > blocks) | (blocks > capacity)) [[unlikely]]
-    return refusedPayload(payload, payload_length);
-  if (out_length) *out_length = static_cast<int>(plain);
-  cipherBlocks(decrypt, output, payload + 1, static_cast<int>(blocks));
-  return static_cast<int>(plain);
+  if (payload_length < 1 || (payload_length - 1) % 16 != 0) return kErrFrameShort;
+  const int prefix = payload[0];
+  const int blocks_bytes = payload_length - 1;
+  if (prefix >= 16 || (prefix != 0 && blocks_bytes < 16)) return kErrFrameShort;
+  if (static_cast<size_t>(blocks_bytes) > capacity) return kErrFrameTooLong;
+  const int plain = prefix == 0 ? blocks_bytes : blocks_bytes - 16 + prefix;
+  if (out_length) *out_length = plain;
+  cipherBlocks(decrypt, output, payload + 1, blocks_bytes);
+  return plain;
 }
 
 }  // namespace
@@ -435,21 +371,6 @@ namespace {
   return buildAesFrame(type, packet, length, frame);
 }
 
-#ifdef ENGINE_WIDE_PAD
-// buildAesFrame's road past its checks, with the wide copy.
-[[ENGINE_WIDE_TARGET, gnu::noinline]] int buildAesFrameWide(uint8_t type, const uint8_t* packet,
-                                                                          size_t length, uint8_t* frame) {
-  const int blocks = static_cast<int>((length + 15) / 16 * 16);
-  const int total = static_cast<int>(kFrameHeaderBytes) + 1 + blocks;
-  frame[0] = type;
-  storeBe32(frame + 1, static_cast<uint32_t>(total));
-  padPacketWide(packet, length);
-  frame[kFrameHeaderBytes] = static_cast<uint8_t>(length % 16);
-  cipherBlocks(t_ciphers.encrypt, frame + kFrameHeaderBytes + 1, t_padded, blocks);
-  return total;
-}
-#endif
-
 [[gnu::cold, gnu::noinline]] int decodeAesFrameWithNewKey(const uint8_t* frame, int frame_length, uint8_t* out,
                                                           int* out_length, size_t capacity) {
   refreshThreadCiphers();
@@ -461,9 +382,6 @@ namespace {
 int buildAesFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
   if (!threadCiphersCurrent()) [[unlikely]] return buildAesFrameWithNewKey(type, packet, length, frame);
   if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
-#ifdef ENGINE_WIDE_PAD
-  if (g_wide_pad) return buildAesFrameWide(type, packet, length, frame);
-#endif
   // The header first: little has to outlive the calls below.
   const int total = static_cast<int>(kFrameHeaderBytes + 1 + (length + 15) / 16 * 16);
   frame[0] = type;
@@ -476,16 +394,6 @@ int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* ou
   if (!threadCiphersCurrent()) [[unlikely]] return decodeAesFrameWithNewKey(frame, frame_length, out, out_length, capacity);
   return decipherPayload(t_ciphers.decrypt, frame + kFrameHeaderBytes, frame_length - static_cast<int>(kFrameHeaderBytes), out,
                          capacity, out_length);
-}
-
-bool useWidePadForTesting(bool wide) {
-#ifdef ENGINE_WIDE_PAD
-  g_wide_pad = wide && hasWidePad();
-  return g_wide_pad;
-#else
-  (void)wide;
-  return false;
-#endif
 }
 
 void installSessionKeyForAes() {

@@ -68,10 +68,6 @@ int buildAesFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* f
 // Deciphers an AES frame of at least its header's length into `out`, as
 // CLIENT_DecodeFrame answers it.
 int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length, size_t capacity);
-// Chooses the copy an AES frame's packet is padded with: the wide one where
-// the processor has it (the default) or the narrow one (tests of both).
-// Returns whether the wide copy is in use.
-bool useWidePadForTesting(bool wide);
 // Sets the AES key from the current session key (done for every login frame).
 void installSessionKeyForAes();
 

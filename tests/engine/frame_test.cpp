@@ -60,44 +60,37 @@ TEST(FrameBuildTest, LoginFrameCarriesRsaKeyThenAesPacket) {
 
 // The payload is enciphered where it lies in the frame: whatever the frame
 // buffer held before, at any packet length and any alignment of the
-// packet, and with either copy the packet is padded with, it is the padded
-// form CLIENT_AesEncrypt writes, and it opens to the packet. A packet that
-// ends where its allocation ends is read no further (the sanitiser build
-// checks that).
+// packet, it is the padded form CLIENT_AesEncrypt writes, and it opens to
+// the packet. A packet that ends where its allocation ends is read no
+// further (the sanitiser build checks that).
 TEST(FrameBuildTest, PayloadIsTheAesFormAtEveryLengthAndAlignment) {
   useKnownKey();
   engine::setRsaKey(kTestN, kTestE);
   Bytes source(4096 + 3);
   for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 + 1);
   // Every length of the first three blocks (each size of the last, partial
-  // block, from a short packet and from a longer one), each side of the
-  // wide copy's lines, then longer packets.
+  // block, from a short packet and from a longer one), each side of a few
+  // cache lines, then longer packets.
   std::vector<size_t> lengths;
   for (size_t length = 0; length <= 48; ++length) lengths.push_back(length);
   for (size_t length : {63, 64, 65, 127, 128, 129, 200, 4031, 4032, 4033, 4095, 4096}) lengths.push_back(length);
-  for (bool wide : {false, true}) {
-    const bool used = engine::useWidePadForTesting(wide);
-    if (wide && !used) continue;  // the processor has no wide copy
-    for (uint8_t type : {uint8_t{103}, uint8_t{101}}) {
-      const size_t at = type == 101 ? 5 + 128 : 5;
-      for (size_t length : lengths) {
-        Bytes alone(source.begin(), source.begin() + std::ptrdiff_t(length));
-        const uint8_t* starts[] = {source.data(), source.data() + 3, alone.data()};
-        for (const uint8_t* packet : starts) {
-          std::vector<uint8_t> frame(engine::kMaxFrameBytes, 0xEE);
-          const int built = engine::buildFrame(type, packet, length, frame.data());
-          std::vector<uint8_t> expected(length + 17);
-          const int payload = CLIENT_AesEncrypt(packet, int(length), expected.data(), nullptr);
-          ASSERT_EQ(built, int(at) + payload) << int(type) << " " << length;
-          EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + payload, frame.begin() + at))
-              << int(type) << " " << length << " wide " << wide;
-          EXPECT_EQ(openPayload(kKey, frame.data() + at, payload), Bytes(packet, packet + length))
-              << length << " wide " << wide;
-        }
+  for (uint8_t type : {uint8_t{103}, uint8_t{101}}) {
+    const size_t at = type == 101 ? 5 + 128 : 5;
+    for (size_t length : lengths) {
+      Bytes alone(source.begin(), source.begin() + std::ptrdiff_t(length));
+      const uint8_t* starts[] = {source.data(), source.data() + 3, alone.data()};
+      for (const uint8_t* packet : starts) {
+        std::vector<uint8_t> frame(engine::kMaxFrameBytes, 0xEE);
+        const int built = engine::buildFrame(type, packet, length, frame.data());
+        std::vector<uint8_t> expected(length + 17);
+        const int payload = CLIENT_AesEncrypt(packet, int(length), expected.data(), nullptr);
+        ASSERT_EQ(built, int(at) + payload) << int(type) << " " << length;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + payload, frame.begin() + at))
+            << int(type) << " " << length;
+        EXPECT_EQ(openPayload(kKey, frame.data() + at, payload), Bytes(packet, packet + length)) << length;
       }
     }
   }
-  engine::useWidePadForTesting(true);
 }
 
 TEST(FrameBuildTest, LoginFrameRefusedWithoutRsaKey) {
