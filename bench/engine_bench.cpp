@@ -6,12 +6,12 @@
 // The engine reaches the AES code through a copy of the library's own
 // method, without the provider's dispatch that the raw road's
 // EVP_EncryptUpdate goes through; a last line, not judged, gives the
-// engine against raw AES on that same road (the framing's own share).
+// engine against the AES of its own cipher through EVP_Cipher (the
+// framing's own share).
 //
 //   engine_bench [benchmark flags] [--rounds=N]   (2000 interleaved rounds by default)
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <openssl/opensslconf.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/cipher.h"
 #include "engine/engine.h"
 
 namespace {
@@ -71,20 +72,6 @@ struct RawAes {
     benchmark::DoNotOptimize(out[0]);
   }
 };
-
-// The library's own AES-128-ECB method, copied as the engine copies it;
-// nullptr where the library has no such methods.
-const EVP_CIPHER* directCipher() {
-#ifndef OPENSSL_NO_DEPRECATED_3_0
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  static const EVP_CIPHER* const direct = EVP_CIPHER_meth_dup(EVP_aes_128_ecb());
-#pragma GCC diagnostic pop
-  return direct;
-#else
-  return nullptr;
-#endif
-}
 
 void setUp() {
   engine::setSessionKeyForTesting(kKey);
@@ -154,17 +141,14 @@ int main(int argc, char** argv) {
   // a millisecond, and such noise only ever adds time, so the fastest of
   // many short batches is the road's own speed, and both roads get the same
   // chances at it.
-  const EVP_CIPHER* direct_cipher = directCipher();
-  RawAes direct(direct_cipher ? direct_cipher : EVP_aes_128_ecb());
+  RawAes direct(engine::frameCipher());
   double engine_best = 1e9, raw_best = 1e9, direct_best = 1e9;
   for (int round = 0; round < rounds; ++round) {
     engine_best = std::min(engine_best, batchSeconds([&] { engineRoundTrip(packet, frame.data(), out.data()); }));
     raw_best = std::min(raw_best, batchSeconds([&] { aes.roundTrip(padded.data(), padded.size(), tmp.data(), back.data()); }));
-    if (direct_cipher) {
-      direct_best = std::min(direct_best, batchSeconds([&] {
-        direct.cipherRoundTrip(padded.data(), padded.size(), tmp.data(), back.data());
-      }));
-    }
+    direct_best = std::min(direct_best, batchSeconds([&] {
+      direct.cipherRoundTrip(padded.data(), padded.size(), tmp.data(), back.data());
+    }));
   }
   const double engine_rate = kBatchCalls / engine_best;
   const double raw_rate = kBatchCalls / raw_best;
@@ -172,9 +156,7 @@ int main(int argc, char** argv) {
   printf("raw AES-128-ECB round trips/s on the same bytes:   %.0f\n", raw_rate);
   printf("ratio engine/raw: %.2f (target >= 0.90; fastest of %d interleaved batches of %d each)\n",
          engine_rate / raw_rate, rounds, kBatchCalls);
-  if (direct_cipher) {
-    printf("engine / AES on the engine's own road (the method's copy, EVP_Cipher): %.2f\n",
-           engine_rate / (kBatchCalls / direct_best));
-  }
+  printf("engine / AES on the engine's own road (its cipher, EVP_Cipher): %.2f\n",
+         engine_rate / (kBatchCalls / direct_best));
   return 0;
 }

@@ -73,7 +73,7 @@ struct ThreadCiphersOwner {
 // library's own AES-128-ECB method (the form an engine would install) runs
 // that same AES code from EVP_Cipher at once. Where the library offers no
 // such methods, or the copy fails, the provider's cipher is used.
-const EVP_CIPHER* frameCipher() {
+const EVP_CIPHER* directOrProviderCipher() {
 #ifndef OPENSSL_NO_DEPRECATED_3_0
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -95,9 +95,9 @@ const EVP_CIPHER* frameCipher() {
     std::memcpy(key, k.aes_key, sizeof key);
     now = g_aes_generation.load(std::memory_order_relaxed);
   }
-  EVP_EncryptInit_ex(t_ciphers.encrypt, frameCipher(), nullptr, key, nullptr);
+  EVP_EncryptInit_ex(t_ciphers.encrypt, directOrProviderCipher(), nullptr, key, nullptr);
   EVP_CIPHER_CTX_set_padding(t_ciphers.encrypt, 0);
-  EVP_DecryptInit_ex(t_ciphers.decrypt, frameCipher(), nullptr, key, nullptr);
+  EVP_DecryptInit_ex(t_ciphers.decrypt, directOrProviderCipher(), nullptr, key, nullptr);
   EVP_CIPHER_CTX_set_padding(t_ciphers.decrypt, 0);
   OPENSSL_cleanse(key, sizeof key);
   t_ciphers.generation = now;
@@ -395,6 +395,8 @@ int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* ou
   return decipherPayload(t_ciphers.decrypt, frame + kFrameHeaderBytes, frame_length - static_cast<int>(kFrameHeaderBytes), out,
                          capacity, out_length);
 }
+
+const EVP_CIPHER* frameCipher() { return directOrProviderCipher(); }
 
 void installSessionKeyForAes() {
   uint8_t key[16];

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include <openssl/types.h>
+
 #include "engine/result_codes.h"
 
 // Makes a new session key (clears the buffer, then CLIENT_MakeSessionKey).
@@ -68,6 +70,9 @@ int buildAesFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* f
 // Deciphers an AES frame of at least its header's length into `out`, as
 // CLIENT_DecodeFrame answers it.
 int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length, size_t capacity);
+// The AES-128-ECB cipher the frames' contexts are set up with (see
+// cipher.cpp; the benchmark times the library's AES on the same road).
+const EVP_CIPHER* frameCipher();
 // Sets the AES key from the current session key (done for every login frame).
 void installSessionKeyForAes();
 
