@@ -66,24 +66,6 @@ struct ThreadCiphersOwner {
   }
 };
 
-// The cipher the frames' contexts are set up with. OpenSSL 3 reaches a
-// provider's cipher from EVP_Cipher through several calls (the provider's
-// dispatch, its checks, its block routine) before its AES code runs, which
-// for a chat packet is about as long as the AES itself; a copy of the
-// library's own AES-128-ECB method (the form an engine would install) runs
-// that same AES code from EVP_Cipher at once. Where the library offers no
-// such methods, or the copy fails, the provider's cipher is used.
-const EVP_CIPHER* directOrProviderCipher() {
-#ifndef OPENSSL_NO_DEPRECATED_3_0
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  static const EVP_CIPHER* const direct = EVP_CIPHER_meth_dup(EVP_aes_128_ecb());
-#pragma GCC diagnostic pop
-  if (direct != nullptr) return direct;
-#endif
-  return EVP_aes_128_ecb();
-}
-
 [[gnu::noinline]] void refreshThreadCiphers() {
   static thread_local ThreadCiphersOwner owner;
   (void)owner;
@@ -95,9 +77,9 @@ const EVP_CIPHER* directOrProviderCipher() {
     std::memcpy(key, k.aes_key, sizeof key);
     now = g_aes_generation.load(std::memory_order_relaxed);
   }
-  EVP_EncryptInit_ex(t_ciphers.encrypt, directOrProviderCipher(), nullptr, key, nullptr);
+  EVP_EncryptInit_ex(t_ciphers.encrypt, engine::frameCipher(), nullptr, key, nullptr);
   EVP_CIPHER_CTX_set_padding(t_ciphers.encrypt, 0);
-  EVP_DecryptInit_ex(t_ciphers.decrypt, directOrProviderCipher(), nullptr, key, nullptr);
+  EVP_DecryptInit_ex(t_ciphers.decrypt, engine::frameCipher(), nullptr, key, nullptr);
   EVP_CIPHER_CTX_set_padding(t_ciphers.decrypt, 0);
   OPENSSL_cleanse(key, sizeof key);
   t_ciphers.generation = now;
@@ -396,7 +378,23 @@ int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* ou
                          capacity, out_length);
 }
 
-const EVP_CIPHER* frameCipher() { return directOrProviderCipher(); }
+// The cipher the frames' contexts are set up with. OpenSSL 3 reaches a
+// provider's cipher from EVP_Cipher through several calls (the provider's
+// dispatch, its checks, its block routine) before its AES code runs, which
+// for a chat packet is about as long as the AES itself; a copy of the
+// library's own AES-128-ECB method (the form an engine would install) runs
+// that same AES code from EVP_Cipher at once. Where the library offers no
+// such methods, or the copy fails, the provider's cipher is used.
+const EVP_CIPHER* frameCipher() {
+#ifndef OPENSSL_NO_DEPRECATED_3_0
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  static const EVP_CIPHER* const direct = EVP_CIPHER_meth_dup(EVP_aes_128_ecb());
+#pragma GCC diagnostic pop
+  if (direct != nullptr) return direct;
+#endif
+  return EVP_aes_128_ecb();
+}
 
 void installSessionKeyForAes() {
   uint8_t key[16];
