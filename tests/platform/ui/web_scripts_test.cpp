@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/debug_log.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/web/script_engine.h"
 #include "platform/ui/web_view.h"
 #include "ui_fixture.h"
 
@@ -539,6 +541,27 @@ TEST_F(WebScripts, PrototypeGettersDoNotReachTheEnginesTables) {
   EXPECT_EQ(web->pageText(), "got");
   tap("x");
   EXPECT_EQ(web->pageText(), "b");
+}
+
+// The deadline is of the thread's processor time, whatever passes on the
+// wall: a wait past the limit stops nothing, work past it does.
+TEST(ScriptEngineDeadline, CountsTheThreadsProcessorTimeNotTheWall) {
+  using namespace std::chrono_literals;
+  web::ScriptEngine engine(30ms);
+  EXPECT_FALSE(engine.timedOut());  // outside any entry
+  {
+    web::ScriptEngine::Entry entry(engine);
+    EXPECT_FALSE(engine.timedOut());
+    std::this_thread::sleep_for(80ms);
+    EXPECT_FALSE(engine.timedOut());
+    const auto start = platform::ThreadCpuClock::now();
+    while (platform::ThreadCpuClock::now() - start < 40ms) {
+    }
+    EXPECT_TRUE(engine.timedOut());
+  }
+  EXPECT_FALSE(engine.timedOut());
+  web::ScriptEngine::Entry again(engine);  // a new entry, a new deadline
+  EXPECT_FALSE(engine.timedOut());
 }
 
 }  // namespace

@@ -88,7 +88,10 @@ ScriptEngine::~ScriptEngine() {
 }
 
 ScriptEngine::Entry::Entry(ScriptEngine& engine) : engine_(engine) {
-  if (engine_.depth_++ == 0) engine_.deadline_ = platform::ThreadCpuClock::now() + engine_.time_limit_;
+  if (engine_.depth_++ == 0) {
+    engine_.entered_ = std::chrono::steady_clock::now();
+    engine_.deadline_ = platform::ThreadCpuClock::now() + engine_.time_limit_;
+  }
 }
 
 ScriptEngine::Entry::~Entry() {
@@ -96,7 +99,13 @@ ScriptEngine::Entry::~Entry() {
 }
 
 bool ScriptEngine::timedOut() const {
-  return depth_ > 0 && platform::ThreadCpuClock::now() > deadline_;
+  if (depth_ == 0) return false;
+  // A thread uses no more processor time than passes on the wall: until the
+  // limit has passed since the entry there, the deadline cannot have. The
+  // wall clock is read without a system call, the thread's processor clock
+  // with one, and every native call checks twice.
+  if (std::chrono::steady_clock::now() - entered_ < time_limit_) return false;
+  return platform::ThreadCpuClock::now() > deadline_;
 }
 
 ScriptEngine::Outcome ScriptEngine::outcome(int rc, const std::string& name, int firstLine) {

@@ -86,6 +86,8 @@ class ScriptEngine {
   std::chrono::milliseconds time_limit_;
   // In the thread's processor time: see ThreadCpuClock.
   platform::ThreadCpuClock::time_point deadline_{};
+  // When the outermost entry began, on the wall (see timedOut).
+  std::chrono::steady_clock::time_point entered_{};
   int depth_ = 0;
 };
 
