@@ -113,12 +113,13 @@ class DayIntervals {
 
 // Where the board puts one row, worked out once per version of its values
 // and kept with the row (RowFacts): a list regrouped on every page it
-// receives reads each row's few kept numbers, not its values.
+// receives reads each row's few kept numbers, not its values. The number
+// is the one its group goes by: an overdue row's day count, a dated row's
+// due day (its 00:00); 0 for the other two.
 struct Placement {
   enum Kind : uint32_t { kCompleted = 1, kOverdue, kUndated, kDay };
   Kind kind;
-  int64_t days;       // kOverdue: the day count
-  uint64_t dayStart;  // kDay: the due day's 00:00
+  uint64_t number;
 };
 
 // The kept facts' tag: its address tells the board's facts from another list's.
@@ -127,76 +128,73 @@ constexpr char kBoardFacts = 0;
 Placement placementOf(const networks::ManagedObject& row, DayIntervals& days) {
   networks::RowFacts& facts = row.facts;
   if (facts.validFor(&kBoardFacts, row.values)) {
-    return {static_cast<Placement::Kind>(facts.flags), facts.numbers[0], static_cast<uint64_t>(facts.numbers[1])};
+    return {static_cast<Placement::Kind>(facts.flags), static_cast<uint64_t>(facts.numbers[0])};
   }
-  Placement p{Placement::kUndated, 0, 0};
+  Placement p{Placement::kUndated, 0};
   if (isCompleted(row)) {
     p.kind = Placement::kCompleted;
   } else if (const int64_t d = daysOf(row); d < 0) {
-    p = {Placement::kOverdue, d, 0};
+    p = {Placement::kOverdue, static_cast<uint64_t>(d)};
   } else if (const std::optional<uint64_t> due = dueMillis(row)) {
-    p = {Placement::kDay, 0, days.dayStartOf(*due)};
+    p = {Placement::kDay, days.dayStartOf(*due)};
   }
-  facts = {&kBoardFacts, row.values.revision(), {p.days, static_cast<int64_t>(p.dayStart)}, p.kind};
+  facts = {&kBoardFacts, row.values.revision(), {static_cast<int64_t>(p.number), 0}, p.kind};
   return p;
 }
 
-}  // namespace
-
-namespace {
-
-// Numbers to small slot numbers, in the order first met. A list has few
-// due days and few overdue day counts: a number is found in a small table
-// probed in turn (no node walk nor division by a bucket count); past half
-// of the table the rest go to a hash map.
-template <uint64_t kUnit>
-class KeySlots {
+// The groups met in a list, each a small slot number in the order first
+// met, with its count of rows. A list has few of them (its due days and
+// overdue day counts): a group is found in a small table probed in turn,
+// by a hash of its kind and number, with no branch on the kind; past half
+// of the table the rest go to hash maps.
+class GroupSlots {
  public:
-  KeySlots() { table_.fill(kEmpty); }
+  GroupSlots() { table_.fill(kEmpty); }
 
-  uint32_t slotOf(uint64_t key) {
-    size_t at = (key / kUnit) & (kTableSize - 1);
+  uint32_t slotOf(Placement p) {
+    size_t at = hash(p);
     for (;; at = (at + 1) & (kTableSize - 1)) {
       const uint32_t slot = table_[at];
       if (slot == kEmpty) break;
-      if (keys_[slot] == key) return slot;
+      if (placements_[slot].number == p.number && placements_[slot].kind == p.kind) return slot;
     }
-    if (keys_.size() < kTableSize / 2) {
-      table_[at] = add(key);
+    if (placements_.size() < kTableSize / 2) {
+      table_[at] = add(p);
       return table_[at];
     }
-    const auto [it, added] = overflow_.try_emplace(key, 0);
-    if (added) it->second = add(key);
+    const auto [it, added] = overflow_[p.kind & 3].try_emplace(p.number, 0);
+    if (added) it->second = add(p);
     return it->second;
   }
 
   void count(uint32_t slot) { ++counts_[slot]; }
-  uint32_t size() const { return static_cast<uint32_t>(keys_.size()); }
+  uint32_t size() const { return static_cast<uint32_t>(placements_.size()); }
   uint32_t countOf(uint32_t slot) const { return counts_[slot]; }
-  uint64_t keyOf(uint32_t slot) const { return keys_[slot]; }
+  Placement placementOf(uint32_t slot) const { return placements_[slot]; }
 
  private:
   static constexpr size_t kTableSize = 256;
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
-  uint32_t add(uint64_t key) {
-    keys_.push_back(key);
+  // Due days lie whole days apart and day counts one apart: the golden
+  // ratio's multiple spreads both over the table's top bits.
+  static size_t hash(Placement p) {
+    return static_cast<size_t>(((p.number ^ (uint64_t{p.kind} << 59)) * 0x9E3779B97F4A7C15ULL) >> 56);
+  }
+
+  uint32_t add(Placement p) {
+    placements_.push_back(p);
     counts_.push_back(0);
-    return static_cast<uint32_t>(keys_.size() - 1);
+    return static_cast<uint32_t>(placements_.size() - 1);
   }
 
   std::array<uint32_t, kTableSize> table_;
-  std::vector<uint64_t> keys_;
+  std::vector<Placement> placements_;
   std::vector<uint32_t> counts_;
-  std::unordered_map<uint64_t, uint32_t> overflow_;
+  std::array<std::unordered_map<uint64_t, uint32_t>, 4> overflow_;
 };
 
-// Where a row goes, as pass one leaves it for pass two.
 constexpr uint32_t kNoGroup = UINT32_MAX;
-constexpr uint32_t kCompletedSlot = 0;
-constexpr uint32_t kUndatedSlot = 1;
-constexpr uint32_t kFirstDaySlot = 2;
-constexpr uint32_t kLateBit = 0x80000000u;  // overdue, by its day count's slot
 
 }  // namespace
 
@@ -210,11 +208,10 @@ networks::ObjectPtr rowIn(const std::vector<networks::ObjectPtr>& rows, const Ta
 TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   TaskGroups g;
   DayIntervals days;
-  KeySlots<86400000> dueDays;  // the due days' 00:00
-  KeySlots<1> lateDays;        // the overdue rows' day counts
-  uint32_t completed = 0, undated = 0;
-  // First each row's group (pass one reads the rows), with the groups'
-  // sizes; then every group is filled once at its final size.
+  GroupSlots slots;
+  // First each row's group slot (pass one reads the rows), with the slots'
+  // sizes; then every group is made once at its final size and filled in
+  // the list's order (pass two).
   std::vector<uint32_t> groupOf(rows.size(), kNoGroup);
   // Rows lie apart in memory, mostly out of the cache after the rest of the
   // page's work: each is asked for well before it is read.
@@ -227,73 +224,76 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
       __builtin_prefetch(reinterpret_cast<const char*>(&ahead->values) + sizeof(uint64_t) - 1);
     }
     if (!rows[i]) continue;
-    const Placement p = placementOf(*rows[i], days);
-    uint32_t slot = kNoGroup;
-    switch (p.kind) {
-      case Placement::kCompleted:
-        slot = kCompletedSlot;
-        ++completed;
-        break;
-      case Placement::kUndated:
-        slot = kUndatedSlot;
-        ++undated;
-        break;
-      case Placement::kDay:
-        slot = dueDays.slotOf(p.dayStart);
-        dueDays.count(slot);
-        slot += kFirstDaySlot;
-        break;
-      case Placement::kOverdue:
-        slot = lateDays.slotOf(static_cast<uint64_t>(p.days));
-        lateDays.count(slot);
-        slot |= kLateBit;
-        break;
-    }
+    const uint32_t slot = slots.slotOf(placementOf(*rows[i], days));
+    slots.count(slot);
     groupOf[i] = slot;
   }
 
-  // The groups by slot; the overdue group holds the day counts' runs one
-  // after another, the most overdue first (each run in the list's order).
+  // Where each slot's rows go: a cursor into its group. The overdue group
+  // holds the day counts' runs one after another, the most overdue first
+  // (each run in the list's order); rows of no due time share the group of
+  // the day whose key the calendar gives them, if that day is met too.
+  const uint32_t count = slots.size();
+  std::vector<uint32_t> cursorOf(count);
+  std::vector<TaskRowRef*> cursors;
+  std::vector<std::pair<std::vector<TaskRowRef>*, uint32_t>> groups;  // group, its rows
+  std::vector<std::pair<uint64_t, std::string>> dayKeys;              // listed days
   std::vector<TaskRowRef>& overdue = g.data[kOverdueGroupKey];
-  std::vector<std::vector<TaskRowRef>*> groups(kFirstDaySlot + dueDays.size(), nullptr);
-  auto open = [&](uint32_t slot, std::string key, uint32_t count) {
-    if (count == 0) return;
-    std::vector<TaskRowRef>& group = g.data[key];
-    group.reserve(group.size() + count);
-    groups[slot] = &group;
-  };
-  open(kCompletedSlot, kCompletedGroupKey, completed);
-  open(kUndatedSlot, dueDayKey(""), undated);
-  for (uint32_t d = 0; d < dueDays.size(); ++d) {
-    open(kFirstDaySlot + d, std::to_string(dueDays.keyOf(d)), dueDays.countOf(d));
-  }
   std::vector<std::pair<int64_t, uint32_t>> lateOrder;  // day count, slot
-  for (uint32_t l = 0; l < lateDays.size(); ++l) lateOrder.emplace_back(static_cast<int64_t>(lateDays.keyOf(l)), l);
-  std::sort(lateOrder.begin(), lateOrder.end());
-  std::vector<size_t> lateNext(lateDays.size());
-  size_t lateTotal = 0;
-  for (const auto& [_, l] : lateOrder) {
-    lateNext[l] = lateTotal;
-    lateTotal += lateDays.countOf(l);
+  std::string undatedKey;
+  uint32_t undatedGroup = kNoGroup;
+  auto openGroup = [&](uint32_t s, const std::string& key) {
+    cursorOf[s] = static_cast<uint32_t>(groups.size());
+    groups.emplace_back(&g.data[key], slots.countOf(s));
+  };
+  for (uint32_t s = 0; s < count; ++s) {
+    const Placement p = slots.placementOf(s);
+    if (p.kind == Placement::kOverdue) lateOrder.emplace_back(static_cast<int64_t>(p.number), s);
+    if (p.kind != Placement::kUndated) continue;
+    // Asked of the calendar only when some row has no due time.
+    undatedKey = dueDayKey("");
+    undatedGroup = s;
+    openGroup(s, undatedKey);
+    dayKeys.emplace_back(std::strtoull(undatedKey.c_str(), nullptr, 10), undatedKey);
   }
+  for (uint32_t s = 0; s < count; ++s) {
+    const Placement p = slots.placementOf(s);
+    if (p.kind == Placement::kCompleted) openGroup(s, kCompletedGroupKey);
+    if (p.kind != Placement::kDay) continue;
+    std::string key = std::to_string(p.number);
+    if (undatedGroup != kNoGroup && key == undatedKey) {
+      // The same group as the rows of no due time, filled in the list's order.
+      cursorOf[s] = cursorOf[undatedGroup];
+      groups[cursorOf[s]].second += slots.countOf(s);
+      continue;
+    }
+    openGroup(s, key);
+    dayKeys.emplace_back(p.number, std::move(key));
+  }
+  cursors.reserve(groups.size() + lateOrder.size());
+  for (auto& [group, rowsIn] : groups) {
+    group->resize(rowsIn);
+    cursors.push_back(group->data());
+  }
+  std::sort(lateOrder.begin(), lateOrder.end());
+  size_t lateTotal = 0;
+  for (const auto& late : lateOrder) lateTotal += slots.countOf(late.second);
   overdue.resize(lateTotal);
+  TaskRowRef* run = overdue.data();
+  for (const auto& [_, s] : lateOrder) {
+    cursorOf[s] = static_cast<uint32_t>(cursors.size());
+    cursors.push_back(run);
+    run += slots.countOf(s);
+  }
+
   for (size_t i = 0; i < rows.size(); ++i) {
     const uint32_t slot = groupOf[i];
     if (slot == kNoGroup) continue;
-    const TaskRowRef ref{i, rows[i].get()};
-    if (slot & kLateBit) {
-      overdue[lateNext[slot & ~kLateBit]++] = ref;
-    } else {
-      groups[slot]->push_back(ref);
-    }
+    *cursors[cursorOf[slot]]++ = TaskRowRef{i, rows[i].get()};
   }
 
-  std::vector<std::pair<uint64_t, std::string>> dayKeys;
-  for (const auto& [key, _] : g.data) {
-    if (key == kOverdueGroupKey || key == kCompletedGroupKey) continue;
-    dayKeys.emplace_back(std::strtoull(key.c_str(), nullptr, 10), key);
-  }
   std::sort(dayKeys.begin(), dayKeys.end());
+  g.taskAllKeys.reserve(dayKeys.size() + 2);
   g.taskAllKeys.push_back(kOverdueGroupKey);
   for (auto& d : dayKeys) g.taskAllKeys.push_back(std::move(d.second));
   g.taskAllKeys.push_back(kCompletedGroupKey);

@@ -548,14 +548,15 @@ TEST(TaskBoardGroups, RowsOfEveryValueKindLandInTheirGroups) {
       row("i", {{"state", "待填报"}, {"endtime", "/Date(99999999999999999999999)/"}}),
       nullptr,
   };
-  const office::TaskGroups groups = office::groupTasks(rows);
-  auto uids = [&](const std::string& key) {
+  auto uidsIn = [](const office::TaskGroups& groups, const std::string& key) {
     std::string out;
     auto it = groups.data.find(key);
     if (it == groups.data.end()) return std::string("-");
     for (const auto& r : it->second) out += office::taskText(*r, "uid");
     return out;
   };
+  const office::TaskGroups groups = office::groupTasks(rows);
+  auto uids = [&](const std::string& key) { return uidsIn(groups, key); };
   EXPECT_EQ(uids(office::kOverdueGroupKey), "cab");  // most overdue first, equal counts in order
   EXPECT_EQ(uids(office::kCompletedGroupKey), "d");
   EXPECT_EQ(uids(office::dueDayKey("1773072000000")), "e");
@@ -563,6 +564,11 @@ TEST(TaskBoardGroups, RowsOfEveryValueKindLandInTheirGroups) {
   EXPECT_EQ(uids(office::dueDayKey("")).substr(0, 2), "fg");
   EXPECT_EQ(uids(office::dueDayKey(due)), "h");
   EXPECT_EQ(uids(office::dueDayKey("/Date(99999999999999999999999)/")).back(), 'i');
+  // The shared group keeps the list's order when that day comes first.
+  const office::TaskGroups dayFirst = office::groupTasks({rows[8], rows[5], rows[0], rows[6]});
+  EXPECT_EQ(uidsIn(dayFirst, office::dueDayKey("")), "ifg");
+  EXPECT_EQ(uidsIn(dayFirst, office::kOverdueGroupKey), "a");
+  EXPECT_EQ(dayFirst.taskAllKeys.size(), 3u);
   ASSERT_GE(groups.taskAllKeys.size(), 2u);
   EXPECT_EQ(groups.taskAllKeys.front(), office::kOverdueGroupKey);
   EXPECT_EQ(groups.taskAllKeys.back(), office::kCompletedGroupKey);
