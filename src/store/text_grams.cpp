@@ -173,6 +173,8 @@ int tokenizeGrams(Fts5Tokenizer* instance, void* context, int flags, const char*
   });
 }
 
+}  // namespace
+
 fts5_api* fts5Of(sqlite3* db) {
   fts5_api* api = nullptr;
   sqlite3_stmt* stmt = nullptr;
@@ -183,8 +185,6 @@ fts5_api* fts5Of(sqlite3* db) {
   sqlite3_finalize(stmt);
   return api;
 }
-
-}  // namespace
 
 bool registerTextGrams(sqlite3* db) {
   if (!db) return false;

@@ -37,6 +37,9 @@ namespace store {
 inline constexpr const char* kTextGramsTokenizer = "text_grams";
 inline constexpr const char* kTextGramsWideForm = "ascii7";
 
+// The connection's full-text module (nullptr without one).
+fts5_api* fts5Of(sqlite3* db);
+
 // Makes the tokenizer known to the connection (once; later calls find it).
 // Answers false when the connection has no full-text module.
 bool registerTextGrams(sqlite3* db);

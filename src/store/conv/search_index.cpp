@@ -5,6 +5,7 @@
 
 #include "store/conv/conv_like.h"
 #include "store/store_log.h"
+#include "store/text_grams.h"
 
 namespace store {
 
@@ -132,6 +133,7 @@ struct HitTally {
   std::unordered_map<int64_t, Group> groups;
   Group* group = nullptr;
   int64_t number = -1;
+  bool counted = false;
 
   void add(int64_t rowid) {
     if ((rowid >> kIdBits) != number || !group) {
@@ -144,26 +146,50 @@ struct HitTally {
 };
 
 constexpr const char* kHitTallyType = "conv_grams_hit_tally";
+// The statement stops at its first hit: there the function walks the
+// search's every hit itself.
 constexpr const char* kTallyHits =
-    "select conv_grams_tally(?2, rowid) from conv_records_grams where conv_records_grams match ?1";
+    "select conv_grams_tally(conv_records_grams, ?2) from conv_records_grams where conv_records_grams match ?1 "
+    "limit 1";
 
-// conv_grams_tally(tally, rowid): adds the row id to the tally, which the
-// caller binds as a pointer; SQL text cannot make one, so the function
-// does nothing for any other caller but fail.
-void tallyStep(sqlite3_context* context, int, sqlite3_value** values) {
-  auto* tally = static_cast<HitTally*>(sqlite3_value_pointer(values[0], kHitTallyType));
+int tallyHit(const Fts5ExtensionApi* api, Fts5Context* hit, void* tally) {
+  static_cast<HitTally*>(tally)->add(api->xRowid(hit));
+  return SQLITE_OK;
+}
+
+// conv_grams_tally(index, tally): an auxiliary function of the index that
+// adds every row id the search finds to the tally, which the caller binds
+// as a pointer (SQL text cannot make one, so for any other caller the
+// function does nothing but fail). The index walks the hits and calls back
+// for each: a search can find a large part of all records, and a row
+// handed through the statement, one step of the engine each, costs more
+// than finding it. A search of this index is one phrase; the function
+// counts once, on the first hit.
+void tallyHits(const Fts5ExtensionApi* api, Fts5Context* search, sqlite3_context* context, int count,
+               sqlite3_value** values) {
+  auto* tally = count == 1 ? static_cast<HitTally*>(sqlite3_value_pointer(values[0], kHitTallyType)) : nullptr;
   if (!tally) {
     sqlite3_result_error(context, "conv_grams_tally: no tally", -1);
     return;
   }
-  tally->add(sqlite3_value_int64(values[1]));
+  if (api->xPhraseCount(search) != 1) {
+    sqlite3_result_error(context, "conv_grams_tally: a search of one phrase only", -1);
+    return;
+  }
+  if (!tally->counted) {
+    tally->counted = true;
+    const int rc = api->xQueryPhrase(search, 0, tally, tallyHit);
+    if (rc != SQLITE_OK) {
+      sqlite3_result_error_code(context, rc);
+      return;
+    }
+  }
+  sqlite3_result_null(context);
 }
 
-void tallyFinal(sqlite3_context* context) { sqlite3_result_null(context); }
-
 bool registerHitTally(sqlite3* db) {
-  return sqlite3_create_function_v2(db, "conv_grams_tally", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
-                                    tallyStep, tallyFinal, nullptr) == SQLITE_OK;
+  fts5_api* api = fts5Of(db);
+  return api && api->xCreateFunction(api, "conv_grams_tally", nullptr, tallyHits, nullptr) == SQLITE_OK;
 }
 
 // The tokenizer the index is built with now: the wide form of the grams.
@@ -296,10 +322,10 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
 std::optional<std::vector<ConversationHits>> textMessageHitsByConversation(sqlite3* db, const std::string& text) {
   const std::string key = searchKeyOf(text);
   if (key.empty() || !indexUsable(db)) return std::nullopt;
-  // The hits are tallied inside the statement, by a function the index's
-  // rows are handed to, rather than stepped out one by one: a search can
-  // find a large part of all records, and each row taken out through the
-  // library costs more than finding it.
+  // The hits are tallied inside the index, by a function it hands its rows
+  // to, rather than stepped out one by one: a search can find a large part
+  // of all records, and each row taken out through the library costs more
+  // than finding it.
   HitTally tally;
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, kTallyHits, -1, &stmt, nullptr);

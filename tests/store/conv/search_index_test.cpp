@@ -211,13 +211,17 @@ TEST_F(SearchIndexTest, HitsPerConversationFollowMovesAndDeletes) {
 }
 
 // The search over every record tallies its hits through a function of the
-// connection that takes its tally as a bound pointer: called from SQL text
-// with anything else, it fails with an error and leaves the records alone.
+// index that takes its tally as a bound pointer: called from SQL text with
+// anything else, it fails with an error and leaves the records alone.
 TEST_F(SearchIndexTest, TheHitTallyFailsCleanlyWhenSqlTextCallsIt) {
   add("会议");
   ASSERT_TRUE(store::textMessageHitsByConversation(handle(), "会议").has_value());  // the function is in place
   for (const char* sql : {"select conv_grams_tally(1, 2)", "select conv_grams_tally('x', rowid) from conv_records",
-                          "select conv_grams_tally(null, null)"}) {
+                          "select conv_grams_tally(null, null)",
+                          "select conv_grams_tally(conv_records_grams, 'x') from conv_records_grams "
+                          "where conv_records_grams match '\"会议\"'",
+                          "select conv_grams_tally(conv_records_grams) from conv_records_grams "
+                          "where conv_records_grams match '\"会议\"'"}) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(run({sql}), SQLITE_ERROR);
   }
