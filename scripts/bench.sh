@@ -68,8 +68,21 @@ args_of() {
 # engine's own instructions more than the cipher's (about 0.82 there against
 # 0.90 on a core of its own). The choice goes by the baseline's speed alone,
 # never by the ratio.
+#
+# The store's paired figures are the median of three runs' own figures: a
+# run's pairs share one process, one set of files and one placement in
+# memory, and the figure moves between runs of the same code by more than
+# between its pairs (inserts 0.97 to 1.07), both ways alike.
 runs_of() {
-  [[ $brief == 0 && $1 == engine_bench ]] && echo 5 || echo 1
+  if [[ $brief == 1 ]]; then
+    echo 1
+    return
+  fi
+  case "$1" in
+    engine_bench) echo 5 ;;
+    store_bench) echo 3 ;;
+    *) echo 1 ;;
+  esac
 }
 
 failed=0
@@ -115,9 +128,12 @@ def found(pattern, program, group=1):
     return float(m.group(group)) if m else None
 
 # The store's two figures come from its paired runs (each pair times the
-# enciphered store and stock SQLite one right after the other).
+# enciphered store and stock SQLite one right after the other), the median
+# of the runs' figures.
 def ratio(kind):
-    return found(r"^paired %s, enciphered / stock: (\S+)" % kind, "store_bench")
+    runs = sorted(float(v) for v in re.findall(r"^paired %s, enciphered / stock: (\S+)" % kind,
+                                               text("store_bench"), re.M))
+    return runs[len(runs) // 2] if runs else None
 
 def engine_ratio():
     # Each run prints its raw AES rate, then its ratio.
