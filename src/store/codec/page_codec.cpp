@@ -1,5 +1,6 @@
 #include "store/codec/page_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <sqlite3.h>
@@ -38,8 +39,10 @@ namespace {
 using Lanes = uint8_t __attribute__((vector_size(16)));
 
 [[gnu::hot]] void xorBytesPortable(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
-  Lanes mask;
-  for (size_t lane = 0; lane < sizeof mask; ++lane) mask[lane] = scramble;
+  // The scalar spreads over every lane in a register; a mask filled lane by
+  // lane went through the stack, and its read back as one vector waited for
+  // the lanes' stores.
+  const Lanes mask = Lanes{} ^ scramble;
   size_t i = 0;
   for (; i + 4 * sizeof(Lanes) <= size; i += 4 * sizeof(Lanes)) {
     Lanes a, b, c, d;
@@ -71,10 +74,24 @@ using Lanes = uint8_t __attribute__((vector_size(16)));
 // query halves.
 using WideLanes = uint8_t __attribute__((vector_size(32)));
 
+// SQLite's page buffers sit 8 bytes past a 32-byte boundary (its allocator
+// puts a length in front), so every other 32-byte store of a page read in
+// place would straddle two cache lines: the first bytes go in 8-byte words
+// up to the output's boundary, and the rounds store whole aligned lanes.
 [[gnu::hot]] __attribute__((target("avx2"))) void xorBytesWide(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
-  WideLanes mask;
-  for (size_t lane = 0; lane < sizeof mask; ++lane) mask[lane] = scramble;
-  size_t i = 0;
+  const WideLanes mask = WideLanes{} ^ scramble;
+  const uint64_t word = 0x0101010101010101ull * scramble;
+  auto xorWords = [&](size_t from, size_t to) {
+    for (; from + sizeof word <= to; from += sizeof word) {
+      uint64_t v;
+      std::memcpy(&v, in + from, sizeof v);
+      v ^= word;
+      std::memcpy(out + from, &v, sizeof v);
+    }
+    for (; from < to; ++from) out[from] = in[from] ^ scramble;
+  };
+  size_t i = std::min(size, (sizeof(WideLanes) - reinterpret_cast<uintptr_t>(out) % sizeof(WideLanes)) % sizeof(WideLanes));
+  xorWords(0, i);
   for (; i + 4 * sizeof(WideLanes) <= size; i += 4 * sizeof(WideLanes)) {
     WideLanes a, b, c, d;
     std::memcpy(&a, in + i, sizeof a);
@@ -90,7 +107,15 @@ using WideLanes = uint8_t __attribute__((vector_size(32)));
     std::memcpy(out + i + 64, &c, sizeof c);
     std::memcpy(out + i + 96, &d, sizeof d);
   }
-  xorBytesPortable(in + i, out + i, size - i, scramble);
+  // What is left of a round, in lanes and then in words, here rather than
+  // in a call to the narrow loop.
+  for (; i + sizeof(WideLanes) <= size; i += sizeof(WideLanes)) {
+    WideLanes v;
+    std::memcpy(&v, in + i, sizeof v);
+    v ^= mask;
+    std::memcpy(out + i, &v, sizeof v);
+  }
+  xorWords(i, size);
 }
 
 // Set while the program starts, so a page's XOR tests a plain flag rather
