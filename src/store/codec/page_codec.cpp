@@ -74,9 +74,9 @@ using Lanes = uint8_t __attribute__((vector_size(16)));
 // query halves.
 using WideLanes = uint8_t __attribute__((vector_size(32)));
 
-// SQLite's page buffers sit 8 bytes past a 32-byte boundary (its allocator
-// puts a length in front), so every other 32-byte store of a page read in
-// place would straddle two cache lines: the first bytes go in 8-byte words
+// Most of SQLite's page buffers sit 8 bytes past a 32-byte boundary (its
+// allocator puts a length in front), so every other 32-byte store of a page
+// read in place would straddle two cache lines: the first bytes go in 8-byte words
 // up to the output's boundary, and the rounds store whole aligned lanes.
 [[gnu::hot]] __attribute__((target("avx2"))) void xorBytesWide(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
   const WideLanes mask = WideLanes{} ^ scramble;
