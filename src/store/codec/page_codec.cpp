@@ -76,8 +76,8 @@ using WideLanes = uint8_t __attribute__((vector_size(32)));
 
 // Most of SQLite's page buffers sit 8 bytes past a 32-byte boundary (its
 // allocator puts a length in front), so every other 32-byte store of a page
-// read in place would straddle two cache lines: the first bytes go in 8-byte words
-// up to the output's boundary, and the rounds store whole aligned lanes.
+// read in place would straddle two cache lines: the first bytes go in 8-byte
+// words up to the output's boundary, and the rounds store whole aligned lanes.
 [[gnu::hot]] __attribute__((target("avx2"))) void xorBytesWide(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
   const WideLanes mask = WideLanes{} ^ scramble;
   const uint64_t word = 0x0101010101010101ull * scramble;
@@ -90,7 +90,8 @@ using WideLanes = uint8_t __attribute__((vector_size(32)));
     }
     for (; from < to; ++from) out[from] = in[from] ^ scramble;
   };
-  size_t i = std::min(size, (sizeof(WideLanes) - reinterpret_cast<uintptr_t>(out) % sizeof(WideLanes)) % sizeof(WideLanes));
+  const size_t past = reinterpret_cast<uintptr_t>(out) % sizeof(WideLanes);
+  size_t i = std::min(size, past == 0 ? 0 : sizeof(WideLanes) - past);
   xorWords(0, i);
   for (; i + 4 * sizeof(WideLanes) <= size; i += 4 * sizeof(WideLanes)) {
     WideLanes a, b, c, d;
