@@ -1,5 +1,6 @@
 #include "store/krv_sqlite.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/private_files.h"
@@ -33,6 +34,103 @@ nlohmann::json rowDictionary(sqlite3_stmt* stmt) {
     }
   }
   return row;
+}
+
+StatementRow::StatementRow(sqlite3_stmt* stmt) : stmt_(stmt) {
+  const int columns = sqlite3_column_count(stmt);
+  names_.reserve(static_cast<size_t>(columns));
+  for (int i = 0; i < columns; ++i) {
+    if (const char* name = sqlite3_column_name(stmt, i)) names_.emplace_back(name, i);
+  }
+  std::sort(names_.begin(), names_.end());
+}
+
+const StatementRow::Lookup& StatementRow::lookup(const char* name) const {
+  // The same text at the same address is the same name; a reused address
+  // with other text is told apart by the comparison.
+  for (size_t tried = 0; tried < asked_.size(); ++tried) {
+    const size_t at = (next_ + tried) % asked_.size();
+    const Lookup& known = asked_[at];
+    if (known.asked == name && known.name == name) {
+      next_ = at + 1;
+      return known;
+    }
+  }
+  const std::string_view key(name);
+  auto it = std::upper_bound(names_.begin(), names_.end(), key,
+                             [](std::string_view k, const auto& entry) { return k < entry.first; });
+  Lookup found{name, key, -1, false};
+  if (it != names_.begin() && (it - 1)->first == key) {
+    found.name = (it - 1)->first;
+    found.last = (it - 1)->second;
+    found.repeated = it - 1 != names_.begin() && (it - 2)->first == key;
+  } else {
+    // Not a column: the caller's text may not outlive this call.
+    found.asked = nullptr;
+  }
+  if (found.asked) {
+    asked_.push_back(found);
+    next_ = asked_.size();
+    return asked_.back();
+  }
+  static const Lookup kAbsent{nullptr, {}, -1, false};
+  return kAbsent;
+}
+
+int StatementRow::column(const char* name, int* type) const {
+  const Lookup& known = lookup(name);
+  if (known.last < 0) return -1;
+  *type = sqlite3_column_type(stmt_, known.last);
+  if (*type != SQLITE_NULL && *type != SQLITE_BLOB) return known.last;
+  if (!known.repeated) return -1;
+  // A later column of the same name overwrites an earlier one in the
+  // dictionary, but a NULL or BLOB writes nothing.
+  auto it = std::lower_bound(names_.begin(), names_.end(), std::make_pair(known.name, known.last));
+  while (it != names_.begin() && (it - 1)->first == known.name) {
+    --it;
+    *type = sqlite3_column_type(stmt_, it->second);
+    if (*type != SQLITE_NULL && *type != SQLITE_BLOB) return it->second;
+  }
+  return -1;
+}
+
+std::string StatementRow::text(const char* name) const {
+  int type;
+  const int i = column(name, &type);
+  if (i < 0) return {};
+  switch (type) {
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+      return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+    }
+    case SQLITE_INTEGER:
+      return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(sqlite3_column_int64(stmt_, i))));
+    default:  // a REAL reads as no text
+      return {};
+  }
+}
+
+int32_t StatementRow::integer(const char* name, int32_t fallback) const {
+  int type;
+  const int i = column(name, &type);
+  if (i < 0) return fallback;
+  switch (type) {
+    case SQLITE_INTEGER:
+      return static_cast<int32_t>(static_cast<uint32_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT: {
+      const float value = static_cast<float>(sqlite3_column_double(stmt_, i));
+      return platform::checkedInteger<int32_t>(static_cast<double>(value), fallback);
+    }
+    default: {  // TEXT
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+      const std::string value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+      try {
+        return static_cast<int32_t>(std::stoll(value));
+      } catch (...) {
+        return fallback;
+      }
+    }
+  }
 }
 
 int bindValues(sqlite3_stmt* stmt, const std::vector<nlohmann::json>& values) {
@@ -142,39 +240,61 @@ int KRVSqlite::packageStatementToArray(sqlite3_stmt* stmt, nlohmann::json& array
   return rc;
 }
 
-bool KRVSqlite::operateSqlDatabaseToResult(const SqlStatement& sql, sqlite3* db, nlohmann::json* result) {
+namespace {
+
+// One statement prepared and bound under the store's mutex, run by `run`
+// under it too, and finalised; `run` answers the last step's result code.
+// A query holds the mutex for all its rows: stepping row by row without
+// it, a reader waited for one of a long batch's statements between every
+// two rows it read.
+bool runStatement(store::StatementMutex& mutex, const SqlStatement& sql, sqlite3* db, bool rows,
+                  const std::function<int(sqlite3_stmt*)>& run) {
   if (sql.text.empty() || !db) return false;
   try {
     sqlite3_stmt* stmt = nullptr;
     int rc;
     {
-      std::lock_guard<store::StatementMutex> lock(add_mutex);
+      std::lock_guard<store::StatementMutex> lock(mutex);
       rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
       if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
     }
     if (rc != SQLITE_OK || !stmt) {
       storeLog("prepare is error!!--:" + std::to_string(rc) + " " + sqlite3_errmsg(db));
-      std::lock_guard<store::StatementMutex> lock(add_mutex);
+      std::lock_guard<store::StatementMutex> lock(mutex);
       sqlite3_finalize(stmt);
       return false;
     }
     store::CodecInheritScope inherit(db);
     {
-      // A query holds the mutex for all its rows: stepping row by row
-      // without it, a reader waited for one of a long batch's statements
-      // between every two rows it read.
-      std::lock_guard<store::StatementMutex> lock(add_mutex);
-      rc = result ? packageStatementToArray(stmt, *result) : sqlite3_step(stmt);
+      std::lock_guard<store::StatementMutex> lock(mutex);
+      rc = run(stmt);
     }
-    bool ok = rc == SQLITE_DONE || (!result && rc == SQLITE_OK);
+    bool ok = rc == SQLITE_DONE || (!rows && rc == SQLITE_OK);
     if (!ok && rc != SQLITE_ROW) {
       storeLog("step failed:" + std::to_string(rc) + " " + sqlite3_errmsg(db) + " [" + sql.text + "]");
     }
-    std::lock_guard<store::StatementMutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(mutex);
     sqlite3_finalize(stmt);
     return ok;
   } catch (const std::exception& e) {
     storeLog(std::string("operateSql failed: ") + e.what());
     return false;
   }
+}
+
+}  // namespace
+
+bool KRVSqlite::operateSqlDatabaseToResult(const SqlStatement& sql, sqlite3* db, nlohmann::json* result) {
+  return runStatement(add_mutex, sql, db, result != nullptr, [&](sqlite3_stmt* stmt) {
+    return result ? packageStatementToArray(stmt, *result) : sqlite3_step(stmt);
+  });
+}
+
+bool KRVSqlite::forEachRow(const SqlStatement& sql, const std::function<void(const store::StatementRow&)>& each) {
+  return runStatement(add_mutex, sql, _handle.load(), true, [&](sqlite3_stmt* stmt) {
+    const store::StatementRow row(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(row);
+    return rc;
+  });
 }

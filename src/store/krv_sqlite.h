@@ -10,9 +10,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +34,10 @@ struct SqlStatement {
       : text(std::move(t)), values(std::move(v)) {}
   SqlStatement(const char* t) : text(t) {}  // NOLINT
 };
+
+namespace store {
+class StatementRow;
+}
 
 class KRVSqlite {
  public:
@@ -55,6 +62,12 @@ class KRVSqlite {
   // Steps to the end, appending a row dictionary per row; answers the last
   // step's result code.
   int packageStatementToArray(sqlite3_stmt* stmt, nlohmann::json& array);
+  // Runs one query on this store's connection and hands each row to `each`
+  // as it is stepped, read in place (StatementRow) rather than made into a
+  // dictionary: for queries of many wide rows. `each` runs under the
+  // statement mutex and runs no statement of its own. Answers as
+  // operateSqlDatabaseToResult does with a result array.
+  bool forEachRow(const SqlStatement& sql, const std::function<void(const store::StatementRow&)>& each);
 
   SqlStatement insertTableNewInfoKeys(const std::string& table, const nlohmann::json& info,
                                       const std::vector<std::string>& keys) const;
@@ -104,6 +117,47 @@ namespace store {
 
 // One row as a row dictionary.
 nlohmann::json rowDictionary(sqlite3_stmt* stmt);
+
+// The current row of a stepped statement, read by column name with the
+// values its row dictionary would hold: rowText and rowInt below answer
+// what record_fields' rowText and rowInt answer on rowDictionary(stmt).
+// The column names are looked up once, for every row of the statement.
+class StatementRow {
+ public:
+  explicit StatementRow(sqlite3_stmt* stmt);
+  // Whether the dictionary would hold the key (a column of that name that
+  // is neither NULL nor a BLOB).
+  bool contains(const char* name) const {
+    int type;
+    return column(name, &type) >= 0;
+  }
+  std::string text(const char* name) const;
+  int32_t integer(const char* name, int32_t fallback = 0) const;
+
+ private:
+  struct Lookup {
+    const char* asked;  // the caller's text, usually a literal asked for on every row
+    std::string_view name;
+    int last;           // the last column of that name, or -1
+    bool repeated;      // whether an earlier column shares the name
+  };
+  // The column the dictionary's key would come from (of columns that share
+  // a name, the last with a value) and its type, or -1.
+  int column(const char* name, int* type) const;
+  const Lookup& lookup(const char* name) const;
+
+  sqlite3_stmt* stmt_;
+  std::vector<std::pair<std::string_view, int>> names_;  // sorted by name, then column
+  // The names asked for, in the order first asked: a row is read field by
+  // field in the same order every time, so the next lookup is tried first.
+  mutable std::vector<Lookup> asked_;
+  mutable size_t next_ = 0;
+};
+
+inline std::string rowText(const StatementRow& row, const char* key) { return row.text(key); }
+inline int32_t rowInt(const StatementRow& row, const char* key, int32_t fallback = 0) {
+  return row.integer(key, fallback);
+}
 // Binds the values in order; the first failing result code, or SQLITE_OK.
 int bindValues(sqlite3_stmt* stmt, const std::vector<nlohmann::json>& values);
 // "name" with embedded quotes doubled.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/krv_sqlite.h"
+#include "store/records/record_fields.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
 #include "support/private_modes.h"
@@ -61,6 +62,38 @@ TEST_F(KRVSqliteTest, RowDictionaryKeepsTheGivenValueKinds) {
   EXPECT_EQ(row["t"], "text");
   EXPECT_FALSE(row.contains("n"));
   EXPECT_FALSE(row.contains("b"));
+}
+
+// A row read in place answers what its row dictionary answers, for every
+// kind of value, a repeated column name (the last with a value) included.
+TEST_F(KRVSqliteTest, RowsReadInPlaceAnswerAsTheirDictionaries) {
+  ASSERT_TRUE(run("CREATE TABLE k(i INTEGER, big INTEGER, neg INTEGER, r REAL, huge REAL, t TEXT, num TEXT, "
+                  "wide TEXT, empty TEXT, n TEXT, b BLOB)"));
+  ASSERT_TRUE(run({"INSERT INTO k VALUES (?, ?, ?, ?, 1e30, ?, '42x', '99999999999', '', NULL, x'0102')",
+                   {7, int64_t{0x1234567890}, -5, 2.75, "text"}}));
+  const std::string query = "SELECT *, t AS dup, NULL AS dup, i AS late, r AS late FROM k";
+  json rows = json::array();
+  ASSERT_TRUE(run(query, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  const json& dictionary = rows[0];
+  const char* const keys[] = {"i", "big", "neg", "r",   "huge", "t",    "num",
+                              "wide", "empty", "n", "b", "dup", "late", "absent"};
+  int seen = 0;
+  ASSERT_TRUE(store_.forEachRow(query, [&](const store::StatementRow& row) {
+    ++seen;
+    for (const char* key : keys) {
+      SCOPED_TRACE(key);
+      EXPECT_EQ(row.contains(key), dictionary.contains(key));
+      EXPECT_EQ(store::rowText(row, key), store::rowText(dictionary, key));
+      EXPECT_EQ(store::rowInt(row, key, -1), store::rowInt(dictionary, key, -1));
+    }
+  }));
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(store::rowText(dictionary, "dup"), "text");
+  EXPECT_EQ(store::rowInt(dictionary, "late"), 2);
+  // A failing query answers NO, as a dictionary query does.
+  EXPECT_FALSE(store_.forEachRow("SELECT * FROM missing", [](const store::StatementRow&) {}));
+  EXPECT_TRUE(logged("prepare is error"));
 }
 
 TEST_F(KRVSqliteTest, StatementResultsReportFailure) {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <unordered_map>
 
+#include "platform/checked_numbers.h"
 #include "store/conv/conv_like.h"
 #include "store/conv/conv_tunables.h"
 #include "store/conv/orvix_dao.h"
@@ -90,26 +92,53 @@ store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& t
   // groups them. Only the columns the list fills in.
   const std::string columns =
       "select c.conv_id, c.conv_type, c.conv_title, c.conv_remark, c.create_time, c.recv_flag, c.last_msg_id, "
-      "'Y' as display_merge_logo, g._count, g.msgId, case when g._count = 1 then (select r.msg_body from "
-      "conv_records r where r.id = g.msgId) end as hit_body from ";
-  const std::string rest = " g, conversation c where g.conv_id = c.conv_id order by c.last_msg_time desc";
-  SqlStatement sql;
+      "'Y' as display_merge_logo";
+  const std::string order = " order by c.last_msg_time desc";
+  json rows;
   if (auto counted = store::textMessageHitsByConversation(_handle, text)) {
-    json groups = json::array();
-    for (const store::ConversationHits& hits : *counted) groups.push_back({hits.conv_id, hits.count, hits.newest});
-    sql = {columns + "(select value ->> 0 as conv_id, value ->> 1 as _count, value ->> 2 as msgId from json_each(?))" +
-               rest,
-           // A conversation id is the server's text: an ill-formed one
-           // is written replaced (and then finds nothing) rather than thrown.
-           {groups.dump(-1, ' ', false, json::error_handler_t::replace)}};
+    // The index's tally stays on this side: the conversations are read by
+    // a flat list of their ids, and the counts and the one-hit bodies are
+    // joined here. A list of [id, count, newest] arrays for the statement
+    // to take apart cost the JSON functions a parse of each element per
+    // field, more than reading the rows themselves.
+    std::unordered_map<std::string, const store::ConversationHits*> by_id;
+    json ids = json::array(), single = json::array();
+    for (const store::ConversationHits& hits : *counted) {
+      by_id.emplace(hits.conv_id, &hits);
+      ids.push_back(hits.conv_id);
+      if (hits.count == 1) single.push_back(hits.newest);
+    }
+    // A conversation id is the server's text: an ill-formed one is written
+    // replaced (and then finds nothing) rather than thrown.
+    rows = querySql({columns + " from conversation c where c.conv_id in (select value from json_each(?))" + order,
+                     {platform::dumpReplacing(ids)}});
+    std::unordered_map<int64_t, std::string> bodies;
+    if (!single.empty()) {
+      for (const json& hit : querySql({"select id, msg_body from conv_records where id in "
+                                       "(select value from json_each(?))",
+                                       {single.dump()}})) {
+        bodies.emplace(rowInt(hit, "id"), rowText(hit, "msg_body"));
+      }
+    }
+    for (json& row : rows) {
+      auto found = by_id.find(rowText(row, "conv_id"));
+      if (found == by_id.end()) continue;
+      const store::ConversationHits& hits = *found->second;
+      row["_count"] = static_cast<int32_t>(hits.count);
+      row["msgId"] = static_cast<int32_t>(hits.newest);
+      auto body = bodies.find(static_cast<int32_t>(hits.newest));
+      if (hits.count == 1 && body != bodies.end()) row["hit_body"] = body->second;
+    }
   } else {
-    sql = {columns + "(select conv_id, count(*) as _count, max(id) as msgId from conv_records where msg_type = 0 and "
-                     "msg_body like ?" + store::kLikeEscape + " group by conv_id)" + rest,
-           {store::containsPattern(text)}};
+    rows = querySql({columns + ", g._count, g.msgId, case when g._count = 1 then (select r.msg_body from "
+                                   "conv_records r where r.id = g.msgId) end as hit_body from (select conv_id, "
+                                   "count(*) as _count, max(id) as msgId from conv_records where msg_type = 0 and "
+                                   "msg_body like ?" + store::kLikeEscape +
+                         " group by conv_id) g, conversation c where g.conv_id = c.conv_id" + order,
+                     {store::containsPattern(text)}});
   }
   store::ConvList list;
   const std::string format = StringUtil::getLocalizableString("search_result_record_count");
-  const json rows = querySql(sql);
   std::vector<int64_t> partner_ids;
   for (const json& row : rows) {
     if (rowInt(row, "conv_type") == 0) partner_ids.push_back(store::idValue(rowText(row, "conv_id")));

@@ -20,6 +20,38 @@ std::string trimBlanks(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
+// An employee row, from a row dictionary or read in place from its
+// statement, into a record.
+template <class Row>
+void fillEmp(const Row& row, Emp& emp) {
+  emp.setEmp_id(rowInt(row, "emp_id"));
+  emp.setEmp_name(rowText(row, "emp_name"));
+  emp.emp_sex = rowInt(row, "emp_sex");
+  emp.setEmp_status(rowInt(row, "emp_status"));
+  emp.setLoginType(rowInt(row, "emp_login_type"));
+  emp.setEmp_mail(rowText(row, "emp_mail"));
+  emp.setEmp_tel(rowText(row, "emp_tel"));
+  emp.setEmp_mobile(rowText(row, "emp_mobile"));
+  emp.setEmp_logo(rowText(row, "emp_logo"));
+  emp.setEmp_hometel(rowText(row, "emp_hometel"));
+  emp.setEmp_emergencytel(rowText(row, "emp_emergencytel"));
+  emp.setEmpPinyin(rowText(row, "emp_pinyin"));
+  emp.info_flag = !row.contains("emp_info_flag") || rowText(row, "emp_info_flag") == "Y";
+  emp.comp_id = rowInt(row, "emp_comp_id");
+  emp.setTitleName(rowText(row, "emp_title"));
+  emp.empCode = rowText(row, "emp_code");
+  emp.setSignature(rowText(row, "emp_signature"));
+  auto permission = std::make_shared<PermissionModel>();
+  permission->setPermission(rowInt(row, "permission"));
+  emp.permission = permission;
+  emp.isSpecial = rowInt(row, "is_special") != 0;
+  emp.birthday = rowInt(row, "emp_birthday");
+  emp.empNameEng = rowText(row, "emp_name_eng");
+  emp.setEmpFax(rowText(row, "emp_fax"));
+  emp.setEmpAddress(rowText(row, "emp_address"));
+  emp.setEmpPostCode(rowText(row, "emp_postcode"));
+}
+
 }  // namespace
 
 std::optional<json> OrgDAO::searchEmp(const std::string& emp_id) {
@@ -48,29 +80,26 @@ std::map<int64_t, std::shared_ptr<Emp>> OrgDAO::getEmployeesByIds(const std::vec
   std::map<int64_t, std::shared_ptr<Emp>> emps;
   if (emp_ids.empty()) return emps;
   // In the order searchEmp reads one employee's department rows, so the
-  // same row is chosen: the first with a permission, else the first.
-  json rows = querySql({"select a.*, b.permission, b.is_special from employee a left join emp_dept b "
-                        "on a.emp_id = b.emp_id where a.emp_id in (select value from json_each(?)) "
-                        "order by a.emp_id, b.rowid",
-                        {platform::dumpReplacing(json(emp_ids))}});
-  for (size_t i = 0; i < rows.size();) {
-    const int64_t id = rowInt(rows[i], "emp_id");
-    size_t end = i + 1;
-    while (end < rows.size() && rowInt(rows[end], "emp_id") == id) ++end;
-    size_t chosen = i;
-    if (end - i >= 2) {
-      for (size_t k = i; k < end; ++k) {
-        if (rowInt(rows[k], "permission") > 0) {
-          chosen = k;
-          break;
-        }
-      }
-    }
-    auto emp = std::make_shared<Emp>();
-    putDicDataToEmp(rows[chosen], *emp);
-    emps.emplace(id, std::move(emp));
-    i = end;
-  }
+  // same row is chosen: the first with a permission, else the first. The
+  // rows are read in place: a list can ask for hundreds of employees, and
+  // making each wide row a dictionary cost more than the query itself.
+  std::shared_ptr<Emp> current;
+  int64_t current_id = 0;
+  bool chosen_has_permission = false;
+  forEachRow({"select a.*, b.permission, b.is_special from employee a left join emp_dept b "
+              "on a.emp_id = b.emp_id where a.emp_id in (select value from json_each(?)) "
+              "order by a.emp_id, b.rowid",
+              {platform::dumpReplacing(json(emp_ids))}},
+             [&](const store::StatementRow& row) {
+               const int64_t id = rowInt(row, "emp_id");
+               const bool permission = rowInt(row, "permission") > 0;
+               if (current && id == current_id && (chosen_has_permission || !permission)) return;
+               current = std::make_shared<Emp>();
+               current_id = id;
+               chosen_has_permission = permission;
+               fillEmp(row, *current);
+               emps[id] = current;
+             });
   return emps;
 }
 
@@ -192,34 +221,7 @@ std::string OrgDAO::getDeptNameWithParentByDeptInfo(const json& dept) {
   return path;
 }
 
-void OrgDAO::putDicDataToEmp(const json& row, Emp& emp) {
-  emp.setEmp_id(rowInt(row, "emp_id"));
-  emp.setEmp_name(rowText(row, "emp_name"));
-  emp.emp_sex = rowInt(row, "emp_sex");
-  emp.setEmp_status(rowInt(row, "emp_status"));
-  emp.setLoginType(rowInt(row, "emp_login_type"));
-  emp.setEmp_mail(rowText(row, "emp_mail"));
-  emp.setEmp_tel(rowText(row, "emp_tel"));
-  emp.setEmp_mobile(rowText(row, "emp_mobile"));
-  emp.setEmp_logo(rowText(row, "emp_logo"));
-  emp.setEmp_hometel(rowText(row, "emp_hometel"));
-  emp.setEmp_emergencytel(rowText(row, "emp_emergencytel"));
-  emp.setEmpPinyin(rowText(row, "emp_pinyin"));
-  emp.info_flag = !row.contains("emp_info_flag") || rowText(row, "emp_info_flag") == "Y";
-  emp.comp_id = rowInt(row, "emp_comp_id");
-  emp.setTitleName(rowText(row, "emp_title"));
-  emp.empCode = rowText(row, "emp_code");
-  emp.setSignature(rowText(row, "emp_signature"));
-  auto permission = std::make_shared<PermissionModel>();
-  permission->setPermission(rowInt(row, "permission"));
-  emp.permission = permission;
-  emp.isSpecial = rowInt(row, "is_special") != 0;
-  emp.birthday = rowInt(row, "emp_birthday");
-  emp.empNameEng = rowText(row, "emp_name_eng");
-  emp.setEmpFax(rowText(row, "emp_fax"));
-  emp.setEmpAddress(rowText(row, "emp_address"));
-  emp.setEmpPostCode(rowText(row, "emp_postcode"));
-}
+void OrgDAO::putDicDataToEmp(const json& row, Emp& emp) { fillEmp(row, emp); }
 
 std::shared_ptr<Emp> OrgDAO::getEmpByDicData(const json& row) {
   auto emp = std::make_shared<Emp>();

@@ -86,6 +86,31 @@ TEST_F(OrgEmpTest, SearchEmpPrefersAPermissionAndFillsTheRecord) {
   EXPECT_TRUE(many.at(2002)->permission->hideState());
   EXPECT_TRUE(many.at(5001)->info_flag);
   EXPECT_EQ(many.at(5001)->storedName(), "无部门");
+  // Every field as the one-by-one look-up fills it, for every employee.
+  exec("update employee set emp_mail = 'a@b', emp_tel = '1', emp_mobile = '2', emp_hometel = '3', "
+       "emp_emergencytel = '4', emp_pinyin = 'py', emp_title = 't', emp_signature = 's', emp_fax = 'f', "
+       "emp_address = 'ad', emp_postcode = 'pc', emp_name_eng = 'en', emp_comp_id = 3, emp_birthday = 19900101, "
+       "emp_sex = 1, emp_status = 2, emp_login_type = 1, emp_logo = '9' where emp_id = 2003");
+  std::vector<int64_t> ids;
+  for (const json& row : dao_->querySql({"select emp_id from employee"})) ids.push_back(store::rowInt(row, "emp_id"));
+  const auto all = dao_->getEmployeesByIds(ids);
+  ASSERT_EQ(all.size(), ids.size());
+  auto fields = [](const Emp& e) {
+    const PermissionModel& p = *e.permission;
+    return std::vector<std::string>{
+        std::to_string(e.emp_id()), e.storedName(), std::to_string(e.emp_sex), std::to_string(e.emp_status()),
+        std::to_string(e.loginType()), e.emp_mail(), e.emp_tel(), e.emp_mobile(), e.emp_hometel(),
+        e.emp_emergencytel(), e.empPinyin(), std::to_string(e.info_flag), std::to_string(e.comp_id), e.titleName(),
+        e.empCode, e.signature(), std::to_string(e.birthday), e.empNameEng, e.empFax(), e.empAddress(),
+        e.empPostCode(), std::to_string(e.isSpecial),
+        std::to_string(p.canSendMsg()) + std::to_string(p.hideState()) + std::to_string(p.isHidden())};
+  };
+  for (int64_t id : ids) {
+    SCOPED_TRACE(id);
+    const auto one = dao_->getEmployeeById(std::to_string(id));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(fields(*all.at(id)), fields(*one));
+  }
   EXPECT_FALSE(dao_->searchEmp(""));
   EXPECT_FALSE(dao_->searchEmp("9999"));
 }
