@@ -82,14 +82,18 @@ store::RecordList ConvDAO::getConvRecordByAndLimitAndOffset(const std::string& c
                     {conv_id, limit, offset}});
 }
 
+// The bare bound on the time (implied by the test beside it) lets the
+// conversation's time index start at the record; the test alone is an OR,
+// which the index cannot seek by, and the page was found by walking every
+// record after it.
 store::RecordList ConvDAO::getConvRecordsBeforeAndLimit(const std::string& conv_id,
                                                         const std::optional<std::pair<std::string, int32_t>>& before,
                                                         int32_t limit) {
   store::RecordList list =
       before ? recordsOf({std::string(kFullList) +
-                              "and a.conv_id = ? and (a.msg_time < ? or (a.msg_time = ? and a.id < ?)) "
-                              "order by a.msg_time desc, a.id desc limit ?",
-                          {conv_id, before->first, before->first, before->second, limit}})
+                              "and a.conv_id = ? and a.msg_time <= ? and (a.msg_time < ? or (a.msg_time = ? and "
+                              "a.id < ?)) order by a.msg_time desc, a.id desc limit ?",
+                          {conv_id, before->first, before->first, before->first, before->second, limit}})
              : recordsOf({std::string(kFullList) + "and a.conv_id = ? order by a.msg_time desc, a.id desc limit ?",
                           {conv_id, limit}});
   std::reverse(list.begin(), list.end());
@@ -99,9 +103,9 @@ store::RecordList ConvDAO::getConvRecordsBeforeAndLimit(const std::string& conv_
 store::RecordList ConvDAO::getConvRecordsFromAndLimit(const std::string& conv_id,
                                                       const std::pair<std::string, int32_t>& from, int32_t limit) {
   return recordsOf({std::string(kFullList) +
-                        "and a.conv_id = ? and (a.msg_time > ? or (a.msg_time = ? and a.id >= ?)) "
+                        "and a.conv_id = ? and a.msg_time >= ? and (a.msg_time > ? or (a.msg_time = ? and a.id >= ?)) "
                         "order by a.msg_time asc, a.id asc limit ?",
-                    {conv_id, from.first, from.first, from.second, limit}});
+                    {conv_id, from.first, from.first, from.first, from.second, limit}});
 }
 
 store::RecordList ConvDAO::getPicConvRecordBy(const std::string& conv_id) {

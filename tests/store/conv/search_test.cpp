@@ -1,6 +1,8 @@
 // The search store: conversations by message, the hits of one
 // conversation, the history page around a hit, conversations by title or
 // member, and the history search of one conversation.
+#include <algorithm>
+
 #include "conv_fixture.h"
 #include "platform/bundle.h"
 #include "store/conv/query_dao.h"
@@ -129,6 +131,30 @@ TEST_F(SearchTest, HistoryPageStartsUpToTenRecordsBeforeTheHit) {
   page = open_at(0);
   EXPECT_EQ(page.offset, "0");
   EXPECT_EQ(page.result_array.size(), 0u);
+}
+
+// The pages before and from a record walk the stored order, time then id,
+// also where records share a time.
+TEST_F(SearchTest, PagesBeforeAndFromARecordKeepTheOrderOfEqualTimes) {
+  addGroup("g1", "组", {1001, 2001});
+  const char* const times[] = {"100", "200", "100", "300", "200", "100"};
+  std::vector<std::pair<std::string, int32_t>> order;  // (time, id), as stored
+  for (int i = 0; i < 6; ++i) order.emplace_back(times[i], store(record("g1", 2001, "m" + std::to_string(i), times[i])));
+  std::sort(order.begin(), order.end());
+  auto db = OrvixDAO::getDatabase();
+  auto ids = [](const store::RecordList& list) {
+    std::vector<int32_t> out;
+    for (const auto& r : list) out.push_back(r->msgId.get());
+    return out;
+  };
+  for (size_t at = 0; at < order.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::vector<int32_t> before, from;
+    for (size_t i = at >= 2 ? at - 2 : 0; i < at; ++i) before.push_back(order[i].second);
+    for (size_t i = at; i < std::min(order.size(), at + 3); ++i) from.push_back(order[i].second);
+    EXPECT_EQ(ids(db->getConvRecordsBeforeAndLimit("g1", order[at], 2)), before);
+    EXPECT_EQ(ids(db->getConvRecordsFromAndLimit("g1", order[at], 3)), from);
+  }
 }
 
 TEST_F(SearchTest, ConversationsByTitleOrMember) {
