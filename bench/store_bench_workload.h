@@ -57,29 +57,49 @@ inline void createSchema(sqlite3* db) {
 
 inline std::string conversationId(int n) { return "g" + std::to_string(100000 + n); }
 
-inline void insertMessages(sqlite3* db) {
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
-                     "send_flag, origin_msg_id, read_notice_flag, is_set_redstate, receipt_msg_flag) "
-                     "values (?, ?, 0, ?, ?, 1, 1, 1, ?, 0, 0, 0)",
-                     -1, &stmt, nullptr);
-  std::string body = "a message of ordinary length, with a few words in it and a link to nothing";
-  for (int row = 0; row < rowCount(); ++row) {
-    if (row % kRowsPerTransaction == 0) exec(db, "BEGIN IMMEDIATE TRANSACTION");
-    std::string conv = conversationId(row % kConversations);
-    std::string time = std::to_string(1700000000 + row);
-    std::string id = std::to_string(7000000000000000000LL + row);
-    sqlite3_bind_text(stmt, 1, conv.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 2, 1000 + row % 97);
-    sqlite3_bind_text(stmt, 3, body.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 4, time.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 5, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (row % kRowsPerTransaction == kRowsPerTransaction - 1) exec(db, "COMMIT TRANSACTION");
+// Inserts the workload's rows one transaction at a time, so that two
+// stores' inserts can take turns (see store_bench's paired figures).
+class MessageInserter {
+ public:
+  explicit MessageInserter(sqlite3* db) : db_(db) {
+    sqlite3_prepare_v2(db,
+                       "insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
+                       "send_flag, origin_msg_id, read_notice_flag, is_set_redstate, receipt_msg_flag) "
+                       "values (?, ?, 0, ?, ?, 1, 1, 1, ?, 0, 0, 0)",
+                       -1, &stmt_, nullptr);
   }
-  sqlite3_finalize(stmt);
+  MessageInserter(const MessageInserter&) = delete;
+  MessageInserter& operator=(const MessageInserter&) = delete;
+  ~MessageInserter() { sqlite3_finalize(stmt_); }
+
+  // The transaction of the rows from `first` (a multiple of the
+  // transaction's size) on.
+  void insertTransaction(int first) {
+    exec(db_, "BEGIN IMMEDIATE TRANSACTION");
+    for (int row = first; row < first + kRowsPerTransaction; ++row) {
+      std::string conv = conversationId(row % kConversations);
+      std::string time = std::to_string(1700000000 + row);
+      std::string id = std::to_string(7000000000000000000LL + row);
+      sqlite3_bind_text(stmt_, 1, conv.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(stmt_, 2, 1000 + row % 97);
+      sqlite3_bind_text(stmt_, 3, body_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt_, 4, time.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt_, 5, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(stmt_);
+      sqlite3_reset(stmt_);
+    }
+    exec(db_, "COMMIT TRANSACTION");
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::string body_ = "a message of ordinary length, with a few words in it and a link to nothing";
+};
+
+inline void insertMessages(sqlite3* db) {
+  MessageInserter inserter(db);
+  for (int first = 0; first < rowCount(); first += kRowsPerTransaction) inserter.insertTransaction(first);
 }
 
 // Reads the latest records of `count` conversations; answers the rows read.
@@ -111,6 +131,13 @@ inline void removeDatabase(const std::string& path) {
   std::filesystem::remove(path + "-journal", ec);
 }
 
+// The store of every row opened again with the small page cache.
+inline sqlite3* reopenQueryDatabase(const Opener& open, const std::string& path) {
+  sqlite3* db = open(path);
+  exec(db, ("PRAGMA cache_size=" + std::to_string(kCachePages)).c_str());
+  return db;
+}
+
 // A store of every row, reopened with the small page cache, ready for the
 // queries.
 inline sqlite3* openQueryDatabase(const Opener& open, const std::string& path) {
@@ -119,9 +146,7 @@ inline sqlite3* openQueryDatabase(const Opener& open, const std::string& path) {
   createSchema(db);
   insertMessages(db);
   sqlite3_close(db);
-  db = open(path);
-  exec(db, ("PRAGMA cache_size=" + std::to_string(kCachePages)).c_str());
-  return db;
+  return reopenQueryDatabase(open, path);
 }
 
 }  // namespace storebench

@@ -69,10 +69,10 @@ args_of() {
 # 0.90 on a core of its own). The choice goes by the baseline's speed alone,
 # never by the ratio.
 #
-# The store's paired figures are the median of three runs' own figures: a
-# run's pairs share one process, one set of files and one placement in
-# memory, and the figure moves between runs of the same code by more than
-# between its pairs (inserts 0.97 to 1.07), both ways alike.
+# The store's paired figures are the median of five runs' own figures: the
+# queries' figure moves between runs of the same code by more than between
+# the pairs of one run (1.000 to 1.044 against 1.01 to 1.02 in a run), both
+# ways alike.
 runs_of() {
   if [[ $brief == 1 ]]; then
     echo 1
@@ -80,7 +80,7 @@ runs_of() {
   fi
   case "$1" in
     engine_bench) echo 5 ;;
-    store_bench) echo 3 ;;
+    store_bench) echo 5 ;;
     *) echo 1 ;;
   esac
 }
