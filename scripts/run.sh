@@ -41,7 +41,10 @@ trap cleanup EXIT
 # The demo user's password, in a file only we can read.
 (umask 077 && printf 'demo' >"$work/password")
 
-"$build/tools/imserver/imserver" --access-port 0 --im-port 0 --key-file "$work/server.key" --check-passwords --quiet >"$work/server.out" 2>&1 &
+# The servers run in sessions of their own: a Ctrl-C in the terminal
+# reaches the application alone, whose logout they still answer; they stop
+# with the script.
+setsid "$build/tools/imserver/imserver" --access-port 0 --im-port 0 --key-file "$work/server.key" --check-passwords --quiet >"$work/server.out" 2>&1 &
 server_pid=$!
 access_port=
 for _ in $(seq 1 100); do
@@ -63,7 +66,7 @@ echo "run: test IM server on 127.0.0.1:$access_port (demo organisation)"
 
 portal_args=()
 if [[ -z $portal_given ]]; then
-  "$build/tools/portal-server/portal-server" --port 0 --user demo --password-file "$work/password" >"$work/portal.out" 2>&1 &
+  setsid "$build/tools/portal-server/portal-server" --port 0 --user demo --password-file "$work/password" >"$work/portal.out" 2>&1 &
   portal_pid=$!
   portal_url=
   for _ in $(seq 1 100); do

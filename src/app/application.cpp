@@ -19,6 +19,7 @@
 #include "app/console_links.h"
 #include "app/console_settings.h"
 #include "app/im_once.h"
+#include "app/im_online.h"
 #include "app/portal_start.h"
 #include "app/start_screen.h"
 #include "platform/bundle.h"
@@ -124,7 +125,9 @@ int runApplication(const Options& options) {
   }
   // A home folder made by an earlier version may still be open to others.
   platform::tightenPrivateTree(platform::Paths::homeFolder());
-  if (options.console && !options.portal.empty()) applyPortalSettings(options);
+  // The servers the command line names stand in the settings, so that the
+  // session and the report below use them.
+  if (!options.once || options.console) applyPortalSettings(options);
   std::printf("tormi: home %s\n", platform::Paths::homeFolder().c_str());
   // A --once session reports the servers it really uses; the settings'
   // default IM server would only stand beside them.
@@ -181,9 +184,12 @@ int runApplication(const Options& options) {
     }
     return 0;
   }
-  loop.run();
-  loop.runUntilIdle();
-  return 0;
+  // The main job: online until Ctrl-C.
+  std::atomic<bool> stop{false};
+  signals.setOnStop([&stop] { stop = true; });
+  const int status = runImOnline(options, std::cout, stop);
+  signals.setOnStop(nullptr);
+  return status;
 }
 
 }  // namespace app

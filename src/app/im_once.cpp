@@ -9,8 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include "app/im_login_setup.h"
 #include "app/offline_ack_wait.h"
-#include "platform/atomic_file.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "session/conn.h"
@@ -35,14 +35,6 @@ constexpr auto kSettleTime = std::chrono::milliseconds(500);
 // Exit status of a session whose offline messages were not all
 // acknowledged, or that was stopped before it was ready.
 constexpr int kIncomplete = 6;
-// How long the logout waits for the server to answer and close the link.
-constexpr auto kLogoutAnswerWait = std::chrono::seconds(2);
-
-// Codes of "com_tormi_orvix_im_login" that come from this side, not from
-// the server's login answer.
-constexpr int kLoginNotSent = 1;
-constexpr int kLoginNoAnswer = 5;
-
 // A single session: no automatic reconnection behind the user's back.
 class OnceManager : public session::SessionManagerHooks {
  public:
@@ -59,31 +51,15 @@ struct Outcome {
   Clock::time_point lastEvent = Clock::now();
 };
 
-std::string trimmedPassword(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 int runImOnce(const Options& options, std::ostream& out, const std::atomic<bool>* stop) {
-  auto password = platform::readWholeFile(options.passwordFile);
-  if (options.passwordFile.empty() || !password) {
-    std::fprintf(stderr, "tormi: cannot read the password file %s\n", options.passwordFile.c_str());
-    return 2;
-  }
+  auto password = readPasswordFile(options);
+  if (!password) return 2;
   LanUtil::initUserLanguage();
-  std::error_code ec;
-  std::filesystem::create_directories(StringUtil::getHomeDir(), ec);
-  if (!options.serverKey.empty()) {
-    auto key = platform::readWholeFile(options.serverKey);
-    if (!key || !platform::writeFileAtomically(std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key", *key)) {
-      std::fprintf(stderr, "tormi: cannot use the server key %s\n", options.serverKey.c_str());
-      return 2;
-    }
-  }
+  if (!installServerKey(options)) return 2;
   UserDefaults::setUserAccount(options.account);
-  UserDefaults::setUserPassword(trimmedPassword(*password));
+  UserDefaults::setUserPassword(*password);
   auto userDb = OrvixUser::getDatabase();
   userDb->initDatabase();
   ServerConfig config = userDb->getServerConfig();

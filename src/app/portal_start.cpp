@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/console.h"
+#include "app/im_login_setup.h"
 #include "app/im_session_entry.h"
 #include "org/new_org_view_controller.h"
 #include "platform/notification_center.h"
@@ -56,15 +57,8 @@ void applyPortalSettings(const Options& options) {
 }
 
 void installPortal(const Options& options) {
-  if (!options.serverKey.empty()) {
-    // A server of one's own (the test server) brings its own public key.
-    std::error_code ec;
-    std::filesystem::create_directories(StringUtil::getHomeDir(), ec);
-    auto key = platform::readWholeFile(options.serverKey);
-    if (!key || !platform::writeFileAtomically(std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key", *key)) {
-      std::fprintf(stderr, "tormi: cannot use the server key %s\n", options.serverKey.c_str());
-    }
-  }
+  // A server of one's own (the test server) brings its own public key.
+  installServerKey(options);
   imEntrySlot() = std::make_shared<ImSessionEntry>();
   shell::ImEntry::install(imEntrySlot());
   setConsoleRootFactory([] { return shell::makePortalRoot(); });

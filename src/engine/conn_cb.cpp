@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +146,14 @@ int CLIENT_GetMessage(_ConnCB* ctx, uint8_t* buffer) {
   std::memset(buffer, 0, kQueueItemBytes);
   mq_item item{0, buffer};
   return mq_pop(ctx->queue.get(), &item, kQueueItemBytes) == 1 ? 0 : kNoMessage;
+}
+
+int CLIENT_WaitMessage(_ConnCB* ctx, int timeout_ms) {
+  if (ctx == nullptr) return kErrInvalidArgument;
+  if (ctx->kicked) return kErrKicked;
+  if (ctx->forbidden) return kErrForbidden;
+  if (!ctx->connected) return kErrNotConnected;
+  return mq_wait(ctx->queue.get(), std::chrono::milliseconds(std::max(0, timeout_ms))) == 1 ? 0 : kNoMessage;
 }
 
 int CLIENT_GetAccessAck(_ConnCB* ctx, tagLOGINACCESSACK* out) {

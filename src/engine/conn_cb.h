@@ -73,6 +73,10 @@ int CLIENT_ConnectServer(_ConnCB* context, const char* host, uint16_t port, int 
 // command, then the body in host order). 0, kNoMessage when nothing waits,
 // kErrKicked / kErrForbidden / kErrNotConnected when the link is gone.
 int CLIENT_GetMessage(_ConnCB* context, uint8_t* buffer);
+// Waits up to `timeout_ms` for a packet to be queued: 0 once one waits,
+// kNoMessage when none came, and what CLIENT_GetMessage answers for a link
+// that is gone (at once, without waiting).
+int CLIENT_WaitMessage(_ConnCB* context, int timeout_ms);
 // Copies the stored access answer (862 bytes); 0.
 int CLIENT_GetAccessAck(_ConnCB* context, tagLOGINACCESSACK* out);
 // Sets the heartbeat parameter in seconds; 0.

@@ -15,16 +15,25 @@ std::unique_ptr<mqueue> mq_create(int capacity) {
 
 int mq_push(mqueue* queue, const mq_item* item) {
   if (queue == nullptr || item == nullptr || (item->data == nullptr && item->size > 0)) return -2;
-  std::lock_guard<std::mutex> lock(queue->mutex);
-  if (queue->count >= queue->capacity) return -1;
-  try {
-    const auto* bytes = static_cast<const uint8_t*>(item->data);
-    queue->items.emplace_back(bytes, bytes + item->size);
-  } catch (const std::bad_alloc&) {
-    return -2;
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    if (queue->count >= queue->capacity) return -1;
+    try {
+      const auto* bytes = static_cast<const uint8_t*>(item->data);
+      queue->items.emplace_back(bytes, bytes + item->size);
+    } catch (const std::bad_alloc&) {
+      return -2;
+    }
+    ++queue->count;
   }
-  ++queue->count;
+  queue->arrived.notify_one();
   return 0;
+}
+
+int mq_wait(mqueue* queue, std::chrono::milliseconds timeout) {
+  if (queue == nullptr) return 0;
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  return queue->arrived.wait_for(lock, timeout, [queue] { return queue->count > 0; }) ? 1 : 0;
 }
 
 int mq_pop(mqueue* queue, mq_item* item, size_t buffer_size) {

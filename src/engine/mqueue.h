@@ -1,9 +1,12 @@
 // The bounded first-in first-out packet queue between the receive thread
 // (the only producer) and the session layer's polling thread (the only
-// consumer). Each item is a heap copy; one mutex guards everything.
+// consumer). Each item is a heap copy; one mutex guards everything. The
+// consumer may wait for an item rather than poll for it.
 #pragma once
 
 #include <cstddef>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -20,6 +23,7 @@ struct mqueue {
   int capacity = 0;
   int count = 0;
   std::mutex mutex;
+  std::condition_variable arrived;  // an item was added
   std::deque<std::vector<uint8_t>> items;
 };
 
@@ -32,6 +36,8 @@ int mq_push(mqueue* queue, const mq_item* item);
 // hold at least `buffer_size` bytes (no more is copied), and its size stored
 // in item->size; 0 when empty.
 int mq_pop(mqueue* queue, mq_item* item, size_t buffer_size);
+// 1 once an item waits, at once or within `timeout`; 0 when none came.
+int mq_wait(mqueue* queue, std::chrono::milliseconds timeout);
 // 1 when empty.
 int mq_empty(mqueue* queue);
 // Drops every item; 0, or -1 for a null or empty queue.

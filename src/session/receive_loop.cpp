@@ -1,7 +1,8 @@
 // The message thread: the only reader of the engine's packet queue. It
-// takes waiting records back to back, sleeps 50 ms when the queue is
-// empty, reports a lost link once and then polls once a second while the
-// user is offline, and hands every record to the handler of its code.
+// takes waiting records back to back, waits up to 50 ms for the next one
+// when the queue is empty (and takes it as soon as it is queued), reports
+// a lost link once and then polls once a second while the user is
+// offline, and hands every record to the handler of its code.
 #include <array>
 
 #include "engine/engine.h"
@@ -41,7 +42,12 @@ void conn::getMessage() {
       continue;
     }
     if (ret == engine::kNoMessage) {
-      msg_waiter_->sleepFor(session::kReceiveIdleWait);
+      // A record queued during the wait is taken at once: a fixed pause
+      // here would hold every message's acknowledgement up to 50 ms. A
+      // stop (the thread's cancel) is seen at the end of the wait.
+      withContext([](_ConnCB* ctx) {
+        return CLIENT_WaitMessage(ctx, static_cast<int>(session::kReceiveIdleWait.count()));
+      });
       continue;
     }
     uint16_t command = 0;

@@ -151,7 +151,14 @@ void ImServer::serve(int fd, uint64_t id) {
     frames.append(chunk.data(), static_cast<size_t>(r));
     Bytes frame;
     FrameAssembler::Status status;
-    while ((status = frames.next(frame)) == FrameAssembler::Status::kFrame) handleFrame(s, frame);
+    bool silent = false;
+    {
+      std::lock_guard<std::mutex> lock(s->mutex);
+      silent = s->silent;
+    }
+    while ((status = frames.next(frame)) == FrameAssembler::Status::kFrame) {
+      if (!silent) handleFrame(s, frame);
+    }
     if (status == FrameAssembler::Status::kBad) {
       log_.addError(id, "refused " + frames.error());
       break;
@@ -282,7 +289,7 @@ Bytes ImServer::buildPacketFrame(Session& s, uint8_t frameType, const Bytes& pac
 bool ImServer::sendFrame(const SessionPtr& s, const Bytes& frame) {
   if (!s || frame.empty()) return false;
   std::lock_guard<std::mutex> lock(s->mutex);
-  if (s->closed) return false;
+  if (s->closed || s->silent) return false;
   return sendAllBytes(s->fd, frame.data(), frame.size());
 }
 
@@ -290,7 +297,7 @@ bool ImServer::sendPacketOn(const SessionPtr& s, uint8_t frameType, uint16_t com
   if (!s) return false;
   Bytes packet = buildPacket(command, nextSequence(), body);
   std::lock_guard<std::mutex> lock(s->mutex);
-  if (s->closed) return false;
+  if (s->closed || s->silent) return false;
   Bytes frame = buildPacketFrame(*s, frameType, packet);
   if (frame.empty()) return false;
   return sendAllBytes(s->fd, frame.data(), frame.size());
@@ -398,6 +405,27 @@ bool ImServer::closeMidFrame(size_t sentBytes) {
 }
 
 void ImServer::disconnect() { closeSession(newest()); }
+
+void ImServer::resetNewest() {
+  SessionPtr s = newest();
+  if (!s) return;
+  std::lock_guard<std::mutex> lock(s->mutex);
+  if (s->closed) return;
+  // No lingering: the listener's close after the serving loop ends sends a
+  // reset, not a FIN. Shutting the reading half down only wakes that loop;
+  // it sends nothing itself.
+  linger noLinger{1, 0};
+  ::setsockopt(s->fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+  ::shutdown(s->fd, SHUT_RD);
+  s->closed = true;
+}
+
+void ImServer::silenceNewest() {
+  SessionPtr s = newest();
+  if (!s) return;
+  std::lock_guard<std::mutex> lock(s->mutex);
+  s->silent = true;
+}
 
 void ImServer::disconnectAll() {
   std::vector<SessionPtr> all;

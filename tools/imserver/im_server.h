@@ -169,6 +169,12 @@ class ImServer {
   // Closes the newest connection, or every connection.
   void disconnect();
   void disconnectAll();
+  // Breaks the newest connection the other ways a link is lost: a reset
+  // (the client reads ECONNRESET), or a link that stays open but goes
+  // silent (what arrives is dropped unanswered and nothing is pushed) until
+  // the client gives it up.
+  void resetNewest();
+  void silenceNewest();
 
  private:
   struct Session {
@@ -176,6 +182,7 @@ class ImServer {
     int fd = -1;
     std::mutex mutex;  // guards everything below and every write to fd
     bool closed = false;
+    bool silent = false;  // a half-open link: reads dropped, nothing sent
     std::optional<SessionKey> key;
     uint32_t userId = 0;
     bool loggedIn = false;

@@ -8,7 +8,7 @@ bool ImServer::sendPacketsOn(const SessionPtr& s, uint8_t frameType, uint16_t co
                              const std::vector<Bytes>& bodies) {
   if (!s) return false;
   std::lock_guard<std::mutex> lock(s->mutex);
-  if (s->closed) return false;
+  if (s->closed || s->silent) return false;
   Bytes out;
   for (const Bytes& body : bodies) {
     Bytes frame = buildPacketFrame(*s, frameType, buildPacket(command, nextSequence(), body));

@@ -3,6 +3,7 @@
 namespace imserver {
 
 void RequestLog::add(RecordedRequest request) {
+  request.at = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> lock(mutex_);
   requests_.push_back(std::move(request));
   cv_.notify_all();

@@ -26,6 +26,8 @@ struct RecordedRequest {
   // The decoded fields ("account", "msgId", ...); "error" when the body did
   // not have the command's layout.
   nlohmann::json fields = nlohmann::json::object();
+  // When the server had decoded it (set by the log).
+  std::chrono::steady_clock::time_point at{};
 };
 
 class RequestLog {
