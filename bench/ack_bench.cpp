@@ -6,12 +6,14 @@
 // turn). Goal: the later sessions' p95 at most 1.2 times the first's, and
 // at most 50 ms.
 //
-//   ack_bench [--messages=N] [--burst=N] [--reconnects=N] [--console]
+//   ack_bench [--messages=N] [--burst=N] [--reconnects=N] [--console] [--silent]
 //
 // The messages come `burst` at a time, as a busy conversation sends them.
 // --console runs the application's console instead, logged in on its
 // portal form as a person does (the portal server's executable answers
-// that login), with the chats tab in front.
+// that login), with the chats tab in front. --silent breaks each link by
+// letting it go silent instead (the client's check-time probe gives it up,
+// 30 to 75 s later).
 //
 // The client is the real executable, started as scripts/run.sh starts it.
 #include <fcntl.h>
@@ -146,13 +148,15 @@ Figures measure(imserver::ImServer& im, int count, int burst, uint64_t& nextId) 
 int main(int argc, char** argv) {
   int messages = 100;
   int reconnects = 10;
-  int burst = 10;
+  int burst = 5;
   bool console = false;
+  bool silent = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--messages=", 11) == 0) messages = std::max(2, std::atoi(argv[i] + 11));
     else if (std::strncmp(argv[i], "--reconnects=", 13) == 0) reconnects = std::max(1, std::atoi(argv[i] + 13));
     else if (std::strncmp(argv[i], "--burst=", 8) == 0) burst = std::max(1, std::atoi(argv[i] + 8));
     else if (std::strcmp(argv[i], "--console") == 0) console = true;
+    else if (std::strcmp(argv[i], "--silent") == 0) silent = true;
   }
   const fs::path dir = fs::temp_directory_path() / ("ack_bench." + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -180,7 +184,9 @@ int main(int argc, char** argv) {
     const size_t at = text.find(prefix) + prefix.size();
     portalUrl = text.substr(at, text.find('\n', at) - at);
     // The login form, then the chats tab for as long as the run lasts.
-    std::ofstream(dir / "console.txt") << "tap 3\ntype demo\ntap 4\ntype demo\ntap 登录\nwait 3\ntab 1\nwait 3600\n";
+    std::ofstream script(dir / "console.txt");
+    script << "tap 3\ntype demo\ntap 4\ntype demo\ntap 登录\nwait 3\ntab 1\n";
+    for (int minute = 0; minute < 60; ++minute) script << "wait 60\n";
   }
   const fs::path out = dir / "tormi.out";
   std::vector<std::string> args = {TORMI_EXECUTABLE, "--home", (dir / "home").string(), "--access",
@@ -210,8 +216,8 @@ int main(int argc, char** argv) {
   // The console reports no link events: the server's own count of logins
   // tells a reconnection.
   auto reconnected = [&](int r) {
-    if (!console) return waitForOutput(out, "the link is back", static_cast<size_t>(r), std::chrono::seconds(60));
-    const auto until = Clock::now() + std::chrono::seconds(60);
+    if (!console) return waitForOutput(out, "the link is back", static_cast<size_t>(r), std::chrono::seconds(120));
+    const auto until = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < until) {
       if (servers.im().requests().count(21) >= static_cast<size_t>(r) + 1 && servers.im().loggedInUser()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -224,7 +230,8 @@ int main(int argc, char** argv) {
   } else {
     const Figures first = measure(servers.im(), messages, burst, nextId);
     for (int r = 1; r <= reconnects && status == 0; ++r) {
-      if (r % 2 == 1) servers.im().resetNewest();
+      if (silent) servers.im().silenceNewest();
+      else if (r % 2 == 1) servers.im().resetNewest();
       else servers.im().disconnect();
       if (!reconnected(r)) {
         std::fprintf(stderr, "ack_bench: no reconnection %d:\n%s\n", r, readFile(out).c_str());

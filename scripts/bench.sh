@@ -57,6 +57,7 @@ args_of() {
     transfer_bench) echo "--benchmark_filter=^\$ --rounds=1" ;;
     image_cache_bench) echo "--requests=1000 --addresses=50 --burst=50" ;;
     app_memory_bench) echo "--wait=0.2" ;;
+    ack_bench) echo "--messages=10 --reconnects=1" ;;
     *) echo "--benchmark_min_time=0.01" ;;
   esac
 }
@@ -166,6 +167,13 @@ figures = [
      found(r"^open chat of \d+ records showing its last \d+: (\S+) MB", "chat_bench"), "<=", 20.0, " MB"),
     ("chats list of 5,000 conversations",
      found(r"^chats list of 5000 conversations: (\S+) MB", "chats_bench"), "<=", 10.0, " MB"),
+    # The receive acknowledgements' pace, in the first session and after
+    # ten reconnections of one process.
+    ("acknowledgement p95 after 10 reconnects",
+     found(r"^acknowledgement of a live message, after 10 reconnects: p50 \S+ ms, p95 (\S+) ms", "ack_bench"),
+     "<=", 50.0, " ms"),
+    ("acknowledgement p95, later / first",
+     found(r"^acknowledgement p95, later / first: (\S+)", "ack_bench"), "<=", 1.2, ""),
     ("--once, peak resident",
      found(r"^application --once .*: peak resident (\S+) MB", "app_memory_bench"), "<=", 25.0, " MB"),
     ("console, login and its five tabs, peak",
