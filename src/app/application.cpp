@@ -21,6 +21,7 @@
 #include "app/im_once.h"
 #include "app/portal_start.h"
 #include "app/start_screen.h"
+#include "app/start_services.h"
 #include "platform/bundle.h"
 #include "platform/debug_log.h"
 #include "platform/deployment_settings.h"
@@ -145,6 +146,7 @@ int runApplication(const Options& options) {
   }
   std::fflush(stdout);
 
+  installStartServices();
   auto& loop = platform::RunLoop::main();
   if (options.console) {
     // Text is measured with the font the screen pictures draw with, so a

@@ -244,3 +244,48 @@ TEST(PortalConsole, APushOpenedFromTheNotificationCentreLeadsThroughTheLoginToIt
   EXPECT_NE(opened.find("accepted"), std::string::npos) << out;
   EXPECT_NE(opened.find("==== 公告 ===="), std::string::npos) << out;
 }
+
+// The me page's cache clearing counts what the IM received and deletes it:
+// the sizes are measured at the login, and the pictures' button deletes the
+// pictures only (thumbnails and voice clips are never touched).
+TEST(PortalConsole, TheCachePageCountsTheReceivedFilesAndClearsThem) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  const std::filesystem::path received = dir / "home/Documents/1001/receiveFile";
+  std::filesystem::create_directories(received);
+  testsupport::writeFile(received / "photo.png", std::string(2200000, 'p'));   // 2.1 MiB
+  testsupport::writeFile(received / "report.pdf", std::string(3670016, 'f'));  // 3.5 MiB
+  testsupport::writeFile(received / "smallphoto.png", std::string(900000, 't'));
+  testsupport::writeFile(received / "clip.amr", std::string(900000, 'v'));
+  const std::string out =
+      runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+                 "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\ntab 5\ntap 设置\ntap 清除缓存\n"
+                 "tap 清 空\nanswer 1\nwait 1\nquit\n");
+  const std::string before = portalScreenAfter(out, "tap 清除缓存");
+  EXPECT_NE(before.find("图片 | 2M"), std::string::npos) << out;
+  EXPECT_NE(before.find("文件 | 4M"), std::string::npos) << out;
+  const std::string after = portalScreenAfter(out, "wait 1");
+  EXPECT_NE(after.find("清除成功"), std::string::npos) << out;
+  EXPECT_NE(after.find("图片 | 0M"), std::string::npos) << out;
+  EXPECT_NE(after.find("文件 | 4M"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(received / "photo.png"));
+  for (const char* kept : {"report.pdf", "smallphoto.png", "clip.amr"}) {
+    EXPECT_TRUE(std::filesystem::exists(received / kept)) << kept;
+  }
+}
+
+// A number tapped in a chat message reaches the phone.
+TEST(PortalConsole, ANumberTappedInAChatReachesThePhone) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  const std::string out =
+      runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+                 "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nchat alice\ntype 请打 138-0013-8000 找我\n"
+                 "return\nwait 1\nchats\nchat alice\nwait 1\ntap 138-0013-8000\nquit\n");
+  EXPECT_EQ(out.find("? could not tap 138-0013-8000"), std::string::npos) << out;
+  EXPECT_NE(portalScreenAfter(out, "tap 138-0013-8000").find("opened: tel:13800138000"), std::string::npos) << out;
+}
