@@ -2,20 +2,9 @@
 
 #include <cctype>
 
+#include "platform/installed_applications.h"
+
 namespace platform {
-
-namespace {
-
-// The scheme in lower case, or empty when the text has none.
-std::string schemeOf(const std::string& url) {
-  const size_t colon = url.find(':');
-  if (colon == std::string::npos || colon == 0) return {};
-  std::string scheme = url.substr(0, colon);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme;
-}
-
-}  // namespace
 
 Telephone& Telephone::shared() {
   static Telephone phone;
@@ -23,7 +12,7 @@ Telephone& Telephone::shared() {
 }
 
 bool Telephone::isPhoneAddress(const std::string& url) {
-  const std::string scheme = schemeOf(url);
+  const std::string scheme = InstalledApplications::schemeOf(url);
   return scheme == "tel" || scheme == "telprompt";
 }
 
