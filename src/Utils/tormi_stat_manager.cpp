@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/debug_log.h"
+
 namespace {
 
 std::mutex g_mutex;
@@ -9,12 +11,14 @@ std::unique_ptr<TormiStatManager>& tormiStatManagerSlot() {
   static std::unique_ptr<TormiStatManager> instance;
   return instance;
 }
+std::shared_ptr<AnalyticsAgent> umengDefault() { return std::make_shared<TraceAnalyticsAgent>("umeng"); }
+std::shared_ptr<AnalyticsAgent> secondDefault() { return std::make_shared<TraceAnalyticsAgent>("second"); }
 std::shared_ptr<AnalyticsAgent>& umengSlot() {
-  static std::shared_ptr<AnalyticsAgent> agent = std::make_shared<RecordingAnalyticsAgent>();
+  static std::shared_ptr<AnalyticsAgent> agent = umengDefault();
   return agent;
 }
 std::shared_ptr<AnalyticsAgent>& secondSlot() {
-  static std::shared_ptr<AnalyticsAgent> agent = std::make_shared<RecordingAnalyticsAgent>();
+  static std::shared_ptr<AnalyticsAgent> agent = secondDefault();
   return agent;
 }
 
@@ -50,8 +54,7 @@ constexpr std::array<ComboEvent, 15> kComboEvents = {{
 }  // namespace
 
 void RecordingAnalyticsAgent::start(const std::string& appKey, int32_t reportPolicy) {
-  calls.push_back(std::string("start ") + (appKey.empty() ? "nokey" : "key") + " policy=" +
-                  std::to_string(reportPolicy));
+  record(std::string("start ") + (appKey.empty() ? "nokey" : "key") + " policy=" + std::to_string(reportPolicy));
 }
 
 void RecordingAnalyticsAgent::event(const std::string& eventId, const std::optional<std::string>& label,
@@ -59,8 +62,10 @@ void RecordingAnalyticsAgent::event(const std::string& eventId, const std::optio
   std::string line = "event " + eventId;
   if (label) line += " label=" + *label;
   if (count) line += " acc=" + std::to_string(*count);
-  calls.push_back(line);
+  record(std::move(line));
 }
+
+void TraceAnalyticsAgent::record(std::string line) { platform::debugLogLine("analytics " + name_ + ": " + line); }
 
 TormiStatManager& TormiStatManager::sharedInstance() {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -74,8 +79,8 @@ void TormiStatManager::releaseInstance() {
 }
 
 void TormiStatManager::installAgents(std::shared_ptr<AnalyticsAgent> umeng, std::shared_ptr<AnalyticsAgent> second) {
-  umengSlot() = umeng ? std::move(umeng) : std::make_shared<RecordingAnalyticsAgent>();
-  secondSlot() = second ? std::move(second) : std::make_shared<RecordingAnalyticsAgent>();
+  umengSlot() = umeng ? std::move(umeng) : umengDefault();
+  secondSlot() = second ? std::move(second) : secondDefault();
 }
 
 AnalyticsAgent& TormiStatManager::umengAgent() { return *umengSlot(); }

@@ -1,8 +1,8 @@
 // A thin layer over the two analytics services (provider 1: the Umeng
 // service, provider 2: the second agent): events and page tracking go to
 // whichever of them is selected. The headless build has neither SDK; the
-// default agents record each call (names only) so that tests and the log
-// can see what would be sent.
+// default agents write each call (names only) to the trace log, so that
+// the developer sees what would be sent; tests install recording ones.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,26 @@ class RecordingAnalyticsAgent : public AnalyticsAgent {
   void start(const std::string& appKey, int32_t reportPolicy) override;
   void event(const std::string& eventId, const std::optional<std::string>& label,
              std::optional<int32_t> count) override;
-  void beginPage(const std::string& page) override { calls.push_back("begin " + page); }
-  void endPage(const std::string& page) override { calls.push_back("end " + page); }
-  void setCrashReportEnabled(bool enabled) override { calls.push_back(enabled ? "crash on" : "crash off"); }
+  void beginPage(const std::string& page) override { record("begin " + page); }
+  void endPage(const std::string& page) override { record("end " + page); }
+  void setCrashReportEnabled(bool enabled) override { record(enabled ? "crash on" : "crash off"); }
   std::vector<std::string> calls;
+
+ protected:
+  virtual void record(std::string line) { calls.push_back(std::move(line)); }
+};
+
+// The same lines as trace lines ("analytics umeng: event ios_event1"),
+// kept nowhere else: the agents of the running application.
+class TraceAnalyticsAgent : public RecordingAnalyticsAgent {
+ public:
+  explicit TraceAnalyticsAgent(std::string name) : name_(std::move(name)) {}
+
+ protected:
+  void record(std::string line) override;
+
+ private:
+  std::string name_;
 };
 
 class TormiStatManager {
@@ -41,7 +57,7 @@ class TormiStatManager {
 
   static TormiStatManager& sharedInstance();
   static void releaseInstance();
-  // Replaces the agents (nullptr restores a recording one).
+  // Replaces the agents (nullptr restores the trace-log one).
   static void installAgents(std::shared_ptr<AnalyticsAgent> umeng, std::shared_ptr<AnalyticsAgent> second);
   static AnalyticsAgent& umengAgent();
   static AnalyticsAgent& secondAgent();

@@ -22,6 +22,7 @@
 #include "app/im_online.h"
 #include "app/portal_start.h"
 #include "app/start_screen.h"
+#include "app/start_services.h"
 #include "platform/bundle.h"
 #include "platform/debug_log.h"
 #include "platform/deployment_settings.h"
@@ -148,6 +149,7 @@ int runApplication(const Options& options) {
   }
   std::fflush(stdout);
 
+  installStartServices();
   auto& loop = platform::RunLoop::main();
   if (options.console) {
     // Text is measured with the font the screen pictures draw with, so a

@@ -18,11 +18,13 @@
 #include "platform/ui/preview_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/carrier.h"
 #include "platform/installed_applications.h"
 #include "platform/location_services.h"
 #include "platform/share_sdks.h"
 #include "platform/run_loop.h"
 #include "platform/system_sounds.h"
+#include "platform/telephone.h"
 #include "platform/ui/motion_event.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
@@ -156,6 +158,24 @@ void installDeviceConsoleCommands() {
                           return true;
                         }
                         platform::InstalledApplications::shared().install(arg);
+                        return true;
+                      });
+  Console::addCommand("phone", "phone calls|none (the phone part: a device without one dials nothing)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (arg != "calls" && arg != "none") return false;
+                        platform::Telephone::shared().setCanCall(arg == "calls");
+                        return true;
+                      });
+  Console::addCommand("sim", "sim MCC,MNC|none (puts a SIM of that carrier in, \"460,00\", or takes it out)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (arg == "none") {
+                          platform::Carrier::shared().setSubscriberCellularProvider(std::nullopt);
+                          return true;
+                        }
+                        const size_t comma = arg.find(',');
+                        if (comma == std::string::npos || comma == 0 || comma + 1 == arg.size()) return false;
+                        platform::Carrier::shared().setSubscriberCellularProvider(
+                            platform::CarrierCodes{arg.substr(0, comma), arg.substr(comma + 1)});
                         return true;
                       });
   Console::addCommand("openin", "openin NAME (an application that opens files: the file viewer's share menu lists it)",

@@ -35,10 +35,17 @@ bool InstalledApplications::isInstalled(const std::string& name) const {
   return schemes_.count(schemeForName(name)) > 0;
 }
 
-bool InstalledApplications::canOpenURL(const std::string& url) const {
+std::string InstalledApplications::schemeOf(const std::string& url) {
   const size_t colon = url.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  return isInstalled(url.substr(0, colon));
+  if (colon == std::string::npos || colon == 0) return {};
+  std::string scheme = url.substr(0, colon);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  return scheme;
+}
+
+bool InstalledApplications::canOpenURL(const std::string& url) const {
+  const std::string scheme = schemeOf(url);
+  return !scheme.empty() && isInstalled(scheme);
 }
 
 std::vector<std::string> InstalledApplications::installed() const {

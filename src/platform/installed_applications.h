@@ -19,6 +19,9 @@ class InstalledApplications {
   // Friendly names ("wechat", "qq", "weibo", "baidu", "gaode", "google")
   // stand for their schemes; any other name is taken as a scheme.
   static std::string schemeForName(const std::string& name);
+  // The address's scheme in lower case ("TEL://1" -> "tel"); empty when it
+  // has none.
+  static std::string schemeOf(const std::string& url);
 
   void install(const std::string& name);
   void uninstall(const std::string& name);

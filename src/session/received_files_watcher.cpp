@@ -1,9 +1,7 @@
 #include "session/received_files_watcher.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/run_loop.h"
 #include "session/session_log.h"
@@ -11,6 +9,7 @@
 #include "util/DirectoryWatcher.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/folder_size_and_list.h"
 
 namespace session {
 
@@ -45,13 +44,9 @@ void onMain(void (*fn)()) {
 }  // namespace
 
 void checkReceivedFilesSize() {
-  std::error_code ec;
-  std::filesystem::path folder = StringUtil::newRcvFilePath();
-  int64_t total = 0;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec)) total += static_cast<int64_t>(it->file_size(ec));
-  }
+  // Thumbnails and voice clips are not counted, nor what lies in a
+  // sub-folder: the same measure as the cache page's sizes.
+  const int64_t total = folderSizeAndList().getALLFileSizeLong(StringUtil::newRcvFilePath());
   // Larger than the limit, not equal, warns.
   if (total > UserDefaults::getMaxBufferSize() * kReceivedBytesPerMiB)
     postNotification("com_tormi_orvix_im_storewarm");

@@ -1,5 +1,7 @@
 // The storage warning: after each login the user's received-files folder is
-// watched, and whenever its files add up to more than the stored cache limit
+// watched, and at the start and at each change it is measured by class
+// (folderSizeAndList: the totals "pic_storage" and "file_storage" the cache
+// page shows); whenever they add up to more than the stored cache limit
 // "com_tormi_orvix_im_storewarm" goes to the portal.
 #pragma once
 
@@ -12,7 +14,8 @@ namespace session {
 void restartReceivedFilesWatcher();
 // Ends the watch (at logout); queued to the main run loop like the start.
 void stopReceivedFilesWatcher();
-// Adds up the folder and posts the warning when it passes the limit.
+// Measures the folder, stores both totals and posts the warning when their
+// sum passes the limit.
 void checkReceivedFilesSize();
 
 }  // namespace session

@@ -8,6 +8,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/server_config.h"
 #include "store/side/robot_dao.h"
+#include "store/side/side_services.h"
 #include "store/store_env.h"
 #include "util/LanUtil.h"
 #include "util/UserDefaults.h"
@@ -97,11 +98,25 @@ class ConnSessionContext : public store::SessionContext {
   void setOldEmpDeptUpdateTime(int32_t v) override { conn::getConn()->oldEmpDeptUpdateTime = v; }
 };
 
+// What the side stores ask of the session. The public-service and app-list
+// synchronisations are the session's empty operations (the defaults).
+class ConnSideServices : public store::SideServices {
+ public:
+  std::string userName() const override { return conn::getConn()->userName.get(); }
+  // The session's own road: stored through the main database object, then
+  // announced as a new message of the conversation.
+  void saveGroupNotifyMsg(store::ConvOps&, const std::string& conv_id, const std::string& msg,
+                          const std::string& time) override {
+    conn::getConn()->saveGroupNotifyMsgAndMsgAndMsgTime(conv_id, msg, time);
+  }
+};
+
 }  // namespace
 
 void installSessionServices() {
   util::setImServices(std::make_shared<ConnImServices>());
   store::setSessionContext(std::make_shared<ConnSessionContext>());
+  store::setSideServices(std::make_shared<ConnSideServices>());
   installMessageConvConn();
   // The main database object answers the directory from the connection's
   // in-memory tables and is joined to the side stores.
@@ -112,6 +127,7 @@ void installSessionServices() {
 void uninstallSessionServices() {
   util::setImServices(nullptr);
   store::setSessionContext(nullptr);
+  store::setSideServices(nullptr);
   uninstallMessageConvConn();
 }
 

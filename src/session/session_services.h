@@ -1,6 +1,7 @@
 // The seams through which the utilities and the stores reach the session
 // layer, answered by the connection object: util::ImServices,
-// store::SessionContext and the directory's store::DirectoryConn.
+// store::SessionContext, the side stores' store::SideServices and the
+// directory's store::DirectoryConn.
 #pragma once
 
 #include <memory>
@@ -9,8 +10,8 @@
 
 namespace session {
 
-// Installs the session's ImServices and SessionContext (getConn does this
-// when it creates the connection object).
+// Installs the session's ImServices, SessionContext and SideServices
+// (getConn does this when it creates the connection object).
 void installSessionServices();
 // Back to the defaults of the layers below (destroyConn).
 void uninstallSessionServices();

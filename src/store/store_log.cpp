@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "util/LogUtil.h"
+
 namespace store {
 namespace {
 
@@ -16,15 +18,21 @@ std::function<void(const std::string&)>& sink() {
   return s;
 }
 
-// Whether a sink is set: without one a line costs this one test.
+// Whether a sink is set: without one a line costs this one test on its way
+// to the diagnostic log.
 std::atomic<bool> g_has_sink{false};
 
 }  // namespace
 
 void storeLog(const std::string& line) {
-  if (!g_has_sink.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> lock(sinkMutex());
-  if (sink()) sink()(line);
+  if (g_has_sink.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    if (sink()) {
+      sink()(line);
+      return;
+    }
+  }
+  LogUtil::debug(line);
 }
 
 void setStoreLogSink(std::function<void(const std::string&)> s) {

@@ -402,8 +402,9 @@ TEST_F(MessageLabelTest, TappedLinksOpenOnlyAsWebPagesOrCalls) {
     EXPECT_EQ(dialler ? dialler->url() : "", c.dials) << c.text;
     advance(std::chrono::seconds(1));
   }
-  // Nothing the label shows is opened by the label itself.
-  EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+  // Nothing the label shows leaves the application but the call, which
+  // the hidden web view hands to the system.
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs(), std::vector<std::string>{"tel:13800138000"});
 }
 
 TEST_F(MessageLabelTest, TouchesFollowTheLinkTheyStartedOn) {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <set>
 
-#include "FileAssistant/folder_size_and_list.h"
+#include "util/folder_size_and_list.h"
 #include "transfer_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"

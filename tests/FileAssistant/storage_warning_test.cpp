@@ -1,7 +1,8 @@
 // The storage warning after login: a file received later that takes the
 // received-files folder past the stored limit warns the portal; below the
-// limit nothing is said; only more than the limit warns, and a watch started
-// again at the next login replaces the old one.
+// limit nothing is said; only more than the limit warns, by the measure the
+// cache page shows; and a watch started again at the next login replaces the
+// old one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -51,9 +52,14 @@ TEST_F(StorageWarningTest, OnlyMoreThanTheLimitWarns) {
   UserDefaults::setMaxBufferSize(1);
   settle();
   const std::string folder = StringUtil::newRcvFilePath();
+  // Thumbnails, voice clips and a sub-folder's files are never counted:
+  // each is large enough to warn on its own.
+  testsupport::writeFile(folder + "/smallthumb.png", std::string(1048577, 't'));
+  testsupport::writeFile(folder + "/clip.amr", std::string(1048577, 'v'));
+  testsupport::writeFile(folder + "/sub/b.bin", std::string(1048577, 's'));
   struct Case {
     const char* what;
-    size_t bytes;  // in the folder, a sub-folder's file counted
+    size_t bytes;  // a picture and a file of the folder together
     bool warns;
   } cases[] = {
       {"below", 1048575, false},
@@ -63,12 +69,15 @@ TEST_F(StorageWarningTest, OnlyMoreThanTheLimitWarns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::writeFile(folder + "/a.bin", std::string(c.bytes - 1, 'x'));
-    testsupport::writeFile(folder + "/sub/b.bin", "y");
+    testsupport::writeFile(folder + "/p.png", "y");
     pumpUntil([] { return false; }, std::chrono::milliseconds(100));
     const int before = warnings.load();
     session::checkReceivedFilesSize();
     pumpUntil([&] { return warnings.load() > before; }, std::chrono::milliseconds(c.warns ? 5000 : 100));
     EXPECT_EQ(warnings.load() - before, c.warns ? 1 : 0);
+    // The measure is the one the cache page shows.
+    EXPECT_EQ(UserDefaults::getPicStorage(), 1);
+    EXPECT_EQ(UserDefaults::getFileStorage(), static_cast<int64_t>(c.bytes - 1));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Utils/tormi_stat_manager.h"
+#include "platform/debug_log.h"
 
 namespace {
 
@@ -48,6 +49,26 @@ TEST_F(Stat, FilterItemsSendTheirListedEventIds) {
   TormiStatManager::comboxViewStatViewName("全部活动", "优惠");  // no such pair
   EXPECT_EQ(umeng_->calls, (std::vector<std::string>{"event ACTIVITY_FILTER_REPAST", "event COUPON_FILTER_RESPAST",
                                                      "event PRODUCT_FILTER_ALL"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Without agents of a test's own, what would be sent shows in the trace log.
+TEST(StatDefaults, TheRunningApplicationsAgentsWriteEachCallToTheTraceLog) {
+  TormiStatManager::releaseInstance();
+  TormiStatManager::installAgents(nullptr, nullptr);
+  std::vector<std::string> trace;
+  platform::DebugLog::setSink([&](std::string_view line) { trace.emplace_back(line); });
+  TormiStatManager::sharedInstance().setStatConfigStatReportPolicyUMengKey(
+      TormiStatManager::kUmeng | TormiStatManager::kSecondAgent, 6, "k");
+  TormiStatManager::statEventLabel("ios_event1", "2");
+  platform::DebugLog::setSink(nullptr);
+  TormiStatManager::releaseInstance();
+  EXPECT_EQ(trace, (std::vector<std::string>{"analytics umeng: start key policy=6",
+                                             "analytics umeng: event ios_event1 label=2",
+                                             "analytics second: event ios_event1 label=2"}));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include "app/console.h"
 #include "app/console_devices.h"
+#include "platform/carrier.h"
 #include "platform/date_format.h"
+#include "platform/telephone.h"
 #include "platform/ui/pickers.h"
 #include "platform/clock.h"
 #include "platform/run_loop.h"
@@ -340,4 +342,30 @@ TEST(ConsoleCommands, SwipeBackDragsThePageAwayOnlyWhereTheDragIsOn) {
   window->setRootViewController(nullptr);
   platform::RunLoop::main().runFor(std::chrono::seconds(5));
   Application::shared().reset();
+}
+
+// The console feeds the phone's telephony: the phone part and the SIM.
+TEST(ConsoleCommands, PhoneAndSimSetTheTelephonyOfTheDevice) {
+  app::installDeviceConsoleCommands();
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(std::make_shared<ViewController>());
+  window->makeKeyAndVisible();
+  std::ostringstream out;
+  app::Console console(*window, out);
+  console.execute("phone none");
+  EXPECT_FALSE(platform::Telephone::shared().canCall());
+  console.execute("phone calls");
+  EXPECT_TRUE(platform::Telephone::shared().canCall());
+  console.execute("phone maybe");
+  console.execute("sim 460");
+  EXPECT_NE(out.str().find("? could not phone maybe"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("? could not sim 460"), std::string::npos) << out.str();
+  console.execute("sim 460,00");
+  auto codes = platform::Carrier::shared().subscriberCellularProvider();
+  ASSERT_TRUE(codes);
+  EXPECT_EQ(codes->mobileCountryCode, "460");
+  EXPECT_EQ(codes->mobileNetworkCode, "00");
+  console.execute("sim none");
+  EXPECT_FALSE(platform::Carrier::shared().subscriberCellularProvider());
+  window->setRootViewController(nullptr);
 }

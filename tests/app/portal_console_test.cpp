@@ -100,6 +100,14 @@ void startDemoServers(const TempDir& dir, portalserver::PortalServer& portal, im
   ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
 }
 
+// The demo user logged in through the form, then the script (which ends
+// with its own quit).
+std::string demoConsole(const TempDir& dir, const portalserver::PortalServer& portal, imserver::ServerPair& im,
+                        const std::string& script) {
+  return runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+                    "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\n" + script);
+}
+
 }  // namespace
 
 TEST(PortalConsole, ASessionPrintsScreensAndNoTraceLine) {
@@ -145,9 +153,7 @@ TEST(PortalConsole, ChatAndMassFindPeopleByNameIdOrAccountAndOpenTheirChats) {
   imserver::ServerPair im;
   ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
   const std::string out =
-      runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
-                 "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nchats\nchat 王波\nback\n"
-                 "mass 张丽,1003,carol,1001\nback\nmass 张丽,无此人\nquit\n");
+      demoConsole(dir, portal, im, "chats\nchat 王波\nback\nmass 张丽,1003,carol,1001\nback\nmass 张丽,无此人\nquit\n");
   EXPECT_NE(portalScreenAfter(out, "chat 王波").find("==== 王波 ===="), std::string::npos) << out;
   // The user is no receiver of its own mass message.
   const std::string mass = portalScreenAfter(out, "mass 张丽,1003,carol,1001");
@@ -243,4 +249,47 @@ TEST(PortalConsole, APushOpenedFromTheNotificationCentreLeadsThroughTheLoginToIt
   const std::string opened = portalScreenAfter(out, "openurl zozazez://officehome");
   EXPECT_NE(opened.find("accepted"), std::string::npos) << out;
   EXPECT_NE(opened.find("==== 公告 ===="), std::string::npos) << out;
+}
+
+// The me page's cache clearing counts what the IM received and deletes it:
+// the sizes are measured at the login, and the pictures' button deletes the
+// pictures only (thumbnails and voice clips are never touched).
+TEST(PortalConsole, TheCachePageCountsTheReceivedFilesAndClearsThem) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  const std::filesystem::path received = dir / "home/Documents/1001/receiveFile";
+  std::filesystem::create_directories(received);
+  testsupport::writeFile(received / "photo.png", std::string(2200000, 'p'));   // 2.1 MiB
+  testsupport::writeFile(received / "report.pdf", std::string(3670016, 'f'));  // 3.5 MiB
+  testsupport::writeFile(received / "smallphoto.png", std::string(900000, 't'));
+  testsupport::writeFile(received / "clip.amr", std::string(900000, 'v'));
+  const std::string out =
+      demoConsole(dir, portal, im, "tab 5\ntap 设置\ntap 清除缓存\ntap 清 空\nanswer 1\nwait 1\nquit\n");
+  const std::string before = portalScreenAfter(out, "tap 清除缓存");
+  EXPECT_NE(before.find("图片 | 2M"), std::string::npos) << out;
+  EXPECT_NE(before.find("文件 | 4M"), std::string::npos) << out;
+  const std::string after = portalScreenAfter(out, "wait 1");
+  EXPECT_NE(after.find("清除成功"), std::string::npos) << out;
+  EXPECT_NE(after.find("图片 | 0M"), std::string::npos) << out;
+  EXPECT_NE(after.find("文件 | 4M"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(received / "photo.png"));
+  for (const char* kept : {"report.pdf", "smallphoto.png", "clip.amr"}) {
+    EXPECT_TRUE(std::filesystem::exists(received / kept)) << kept;
+  }
+}
+
+// A number tapped in a chat message reaches the phone.
+TEST(PortalConsole, ANumberTappedInAChatReachesThePhone) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  // The chat is opened again, so the keyboard of the typing is down.
+  const std::string out = demoConsole(dir, portal, im,
+                                      "chat alice\ntype 请打 138-0013-8000 找我\nreturn\nwait 1\nchats\nchat alice\n"
+                                      "wait 1\ntap 138-0013-8000\nquit\n");
+  EXPECT_EQ(out.find("? could not tap 138-0013-8000"), std::string::npos) << out;
+  EXPECT_NE(portalScreenAfter(out, "tap 138-0013-8000").find("opened: tel:13800138000"), std::string::npos) << out;
 }

@@ -190,10 +190,12 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
   sheet = ModalPanel::frontPanel();
   ASSERT_TRUE(sheet);
   sheet->tapButtonAtIndex(1);  // a text message
-  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"sms://13800000002"}));
+  // The web view hands each call to the system.
+  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:5550", "sms://13800000002"}));
   ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 3}));
   ModalPanel::frontPanel()->tapButtonAtIndex(0);  // a call
   EXPECT_EQ(UserInfoViewController::dialingWebView()->url(), "tel:13800000002");
+  EXPECT_EQ(Application::shared().openedURLs().back(), "tel:13800000002");
 
   struct Split {
     const char* tel;
@@ -252,7 +254,9 @@ TEST_F(ProfileCard, NumberedDialButtonsAndTheTextMessageHandler) {
     last = card->buttonDialingWebView();
   }
   card->boxActon();
-  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"sms://13800000002"}));
+  EXPECT_EQ(Application::shared().openedURLs(),
+            (std::vector<std::string>{"tel:13800000002", "tel:021 5550;6000", "tel:021 6000", "tel:110",
+                                      "sms://13800000002"}));
   for (int sex : {0, 1}) {
     emp->emp_sex = sex;
     card->setEmp(emp);

@@ -25,6 +25,7 @@
 #include "store/records/emp.h"
 #include "store/records/server_config.h"
 #include "store/store_env.h"
+#include "util/UserDefaults.h"
 #include "util/ui/UIAdapterUtil.h"
 
 namespace sessiontest {
@@ -564,6 +565,20 @@ TEST_F(NetMangerPortal, ClearingTheReceivedFilesRunsOffTheMainThreadAndAnswersOn
     EXPECT_EQ(screens->cleared[i].files, files[i]) << i;
     EXPECT_FALSE(screens->cleared[i].onMain) << i;
   }
+}
+
+// The stored totals are 64-bit byte counts: past 2 GiB the cache page
+// still reads the whole count.
+TEST_F(NetMangerPortal, TheBufferSizesAreWholeByteCounts) {
+  const auto pictures = UserDefaults::getPicStorage();
+  const auto files = UserDefaults::getFileStorage();
+  UserDefaults::setPicStorage(int64_t{3} << 30);  // 3 GiB
+  UserDefaults::setFileStorage(int64_t{5} << 30);  // 5 GiB
+  EXPECT_EQ(manger->getIMBufferSize(1), "3221225472");
+  EXPECT_EQ(manger->getIMBufferSize(2), "5368709120");
+  EXPECT_EQ(manger->getIMBufferSize(3), "8589934592");
+  UserDefaults::setPicStorage(pictures);
+  UserDefaults::setFileStorage(files);
 }
 
 TEST_F(NetMangerPortal, AForcedUpgradeStopsTheLoginAndOffersOnlyTheUpgradeOnce) {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/debug_log.h"
 #include "store/krv_sqlite.h"
 #include "store/records/record_fields.h"
 #include "store/store_log.h"
@@ -110,6 +111,22 @@ TEST_F(KRVSqliteTest, StatementResultsReportFailure) {
   EXPECT_TRUE(logged("prepare is error!!--:1"));
   EXPECT_FALSE(run("", nullptr));
   EXPECT_FALSE(store_.operateSqlDatabaseToResult("SELECT 1", nullptr, nullptr));
+}
+
+// With no sink of a test's own, the store's lines go to the IM's log and
+// on to the trace log: a failing statement's line with SQLite's message.
+TEST_F(KRVSqliteTest, WithoutASinkAFailingStatementReachesTheTraceLog) {
+  store::setStoreLogSink(nullptr);
+  std::vector<std::string> trace;
+  platform::DebugLog::setSink([&](std::string_view line) { trace.emplace_back(line); });
+  EXPECT_FALSE(run("SELECT * FROM no_such_table"));
+  platform::DebugLog::setSink(nullptr);
+  bool reached = false;
+  for (const auto& line : trace) {
+    reached = reached || (line.find("prepare is error") != std::string::npos &&
+                          line.find("no such table: no_such_table") != std::string::npos);
+  }
+  EXPECT_TRUE(reached) << "lines: " << trace.size();
 }
 
 TEST_F(KRVSqliteTest, ValuesAreBoundNeverSpliced) {

@@ -15,6 +15,7 @@
 #include "imserver/commands.h"
 #include "platform/bundle.h"
 #include "platform/notification_center.h"
+#include "platform/telephone.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -122,6 +123,7 @@ void ScreenFixture::TearDown() {
   KRVLoadingView::currentIndicator().hide();
   KRVLoadingView::currentIndicator().removeFromSuperview();
   Application::shared().reset();
+  platform::Telephone::shared().reset();
   platform::ui::WebImageManager::resetShared();
   networks::uninstallImageFetcher();
   set_log_file_path("");

@@ -41,8 +41,10 @@ class Application {
   long applicationIconBadgeNumber = 0;
   bool networkActivityIndicatorVisible = false;
 
-  // Opening a URL outside the application goes to the handler (tests and the
-  // console record it); without one it is only recorded.
+  // Opening a URL outside the application goes to the handler; without one
+  // it is only recorded. The application's start installs the device's
+  // (device_urls.h: the phone, the browser, the installed applications);
+  // without a handler nothing can be opened.
   std::function<bool(const std::string&)> urlHandler;
   bool openURL(const std::string& url);
   std::function<bool(const std::string&)> canOpenURLHandler;

@@ -8,6 +8,8 @@
 
 #include "platform/debug_log.h"
 #include "platform/run_loop.h"
+#include "platform/telephone.h"
+#include "platform/ui/application.h"
 #include "platform/user_defaults.h"
 #include "platform/ui/web/script_engine.h"
 #include "platform/ui/web/url_resolve.h"
@@ -102,6 +104,14 @@ void WebView::loadRequest(const std::string& url, WebViewNavigationType type) {
 
 void WebView::loadRequest(const WebRequest& request, WebViewNavigationType type) {
   if (!ask(request.url, type)) return;
+  // A phone address is no page: the view hands it to the system, which
+  // offers the call, as the device's web view does. A view that shows a
+  // page keeps it; a blank one (a hidden dialling view) takes the address.
+  if (Telephone::isPhoneAddress(request.url)) {
+    if (url_.empty() || Telephone::isPhoneAddress(url_)) url_ = request.url;
+    Application::shared().openURL(request.url);
+    return;
+  }
   startLoad(request, type, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/emp.h"
 #include "util/StringUtil.h"
+#include "util/folder_size_and_list.h"
 
 namespace session {
 
@@ -87,7 +88,7 @@ void PortalScreens::uploadPortrait(const platform::ui::Image&) {
       nlohmann::json{{"update_logo_error_msg", StringUtil::getLocalizableString("upload_logo_failed")}});
 }
 
-void PortalScreens::clearStorage(bool, bool) {}
+void PortalScreens::clearStorage(bool pictures, bool files) { folderSizeAndList::clearStorage(pictures, files); }
 
 std::shared_ptr<PortalScreens> portalScreens() {
   std::lock_guard<std::mutex> lock(slotMutex());

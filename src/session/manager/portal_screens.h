@@ -6,7 +6,8 @@
 // above the session layer, so the application installs their implementation
 // at launch; until then every screen is missing (the portal's block gets
 // its failure code) and the helpers answer as the chat screen's own rules
-// say, or fail safe (no upload, nothing deleted, no chat started).
+// say, or fail safe (no upload, no chat started). Clearing the received
+// files needs no screen library: its default is the real one.
 #pragma once
 
 #include <cstdint>
@@ -73,8 +74,8 @@ class PortalScreens {
   // the outcome is posted as "com_tormi_orvix_im_setportrait". Without an
   // uploader the failure is posted at once.
   virtual void uploadPortrait(const platform::ui::Image& image);
-  // Deletes the received pictures and / or files (folderSizeAndList
-  // clearStorage::). Without the file library nothing is deleted.
+  // Deletes the received pictures and / or files of the signed-in user
+  // (folderSizeAndList clearStorage::), which measures the folder again.
   virtual void clearStorage(bool pictures, bool files);
 };
 

@@ -19,7 +19,7 @@ constexpr const char* kRefreshNotification = "APP_PUSH_REFRESH_NOTIFICATION";
 
 bool APPPlatformDOA::saveAPPPushNotification(APPPushNotification& n) {
   if (getAPPModelByAppid(n.appid)->appid.empty()) {
-    store::sideServices().syncAppList();
+    store::sideServices()->syncAppList();
     return false;
   }
   if (!beginTransaction()) return false;

@@ -73,7 +73,7 @@ std::optional<std::string> PublicServiceDAO::createConvOfFltGroupType(const std:
   std::string id = conv_id->substr(1);
   convOps()->addConversation(json::array({{{"conv_id", id},
                                            {"conv_type", "9"},
-                                           {"conv_title", store::sideServices().localizedString("flt_group")},
+                                           {"conv_title", store::sideServices()->localizedString("flt_group")},
                                            {"recv_flag", "0"}}}));
   return id;
 }

@@ -82,7 +82,7 @@ void PermissionDAO::addSpeicalUser(BlackListModel& m) {
         storeLog("用户自己所在部门是特殊部门");
         return;
       }
-      auto parents = store::sideServices().deptParentStr(dept);
+      auto parents = store::sideServices()->deptParentStr(dept);
       if (!parents) continue;
       storeLog("用户所在的部门id为" + std::to_string(dept) + ",父部门id为" + *parents);
       for (const std::string& id : splitPermissionIds(*parents)) {

@@ -101,14 +101,14 @@ std::optional<std::string> PublicServiceDAO::entryConversationFor(const ServiceM
   if (!rows.empty()) return rowText(rows[0], "conv_id");
   convOps()->addConversation(json::array({{{"conv_id", own_id},
                                            {"conv_type", "3"},
-                                           {"conv_title", store::sideServices().localizedString("public_service")},
+                                           {"conv_title", store::sideServices()->localizedString("public_service")},
                                            {"recv_flag", "0"}}}));
   return own_id;
 }
 
 bool PublicServiceDAO::saveServiceMessage(ServiceMessage& m) {
   if (m.msgFlag == 1 && getServiceByServiceId(m.serviceId)->serviceId == -1) {
-    store::sideServices().syncPublicService();
+    store::sideServices()->syncPublicService();
     return false;
   }
   if (!beginTransaction()) return false;
@@ -253,7 +253,7 @@ std::vector<std::shared_ptr<Conversation>> PublicServiceDAO::getAllPSMsgList() {
     record->msg_body = (last->msgType == 1 && !last->detail.empty()) ? last->detail[0]->msgBody : last->msgBody;
     record->msg_time = std::to_string(last->msgTime);
     record->msg_flag = last->msgFlag;
-    if (last->msgFlag == 0) record->setEmp_name(store::sideServices().userName());
+    if (last->msgFlag == 0) record->setEmp_name(store::sideServices()->userName());
     conv->last_record = record;
     list.push_back(conv);
   }

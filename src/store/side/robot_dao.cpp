@@ -102,7 +102,7 @@ void RobotDAO::initGreetingsWithRobotIdAndRobotName(int32_t robot_id, const std:
     return;
   }
   auto ops = convOps();
-  store::sideServices().createSingleConversation(*ops, conv_id, robot_name);
+  store::sideServices()->createSingleConversation(*ops, conv_id, robot_name);
   ops->addConvRecord(json::array({{{"conv_id", conv_id},
                                    {"emp_id", conv_id},
                                    {"msg_type", "0"},
@@ -113,7 +113,7 @@ void RobotDAO::initGreetingsWithRobotIdAndRobotName(int32_t robot_id, const std:
                                    {"send_flag", "1"},
                                    {"file_name", ""},
                                    {"file_size", "0"},
-                                   {"origin_msg_id", std::to_string(store::sideServices().newMsgId())},
+                                   {"origin_msg_id", std::to_string(store::sideServices()->newMsgId())},
                                    {"msg_group_time", "0"},
                                    {"receipt_msg_flag", "0"}}}));
 }

@@ -93,9 +93,9 @@ void SideServices::createSingleConversation(ConvOps& ops, const std::string& con
                                                {"create_time", std::to_string(session().currentServerTime())}}}));
 }
 
-SideServices& sideServices() {
+std::shared_ptr<SideServices> sideServices() {
   std::lock_guard<std::mutex> lock(servicesMutex());
-  return *services();
+  return services();
 }
 
 void setSideServices(std::shared_ptr<SideServices> s) {

@@ -73,7 +73,7 @@ void UserDataDAO::updateSystemGroupName(const json& info) {
   }
   std::string notice = StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_x_change_group_name_to_y"),
                                   {actor, name});
-  store::sideServices().saveGroupNotifyMsg(*ops, conv_id, notice, time);
+  store::sideServices()->saveGroupNotifyMsg(*ops, conv_id, notice, time);
   ops->updateConversationTimeAndTime(conv_id, rowInt(info, "create_time"));
 }
 

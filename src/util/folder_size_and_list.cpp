@@ -1,4 +1,4 @@
-#include "FileAssistant/folder_size_and_list.h"
+#include "util/folder_size_and_list.h"
 
 #include <filesystem>
 

@@ -2,6 +2,8 @@
 // files, each class summed into the stored settings "pic_storage" and
 // "file_storage"; picture thumbnails ("small…png") and voice clips (".amr")
 // are never counted nor deleted. Only the folder's direct entries count.
+// It sits with the IM utilities: the session measures with it at each login
+// and clears with it for the portal's cache page.
 #pragma once
 
 #include <cstdint>
