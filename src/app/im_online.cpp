@@ -99,15 +99,21 @@ class OnlineRun {
       if (online) return loggedIn(c, now), std::nullopt;
       return firstLoginFailure(c, server, now);
     }
+    // The receive loop sets these before it takes the link down; their
+    // notices reach the main thread later.
+    if (c.isKick.load()) events_.ended = "the account logged in elsewhere";
+    if (c.isDisable.load()) events_.ended = "the account is disabled";
+    if (!online && events_.ended) {
+      // Pushed off or disabled: the session manager does not reconnect.
+      reportStored(now);
+      std::fprintf(stderr, "tormi: the IM server ended the session: %s\n", events_.ended);
+      return kEnded;
+    }
     if (online_ && !online) linkLost(now);
     if (!online_ && online) linkRegained(c, now);
     if (!online_ && events_.notConnected) reconnectLater(c);
     if (online_ && !offline_reported_) reportOffline(c);
     if (now >= next_count_) reportStored(now);
-    if (!online_ && events_.ended) {
-      std::fprintf(stderr, "tormi: the IM server ended the session: %s\n", events_.ended);
-      return kEnded;
-    }
     return std::nullopt;
   }
 

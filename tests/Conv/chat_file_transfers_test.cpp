@@ -325,11 +325,15 @@ TEST_F(ChatFileTransfersTest, DeletingARecordCancelsItsRunningDownload) {
 }
 
 TEST_F(ChatFileTransfersTest, AnUploadGoesOnAfterItsScreenIsGoneAndAnotherScreenCanStopIt) {
+  // A finished upload's message goes out and the server acknowledges it
+  // (1); the record the later screen holds says sent (0) until that screen
+  // hears the answer.
   struct Case {
     const char* name;
     bool stopLater;
     int sendFlag;
-  } cases[] = {{"finished", false, 0}, {"stopped", true, 4}};
+    int shownFlag;
+  } cases[] = {{"finished", false, 1, 0}, {"stopped", true, 4, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = std::string(c.name) + ".bin";
@@ -354,11 +358,13 @@ TEST_F(ChatFileTransfersTest, AnUploadGoesOnAfterItsScreenIsGoneAndAnotherScreen
     if (c.stopLater) laterTransfers.onClickFileToStop(id);
     files().setAnswerDelayMillis(0);
     ASSERT_TRUE(pumpUntil([&] { return !laterTransfers.isTransferring(id); }));
-    platform::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(stored(id)->send_flag.get(), c.sendFlag);
-    EXPECT_EQ(fresh->send_flag.get(), c.sendFlag);
+    EXPECT_TRUE(pumpUntil([&] { return stored(id)->send_flag.get() == c.sendFlag; }))
+        << "stored send flag " << stored(id)->send_flag.get();
+    if (fresh->send_flag.get() != c.sendFlag) {
+      EXPECT_EQ(fresh->send_flag.get(), c.shownFlag);
+    }
     EXPECT_FALSE(conv::talkSessionUtil2::getTalkSessionUtil().isRecordInUploadList(*fresh));
-    EXPECT_NE(stored(id)->msg_body.get() == "local", c.sendFlag == 0) << "committed under the service's key";
+    EXPECT_NE(stored(id)->msg_body.get() == "local", !c.stopLater) << "committed under the service's key";
   }
 }
 

@@ -193,6 +193,7 @@ TEST_F(ImOnlineTest, ASessionPushedOffEndsTheRunWithoutReconnecting) {
   ASSERT_TRUE(servers.im().pushKick(kMe));
   EXPECT_EQ(exitStatus(), 7) << output();
   EXPECT_NE(output().find("the account logged in elsewhere"), std::string::npos) << output();
+  EXPECT_EQ(output().find("reconnects by itself"), std::string::npos) << output();
   EXPECT_EQ(servers.im().requests().count(21), 1u);
 }
 
