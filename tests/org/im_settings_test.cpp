@@ -162,6 +162,20 @@ class ImSettings : public testsupport::ImScreenFixture {
     player.setSoundFlag(soundFlag);
     player.checkRemindType();
   }
+  // The settings, "chatBackground_choose" and its grid of built-in tiles.
+  void openBackgroundGrid(chooseChatBackGroudViewController** grid) {
+    auto settings = std::make_shared<IMSettingViewController>();
+    showRoot(settings);
+    settle();
+    ASSERT_TRUE(tapRow(settings->settingTable(), IndexPath{1, 1}));
+    settle();
+    auto* choice = dynamic_cast<chatBackgroudViewController*>(topScreen());
+    ASSERT_TRUE(choice);
+    ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 0}));
+    settle();
+    *grid = dynamic_cast<chooseChatBackGroudViewController*>(topScreen());
+    ASSERT_TRUE(*grid);
+  }
 };
 
 using Sounds = std::vector<int>;
@@ -332,17 +346,8 @@ std::string fileBytes(const std::string& path) {
 }
 
 TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
-  auto settings = std::make_shared<IMSettingViewController>();
-  showRoot(settings);
-  settle();
-  ASSERT_TRUE(tapRow(settings->settingTable(), IndexPath{1, 1}));
-  settle();
-  auto* choice = dynamic_cast<chatBackgroudViewController*>(topScreen());
-  ASSERT_TRUE(choice);
-  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 0}));
-  settle();
-  auto* grid = dynamic_cast<chooseChatBackGroudViewController*>(topScreen());
-  ASSERT_TRUE(grid);
+  chooseChatBackGroudViewController* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openBackgroundGrid(&grid));
   EXPECT_TRUE(grid->checkMark().hidden);
   UserDefaults::getUserDefaults().setBool(org::kChatBackgroundChangedKey, false);
 
@@ -403,17 +408,8 @@ TEST_F(ImSettings, TheBuiltInBackgroundsShipAndAChatWithNoneChosenShowsTheFirst)
     for (size_t j = i + 1; j < middles.size(); ++j) EXPECT_NE(middles[i], middles[j]) << i << " " << j;
   }
 
-  auto settings = std::make_shared<IMSettingViewController>();
-  showRoot(settings);
-  settle();
-  ASSERT_TRUE(tapRow(settings->settingTable(), IndexPath{1, 1}));
-  settle();
-  auto* choice = dynamic_cast<chatBackgroudViewController*>(topScreen());
-  ASSERT_TRUE(choice);
-  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 0}));
-  settle();
-  auto* grid = dynamic_cast<chooseChatBackGroudViewController*>(topScreen());
-  ASSERT_TRUE(grid);
+  chooseChatBackGroudViewController* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openBackgroundGrid(&grid));
   auto* first = dynamic_cast<Button*>(grid->tile(0));
   ASSERT_TRUE(first);
   ASSERT_TRUE(first->backgroundImageForState(kStateNormal));
