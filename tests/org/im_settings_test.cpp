@@ -162,6 +162,24 @@ class ImSettings : public testsupport::ImScreenFixture {
     player.setSoundFlag(soundFlag);
     player.checkRemindType();
   }
+  // A chat with 张丽 opened now, and the colour at the left edge of its
+  // message list, where no bubble lies and its background shows.
+  Color colourBesideTheMessages() {
+    auto chat = conv::makeChat();
+    chat->setTitleStr("张丽");
+    chat->setTalkType(0);
+    chat->setConvId("1002");
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat->page(), false);
+    settle();
+    EXPECT_EQ(topScreen(), chat->page().get());
+    auto picture = render::drawWindow(window(), render::PictureOptions{1, false});
+    if (!picture) {
+      ADD_FAILURE() << "no picture of the chat";
+      return Color::black();
+    }
+    return picture->pixelAt(2, picture->pixelHeight() / 2);
+  }
   // The settings, "chatBackground_choose" and its grid of built-in tiles.
   void openBackgroundGrid(chooseChatBackGroudViewController** grid) {
     auto settings = std::make_shared<IMSettingViewController>();
@@ -374,17 +392,7 @@ TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
   auto stored = Image::fromFile(path);
   ASSERT_TRUE(stored);
   const Color tint = stored->pixelAt(stored->pixelWidth() / 2, stored->pixelHeight() / 2);
-  auto chat = conv::makeChat();
-  chat->setTitleStr("张丽");
-  chat->setTalkType(0);
-  chat->setConvId("1002");
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat->page(), false);
-  settle();
-  ASSERT_EQ(topScreen(), chat->page().get());
-  auto picture = render::drawWindow(window(), render::PictureOptions{1, false});
-  ASSERT_TRUE(picture);
-  const Color seen = picture->pixelAt(2, picture->pixelHeight() / 2);
+  const Color seen = colourBesideTheMessages();
   EXPECT_NEAR(seen.red, tint.red, 0.06);
   EXPECT_NEAR(seen.green, tint.green, 0.06);
   EXPECT_NEAR(seen.blue, tint.blue, 0.06);
@@ -420,17 +428,7 @@ TEST_F(ImSettings, TheBuiltInBackgroundsShipAndAChatWithNoneChosenShowsTheFirst)
   // No background chosen: the chat shows the sky of the first picture at
   // the left edge of its messages, where no bubble lies.
   ASSERT_FALSE(std::filesystem::exists(org::chatBackgroundPath("")));
-  auto chat = conv::makeChat();
-  chat->setTitleStr("张丽");
-  chat->setTalkType(0);
-  chat->setConvId("1002");
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat->page(), false);
-  settle();
-  ASSERT_EQ(topScreen(), chat->page().get());
-  auto picture = render::drawWindow(window(), render::PictureOptions{1, false});
-  ASSERT_TRUE(picture);
-  const Color seen = picture->pixelAt(2, picture->pixelHeight() / 2);
+  const Color seen = colourBesideTheMessages();
   EXPECT_GT(seen.blue - seen.red, 0.06) << seen.red << "," << seen.green << "," << seen.blue;
   navigation().popToRootViewControllerAnimated(false);
   settle();
