@@ -2,8 +2,10 @@
 """Draws the pictures of the portal's generic controls into resources/:
 the drop-down menu's pull-down background ("Global_combox_pull.png", a dark
 card with a pointer at its top), its separator ("Global_combox_line.png")
-and the pull indicator's arrow ("scrollai_grayArrow.png"). The output is
-the same on every machine."""
+the pull indicator's arrow ("scrollai_grayArrow.png") and the rounding mask
+of views ("img_mask@2x.png", opaque white inside a square with rounded
+corners, clear outside, so a view masked by it shows with its corners
+rounded). The output is the same on every machine."""
 import os
 import struct
 import zlib
@@ -73,7 +75,29 @@ def arrow():
     return w, h, px
 
 
-for name, draw in (("Global_combox_pull", pull), ("Global_combox_line", line), ("scrollai_grayArrow", arrow)):
+def rounding_mask():
+    # 60 x 60 points at scale 2; the corners rounded by a fifth of the side,
+    # the edge smoothed by 4 x 4 samples a pixel.
+    w = h = 120
+    r = w / 5
+    px = canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            hits = 0
+            for sy in range(4):
+                for sx in range(4):
+                    fx, fy = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                    cx = min(max(fx, r), w - r)
+                    cy = min(max(fy, r), h - r)
+                    if (fx - cx) ** 2 + (fy - cy) ** 2 <= r * r:
+                        hits += 1
+            if hits:
+                put(px, w, x, y, (255, 255, 255, round(255 * hits / 16)))
+    return w, h, px
+
+
+for name, draw in (("Global_combox_pull", pull), ("Global_combox_line", line), ("scrollai_grayArrow", arrow),
+                   ("img_mask@2x", rounding_mask)):
     w, h, px = draw()
     with open(os.path.join(OUT, name + ".png"), "wb") as f:
         f.write(png(w, h, px))

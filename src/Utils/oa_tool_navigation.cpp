@@ -8,7 +8,7 @@ namespace ui = platform::ui;
 
 void OATool::setNavigationTitleLabel(const std::string& title, ui::Label& label) {
   label.text = title;
-  label.font = ui::Font{20, true, "Helvetica-Bold"};
+  label.font = ui::Font{20, true, "Helvetica-Bold", false};
   label.textColor = ui::Color::white();
   label.textAlignment = ui::TextAlignment::Center;
   label.backgroundColor = ui::Color::clear();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/console_log.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/touch.h"
 
@@ -20,6 +21,20 @@ void ScratchSurface::resetMask() {
   width_ = static_cast<int>(std::lround(frame().size.width * scale_));
   height_ = static_cast<int>(std::lround(frame().size.height * scale_));
   mask_.assign(static_cast<size_t>(std::max(0, width_) * std::max(0, height_)), 0);  // all covered
+  drawn_mask_ = {};
+  setNeedsDisplay();
+}
+
+platform::ui::LayerMask ScratchSurface::currentMask() const {
+  if (width_ < 1 || height_ < 1) return {};
+  if (!drawn_mask_) {
+    // White in the mask takes the cover away: its alpha is the mask turned over.
+    std::vector<uint8_t> rgba(mask_.size() * 4, 0);
+    for (size_t i = 0; i < mask_.size(); ++i) rgba[i * 4 + 3] = static_cast<uint8_t>(255 - mask_[i]);
+    drawn_mask_.contents = std::make_shared<platform::ui::Image>(width_, height_, scale_, std::move(rgba));
+    drawn_mask_.frame = Rect(0, 0, width_ / scale_, height_ / scale_);
+  }
+  return drawn_mask_;
 }
 
 void ScratchSurface::setFrame(Rect frame) {
@@ -33,6 +48,9 @@ void ScratchSurface::setCover(std::shared_ptr<View> container, Rect maskFrame) {
   mask_frame_ = maskFrame;
   if (cover_) {
     cover_->userInteractionEnabled = false;
+    // The cover is the container's picture: its content from its own
+    // corner, wherever the container's frame was put.
+    cover_->setFrame(Rect(0, 0, cover_->frame().width(), cover_->frame().height()));
     addSubview(cover_);
   }
 }
@@ -61,6 +79,8 @@ void ScratchSurface::stroke(Point from, Point to) {
       if (ex * ex + ey * ey <= r * r) mask_[static_cast<size_t>(y * width_ + x)] = 255;
     }
   }
+  drawn_mask_ = {};
+  setNeedsDisplay();
 }
 
 void ScratchSurface::touchesBegan(const platform::ui::Touch& t) { last_ = t.locationInView(this); }

@@ -19,7 +19,8 @@ class ScratchViewDelegate {
 };
 
 // The covering surface: an 8-bit mask at the screen's scale, 0 where the
-// cover still shows; strokes of the brush width clear it.
+// cover still shows; strokes of the brush width clear it. The surface is
+// drawn through that mask, so the cover disappears where it was rubbed.
 class ScratchSurface : public platform::ui::View {
  public:
   static constexpr double kAreaXPoints = 38, kAreaYPoints = 14, kAreaWidthPoints = 95, kAreaHeightPoints = 28;
@@ -34,6 +35,8 @@ class ScratchSurface : public platform::ui::View {
   // The share uncovered of the measured area, 0 to 1.
   double measuredShare() const;
   uint8_t maskAt(double x, double y) const;
+  // The mask as the view layer draws it: opaque where the cover still shows.
+  platform::ui::LayerMask currentMask() const override;
 
  private:
   void stroke(platform::ui::Point from, platform::ui::Point to);
@@ -43,6 +46,7 @@ class ScratchSurface : public platform::ui::View {
   double scale_;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> mask_;
+  mutable platform::ui::LayerMask drawn_mask_;  // made from mask_ when asked, until it changes
   platform::ui::Point last_;
   platform::ui::Rect mask_frame_;
   std::shared_ptr<platform::ui::View> cover_;

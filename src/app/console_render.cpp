@@ -348,6 +348,16 @@ void Console::walkTable(TableView& t, Rect clip, std::vector<Piece>& out) {
     if (auto fv = t.footerViewForSection(s); fv && !fv->hidden) walk(*fv, seen, out);
   }
   if (auto f = t.tableFooterView()) walk(*f, seen, out);
+  // A label laid on the table itself, outside its rows and their headers,
+  // says something of the list as a whole (a search's empty-results text).
+  for (auto& sub : std::vector<ViewPtr>(t.subviews())) {
+    if (!dynamic_cast<Label*>(sub.get())) continue;
+    bool header = sub == t.tableHeaderView() || sub == t.tableFooterView();
+    for (int s = 0; s < t.numberOfSections() && !header; ++s) {
+      header = t.headerViewForSection(s) == sub || t.footerViewForSection(s) == sub;
+    }
+    if (!header) walk(*sub, seen, out);
+  }
   // A pull-to-refresh header and its load-more footer ride on the table
   // outside its rows.
   for (auto& sub : std::vector<ViewPtr>(t.subviews())) {

@@ -53,6 +53,7 @@ constexpr const char* kResultCellId = "empSearchSelectCellID";
 constexpr const char* kNewChooserGroupCellId = "Cell";
 constexpr double kNewChooserSearchBarHeight = 44;
 constexpr double kBottomBarHeight = 66;
+constexpr double kWillShowBottomBarDropPoints = 44;
 constexpr double kStripWidth = 260;
 constexpr double kNewChooserStripStep = 45;
 
@@ -1063,6 +1064,12 @@ void NewChooseMemberViewController::searchOrg() {
           self->search_results_.empty() ? util::ui::localized("no_search_result") : "");
     });
   });
+}
+
+void NewChooseMemberViewController::searchDisplayControllerWillShowSearchResultsTableView(
+    SearchDisplayController& display, TableView&) {
+  display.setSearchResultsTitle("");
+  bottom_bar_->setFrame(bottom_bar_->frame().offsetBy(0, kWillShowBottomBarDropPoints));
 }
 
 void NewChooseMemberViewController::searchDisplayControllerDidShowSearchResultsTableView(SearchDisplayController&,

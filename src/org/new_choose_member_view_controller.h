@@ -123,6 +123,11 @@ class NewChooseMemberViewController : public BaseViewController,
   void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
+  // Showing the results: the platform's own no-results text gives way to
+  // the picker's (none until a search finds nothing), and the bottom bar
+  // moves down by a bar's height.
+  void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                             platform::ui::TableView& results) override;
   // The strip of chosen people and the confirm button stay in sight over
   // the results, which end above them.
   void searchDisplayControllerDidShowSearchResultsTableView(platform::ui::SearchDisplayController&,

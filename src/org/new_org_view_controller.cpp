@@ -482,6 +482,9 @@ void NewOrgViewController::refreshLanguage() {
     }
   }
   if (const auto* root = org::asDept(dept_array_.front())) (*root)->setDept_name(util::ui::localized("main_contacts"));
+  // The search bar's hint is a text of the language too.
+  search_bar_->placeholder = util::ui::localized("chats_search");
+  search_bar_->setNeedsDisplay();
   refreshNaviBar();
   org_table_->reloadData();
 }

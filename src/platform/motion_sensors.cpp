@@ -12,6 +12,7 @@ struct Listeners {
   std::map<int, MotionSensors::HeadingHandler> headings;
   std::map<int, MotionSensors::AccelerationHandler> accelerations;
   DeviceOrientation orientation = DeviceOrientation::Portrait;
+  Acceleration last{0, 0, -1};
 };
 // Never destroyed: screens that go away while the process exits still
 // remove their listeners.
@@ -51,6 +52,7 @@ void MotionSensors::feedHeading(const Heading& heading) {
 
 void MotionSensors::feedAcceleration(const Acceleration& a) {
   RunLoop::main().post([a] {
+    listeners().last = a;
     std::vector<int> tokens;
     for (const auto& [t, h] : listeners().accelerations) tokens.push_back(t);
     for (int t : tokens) {
@@ -59,6 +61,8 @@ void MotionSensors::feedAcceleration(const Acceleration& a) {
     }
   });
 }
+
+Acceleration MotionSensors::acceleration() { return listeners().last; }
 
 DeviceOrientation MotionSensors::orientation() { return listeners().orientation; }
 int deviceOrientationNumber(DeviceOrientation o) {

@@ -38,6 +38,9 @@ class MotionSensors {
 
   static void feedHeading(const Heading& heading);
   static void feedAcceleration(const Acceleration& acceleration);
+  // The last acceleration delivered to the listeners; before any, the
+  // phone lies still face up: (0, 0, -1).
+  static Acceleration acceleration();
   static DeviceOrientation orientation();
   // A change of orientation posts kDeviceOrientationDidChangeNotification.
   static void setOrientation(DeviceOrientation orientation);

@@ -218,6 +218,15 @@ void Painter::drawImageInMode(const Image& image, Rect r, ContentMode mode) {
   drawImage(image, dst);
 }
 
+namespace {
+
+// How far an oblique leans: the horizontal shift per point of height above
+// the baseline (a synthetic oblique of about 12 degrees, as the single
+// family here has no italic face of its own).
+constexpr double kObliqueSlant = 0.21;
+
+}  // namespace
+
 void Painter::drawTextLine(std::u16string_view shown, const Font& font, Color color, double x,
                            double top, double lineHeight, double width, double strokeWidth,
                            Color strokeColor) {
@@ -238,6 +247,13 @@ void Painter::drawTextLine(std::u16string_view shown, const Font& font, Color co
   cairo_save(cr_);
   cairo_translate(cr_, x, top + (lineHeight - h) / 2);
   if (width > 0 && w > width + 0.25) cairo_scale(cr_, width / w, 1);
+  if (font.italic) {
+    // Slanted about the baseline: the glyphs' feet stay where they stand.
+    const double baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
+    cairo_matrix_t shear;
+    cairo_matrix_init(&shear, 1, 0, -kObliqueSlant, 1, kObliqueSlant * baseline, 0);
+    cairo_transform(cr_, &shear);
+  }
   cairo_move_to(cr_, 0, 0);
   pango_cairo_update_layout(cr_, layout_);
   if (fills) {

@@ -55,7 +55,8 @@ class Painter {
   // place the layout gave it.
   // A stroke (`strokeWidth` a percentage of the point size, as text
   // attributes give it) outlines the glyphs in `strokeColor`: alone when
-  // positive, over the filled letters when negative.
+  // positive, over the filled letters when negative. An italic font slants
+  // the glyphs about the baseline.
   void drawTextLine(std::u16string_view shown, const platform::ui::Font& font,
                     platform::ui::Color color, double x, double top, double lineHeight,
                     double width, double strokeWidth = 0,

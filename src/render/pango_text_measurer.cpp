@@ -34,7 +34,7 @@ struct PangoTextMeasurer::Impl {
     configureContext(context);
     for (int bold = 0; bold < 2; ++bold) {
       layout[bold] = pango_layout_new(context);
-      FontDescription d = fontDescription(Font{kReferencePoints, bold == 1, {}});
+      FontDescription d = fontDescription(Font{kReferencePoints, bold == 1, {}, false});
       pango_layout_set_font_description(layout[bold], d.get());
       PangoAttrList* attrs = newTextAttributes();
       pango_layout_set_attributes(layout[bold], attrs);

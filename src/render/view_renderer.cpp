@@ -50,6 +50,10 @@ void ViewRenderer::drawView(View& v, Point origin) {
   applyViewTransform(cr_, v);
   bool group = v.alpha < 0.999;
   if (group) cairo_push_group(cr_);
+  // A masked view is drawn whole into a group of its own, then painted
+  // through the mask picture.
+  const LayerMask mask = v.currentMask();
+  if (mask) cairo_push_group(cr_);
 
   auto nav = nav_bars_.find(&v);
   auto tabs = tab_bars_.find(&v);
@@ -85,11 +89,39 @@ void ViewRenderer::drawView(View& v, Point origin) {
   cairo_restore(cr_);
 
   if (v.borderWidth > 0) painter_.strokeRect(local, v.borderColor, v.borderWidth, v.cornerRadius, v.maskedCorners);
+  if (mask) {
+    cairo_pop_group_to_source(cr_);
+    paintThroughMask(mask);
+  }
   if (group) {
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, v.alpha);
   }
   cairo_restore(cr_);
+}
+
+// Paints the current source where the mask's picture, stretched over its
+// frame, is opaque; outside the frame nothing.
+void ViewRenderer::paintThroughMask(const LayerMask& mask) {
+  const Image& picture = *mask.contents;
+  const Rect f = mask.frame;
+  if (f.isEmpty() || picture.pixelWidth() < 1 || picture.pixelHeight() < 1) return;
+  cairo_surface_t* s = surfaceFromImage(picture);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(s);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, picture.pixelWidth() / f.width(), 0, 0, picture.pixelHeight() / f.height(), 0, 0);
+  cairo_matrix_translate(&m, -f.minX(), -f.minY());
+  cairo_pattern_set_matrix(pattern, &m);
+  // Padded and clipped to the frame, so that its edges stay sharp.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_save(cr_);
+  cairo_rectangle(cr_, f.minX(), f.minY(), f.width(), f.height());
+  cairo_clip(cr_);
+  cairo_mask(cr_, pattern);
+  cairo_restore(cr_);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(s);
 }
 
 }  // namespace render

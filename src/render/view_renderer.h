@@ -27,7 +27,8 @@ class ViewRenderer {
   // One view and its subtree with its top-left corner at `origin` (in the
   // coordinates of the current drawing).
   void drawView(platform::ui::View& v, platform::ui::Point origin);
-  void drawView(platform::ui::View& v) { drawView(v, v.frame().origin); }
+  // Where the view shows: its frame moved by its motion effects.
+  void drawView(platform::ui::View& v) { drawView(v, v.presentationFrame().origin); }
 
   Painter& painter() { return painter_; }
 
@@ -37,6 +38,7 @@ class ViewRenderer {
   // before its subviews; `after` runs once they are drawn.
   void drawContent(platform::ui::View& v, platform::ui::Rect bounds);
   void drawContentAfter(platform::ui::View& v, platform::ui::Rect bounds);
+  void paintThroughMask(const platform::ui::LayerMask& mask);
 
   // Bars (bar_painting.cpp).
   void drawNavigationBar(platform::ui::View& bar, platform::ui::NavigationController& nav);

@@ -192,6 +192,19 @@ TEST_F(AltRenderersTest, StyledLabelSpansTakeTheirNamedStyle) {
   EXPECT_EQ(flat.stringIndexAtLocation(Point{1, 5}), 0);
 }
 
+// The kerning goes over the whole text: each character stands further on,
+// so the label asks for more width.
+TEST_F(AltRenderersTest, StyledLabelKernsTheWholeText) {
+  auto widthWith = [](double kern) {
+    NMCustomLabel label(Rect(0, 0, 300, 40));
+    label.kern = kern;
+    label.setText("ab<span class='x'>cd</span>");
+    EXPECT_EQ(label.attrString().attributesAt(3).kern, kern);
+    return label.sizeThatFits(Size{0, 0}).width;
+  };
+  EXPECT_NEAR(widthWith(3) - widthWith(0), 4 * 3, 1);
+}
+
 // Tags, spans and @names are found in a peer's text of any length: a
 // megabyte-long "tag" that never closes, a span that never ends and a
 // name that runs on are read through once, and the text stays as it is.

@@ -81,7 +81,7 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
   // "bi" is bold and slanted.
   auto bi = labelWith("<bi>both</bi>");
   EXPECT_TRUE(bi->attributedText().fontAt(0).bold);
-  EXPECT_EQ(bi->attributedText().attributesAt(0).values.count("italic"), 1u);
+  EXPECT_TRUE(bi->attributedText().fontAt(0).italic);
 
   struct Case {
     const char* markup;
@@ -109,6 +109,27 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
   EXPECT_EQ(stroked->attributedText().attributesAt(0).strokeWidth, 0);
   EXPECT_EQ(stroked->attributedText().attributesAt(1).strokeWidth, 3);
   EXPECT_EQ(stroked->attributedText().attributesAt(1).strokeColor, std::nullopt);
+}
+
+// Italic runs carry the oblique face the view layer slants; kerning goes
+// into the laid-out text, so the text measures wider by it.
+TEST(RTLabelTest, ItalicRunsAreSlantedAndKerningWidensTheText) {
+  struct Case {
+    const char* markup;
+    bool italic, bold;
+  };
+  for (Case c : {Case{"<i>abcd</i>", true, false}, Case{"<bi>abcd</bi>", true, true},
+                 Case{"<font style=italic>abcd</font>", true, false}, Case{"<b>abcd</b>", false, true},
+                 Case{"<font style=italic size=30>abcd</font>", true, false}, Case{"abcd", false, false}}) {
+    auto l = labelWith(c.markup);
+    EXPECT_EQ(l->attributedText().fontAt(1).italic, c.italic) << c.markup;
+    EXPECT_EQ(l->attributedText().fontAt(1).bold, c.bold) << c.markup;
+  }
+  const double plain = labelWith("abcd")->optimumSize().width;
+  EXPECT_NEAR(labelWith("<font kern=6>abcd</font>")->optimumSize().width - plain, 24, 1);
+  // Read from the value as written: a quoted one reads as 0.
+  EXPECT_NEAR(labelWith("<font kern='6'>abcd</font>")->optimumSize().width - plain, 0, 1);
+  EXPECT_NEAR(labelWith("ab<font kern=6>cd</font>")->optimumSize().width - plain, 12, 1);
 }
 
 TEST(RTLabelTest, KeywordMarkup) {

@@ -5,6 +5,7 @@
 #include "control_window.h"
 #include "platform/console_log.h"
 #include "platform/ui/screen.h"
+#include "render/screen_picture.h"
 
 namespace {
 
@@ -77,6 +78,32 @@ TEST_F(Scratch, EachLiftWritesTheCoverFrameAndTheCountsToTheConsole) {
   ASSERT_EQ(mine.size(), 2u);
   EXPECT_EQ(mine[0], "cvframe:{{10, 10}, {150, 60}}");
   EXPECT_EQ(mine[1].rfind("total:" + std::to_string(area) + ", totalValid:", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The card as a person sees it: the grey cover over the green content, and
+// the content where the finger rubbed the cover away.
+TEST_F(Scratch, TheRubbedCoverShowsTheContentUnderIt) {
+  card_->contentView->backgroundColor = platform::ui::Color::rgb255(0, 200, 0);
+  card_->maskView->backgroundColor = platform::ui::Color::rgb255(128, 128, 128);
+  auto look = [&](double x, double y) {
+    render::PictureOptions o;
+    o.scale = 2;
+    o.statusBar = false;
+    const auto picture = render::drawWindow(*window_, o);
+    const Point at = card_->convertPointToView({x, y}, window_.get());
+    return picture->pixelAt(static_cast<int>(at.x * 2), static_cast<int>(at.y * 2));
+  };
+  EXPECT_NEAR(look(60, 38).green, 128 / 255.0, 0.05);  // covered
+  rub(50, 100);
+  EXPECT_NEAR(look(60, 38).green, 200 / 255.0, 0.05);  // uncovered
+  EXPECT_NEAR(look(60, 38).red, 0, 0.05);
+  EXPECT_NEAR(look(60, 60).red, 128 / 255.0, 0.05);  // beside the stroke: still covered
+  card_->resetSTScratchView();
+  EXPECT_NEAR(look(60, 38).red, 128 / 255.0, 0.05);  // a new card is covered again
 }
 
 }  // namespace

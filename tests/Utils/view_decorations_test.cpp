@@ -10,6 +10,10 @@
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/view_image.h"
+#include "platform/ui/application.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+#include "render/screen_picture.h"
 
 using namespace platform::ui;
 
@@ -228,6 +232,39 @@ TEST(ViewDecorations, AXibViewLoadsTheFirstViewOfTheFileNamedAfterItsClass) {
   });
   EXPECT_EQ(NoticeBanner::loadFromXib(), nullptr);
   utils::XibViewUtils::unregisterXib("NoticeBanner");
+}
+
+}  // namespace
+
+namespace {
+
+// The rounding mask as drawn: the corners of a rounded view are cut away
+// and its middle and edges' centres stay; taking the mask off squares it.
+TEST(ViewDecorationsPicture, ARoundedViewShowsWithItsCornersCut) {
+  platform::ui::Application::shared().reset();
+  auto window = std::make_shared<Window>();
+  auto page = std::make_shared<ViewController>();
+  page->view()->backgroundColor = Color::white();
+  window->setRootViewController(page);
+  window->makeKeyAndVisible();
+  auto red = std::make_shared<View>(Rect(20, 100, 60, 60));
+  red->backgroundColor = Color::rgb255(255, 0, 0);
+  page->view()->addSubview(red);
+  utils::setIsRounded(*red, true);
+  ASSERT_FALSE(utils::layerMask(*red)->contents->isPlaceholder);  // the shipped picture
+  auto at = [&](double x, double y) {
+    render::PictureOptions o;
+    o.scale = 2;
+    o.statusBar = false;
+    return render::drawWindow(*window, o)->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+  };
+  EXPECT_NEAR(at(21, 101).green, 1, 0.05);  // the corner shows the page
+  EXPECT_NEAR(at(79, 159).green, 1, 0.05);
+  EXPECT_NEAR(at(50, 130).green, 0, 0.05);  // the middle is the view's
+  EXPECT_NEAR(at(50, 101).green, 0, 0.05);  // so is the middle of an edge
+  utils::setIsRounded(*red, false);
+  EXPECT_NEAR(at(21, 101).green, 0, 0.05);
+  platform::ui::Application::shared().reset();
 }
 
 }  // namespace

@@ -467,3 +467,31 @@ TEST_F(ConsoleLayout, AFormWhoseBackgroundTakesTapsListsItsFieldsOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+class NoRows : public TableViewDataSource {
+ public:
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return 0; }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView&, IndexPath) override { return nullptr; }
+};
+
+// A label laid on a list, as a search's empty-results text is, shows with
+// the list; a hidden one does not.
+TEST_F(ConsoleLayout, AListsOwnLabelShowsWithTheList) {
+  NoRows rows;
+  auto list = std::make_shared<TableView>(Rect(0, 64, 320, 400), TableViewStyle::Plain);
+  list->setDataSource(&rows);
+  screen->view()->addSubview(list);
+  list->reloadData();
+  auto empty = std::make_shared<Label>(Rect(0, 44, 320, 44));
+  empty->text = "无搜索结果";
+  list->addSubview(empty);
+  std::string text = draw();
+  EXPECT_NE(lineWith(text, "无搜索结果"), "") << text;
+  empty->hidden = true;
+  text = draw();
+  EXPECT_EQ(lineWith(text, "无搜索结果"), "") << text;
+}
+
+}  // namespace

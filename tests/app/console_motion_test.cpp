@@ -99,3 +99,39 @@ TEST(ConsoleMotion, TurningThePhoneBringsOtherPointsIntoTheArView) {
 }
 
 }  // namespace
+
+namespace {
+
+// `motion tilt` moves what tilts with the device: a view with a tilt effect
+// shows moved, as the home page's background does.
+TEST(ConsoleMotion, TiltingThePhoneMovesAViewWithATiltEffect) {
+  platform::ScopedManualClock clock;
+  platform::MotionSensors::reset();
+  app::installMotionConsoleCommands();
+  auto front = std::make_shared<platform::ui::ViewController>();
+  auto window = std::make_shared<platform::ui::Window>();
+  window->setRootViewController(front);
+  window->makeKeyAndVisible();
+  auto background = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, 320, 568));
+  auto group = std::make_shared<platform::ui::MotionEffectGroup>();
+  group->motionEffects = {{"center.x", platform::ui::MotionEffect::Axis::Horizontal, -10, 10},
+                          {"center.y", platform::ui::MotionEffect::Axis::Vertical, -20, 20}};
+  background->addMotionEffect(group);
+  front->view()->addSubview(background);
+  std::ostringstream out;
+  app::Console console(*window, out);
+
+  EXPECT_TRUE(console.execute("motion tilt 0.5,0,-0.87 1"));
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(background->presentationFrame(), platform::ui::Rect(5, 0, 320, 568));
+  EXPECT_TRUE(console.execute("motion tilt 0,-1,0 1"));  // held upright
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(background->presentationFrame(), platform::ui::Rect(0, -20, 320, 568));
+  EXPECT_EQ(background->frame(), platform::ui::Rect(0, 0, 320, 568));
+
+  window->setRootViewController(nullptr);
+  platform::MotionSensors::reset();
+  platform::ui::Application::shared().reset();
+}
+
+}  // namespace

@@ -15,6 +15,9 @@
 #include "office/person_information_view_controller.h"
 #include "office/setting_view_controller.h"
 #include "office_fixture.h"
+#include "platform/bundle.h"
+#include "platform/deployment_settings.h"
+#include "platform/ui/application.h"
 #include "platform/url_cache.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -176,6 +179,39 @@ TEST_F(PersonalPages, TheSettingsVariantsFollowTheirTypeAndTheCacheDotItsPrefere
     }
     host_->popToRootViewControllerAnimated(false);
   }
+}
+
+// "给我评分" opens the store page that the shipped settings name, through
+// the application's opening of addresses outside it.
+TEST_F(PersonalPages, RateMeOpensTheStorePageOfTheShippedSettings) {
+  std::string error;
+  const auto shipped =
+      platform::DeploymentSettings::load(platform::Bundle::main().pathForResource("deployment", "json"), &error);
+  ASSERT_TRUE(shipped) << error;
+  const std::string link = shipped->string("app_store_url");
+  ASSERT_EQ(link.rfind("itms-apps://", 0), 0u) << link;
+  const platform::DeploymentSettings before = platform::DeploymentSettings::current();
+  platform::DeploymentSettings settings = before;
+  settings.raw["app_store_url"] = link;
+  platform::DeploymentSettings::setCurrent(settings);
+  std::vector<std::string> opened;
+  platform::ui::Application::shared().urlHandler = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  for (const char* url : {"vivuruza://SettingViewController?settingType=1", "vivuruza://SettingViewController"}) {
+    auto* s = open<SettingViewController>(url);
+    ASSERT_NE(s, nullptr);
+    auto cell = s->tableView->cellForRowAtIndexPath({0, s->rowOf(SettingViewController::Row::RateMe)});
+    ASSERT_TRUE(cell) << url;
+    ASSERT_TRUE(tap(*cell)) << url;
+    ASSERT_FALSE(opened.empty()) << url;
+    EXPECT_EQ(opened.back(), link) << url;
+    opened.clear();
+    host_->popToRootViewControllerAnimated(false);
+  }
+  platform::ui::Application::shared().urlHandler = nullptr;
+  platform::DeploymentSettings::setCurrent(before);
 }
 
 TEST_F(PersonalPages, OpeningTheSettingsTurnsPushesOnAndReadsItsTypeAsAnInteger) {

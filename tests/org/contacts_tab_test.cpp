@@ -189,6 +189,8 @@ TEST_F(ContactsTab, ALanguageSwitchRenamesTheOpenGroupsLevel) {
   settle();
   const std::string english = util::ui::localized("me_common_contacts");
   const std::string root = util::ui::localized("main_contacts");
+  // The search bar's hint follows the language too.
+  EXPECT_EQ(tab->searchBar().placeholder, "Search name, pinyin or account");
   LanUtil::setUserlanguage("zh-Hans");
   EXPECT_NE(english, "常用联系人");
   EXPECT_EQ(tab->title(), english);
@@ -199,6 +201,7 @@ TEST_F(ContactsTab, ALanguageSwitchRenamesTheOpenGroupsLevel) {
   platform::NotificationCenter::defaultCenter().post("REFREASH_CONACTS_LANGUAGE");
   settle();
   EXPECT_EQ(tab->title(), "常用联系人");
+  EXPECT_EQ(tab->searchBar().placeholder, "搜索姓名、拼音或账号");
 }
 
 TEST_F(ContactsTab, RowsShowPresenceAndFollowAPush) {

@@ -162,6 +162,38 @@ class ImSettings : public testsupport::ImScreenFixture {
     player.setSoundFlag(soundFlag);
     player.checkRemindType();
   }
+  // A chat with 张丽 opened now, and the colour at the left edge of its
+  // message list, where no bubble lies and its background shows.
+  Color colourBesideTheMessages() {
+    auto chat = conv::makeChat();
+    chat->setTitleStr("张丽");
+    chat->setTalkType(0);
+    chat->setConvId("1002");
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat->page(), false);
+    settle();
+    EXPECT_EQ(topScreen(), chat->page().get());
+    auto picture = render::drawWindow(window(), render::PictureOptions{1, false});
+    if (!picture) {
+      ADD_FAILURE() << "no picture of the chat";
+      return Color::black();
+    }
+    return picture->pixelAt(2, picture->pixelHeight() / 2);
+  }
+  // The settings, "chatBackground_choose" and its grid of built-in tiles.
+  void openBackgroundGrid(chooseChatBackGroudViewController** grid) {
+    auto settings = std::make_shared<IMSettingViewController>();
+    showRoot(settings);
+    settle();
+    ASSERT_TRUE(tapRow(settings->settingTable(), IndexPath{1, 1}));
+    settle();
+    auto* choice = dynamic_cast<chatBackgroudViewController*>(topScreen());
+    ASSERT_TRUE(choice);
+    ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 0}));
+    settle();
+    *grid = dynamic_cast<chooseChatBackGroudViewController*>(topScreen());
+    ASSERT_TRUE(*grid);
+  }
 };
 
 using Sounds = std::vector<int>;
@@ -332,17 +364,8 @@ std::string fileBytes(const std::string& path) {
 }
 
 TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
-  auto settings = std::make_shared<IMSettingViewController>();
-  showRoot(settings);
-  settle();
-  ASSERT_TRUE(tapRow(settings->settingTable(), IndexPath{1, 1}));
-  settle();
-  auto* choice = dynamic_cast<chatBackgroudViewController*>(topScreen());
-  ASSERT_TRUE(choice);
-  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 0}));
-  settle();
-  auto* grid = dynamic_cast<chooseChatBackGroudViewController*>(topScreen());
-  ASSERT_TRUE(grid);
+  chooseChatBackGroudViewController* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openBackgroundGrid(&grid));
   EXPECT_TRUE(grid->checkMark().hidden);
   UserDefaults::getUserDefaults().setBool(org::kChatBackgroundChangedKey, false);
 
@@ -369,20 +392,44 @@ TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
   auto stored = Image::fromFile(path);
   ASSERT_TRUE(stored);
   const Color tint = stored->pixelAt(stored->pixelWidth() / 2, stored->pixelHeight() / 2);
-  auto chat = conv::makeChat();
-  chat->setTitleStr("张丽");
-  chat->setTalkType(0);
-  chat->setConvId("1002");
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat->page(), false);
-  settle();
-  ASSERT_EQ(topScreen(), chat->page().get());
-  auto picture = render::drawWindow(window(), render::PictureOptions{1, false});
-  ASSERT_TRUE(picture);
-  const Color seen = picture->pixelAt(2, picture->pixelHeight() / 2);
+  const Color seen = colourBesideTheMessages();
   EXPECT_NEAR(seen.red, tint.red, 0.06);
   EXPECT_NEAR(seen.green, tint.green, 0.06);
   EXPECT_NEAR(seen.blue, tint.blue, 0.06);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+}
+
+// The four built-in backgrounds ship with the application: each tile shows
+// its own picture, and a chat with no background chosen shows the first.
+TEST_F(ImSettings, TheBuiltInBackgroundsShipAndAChatWithNoneChosenShowsTheFirst) {
+  std::vector<Color> middles;
+  for (const auto& bg : org::kBuiltInBackgrounds) {
+    const std::string name = std::string(bg.resource) + "." + bg.type;
+    auto picture = Image::bundleImageNamed(name);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture->pixelWidth(), 640) << name;
+    EXPECT_EQ(picture->pixelHeight(), 1136) << name;
+    middles.push_back(picture->pixelAt(320, 568));
+  }
+  for (size_t i = 0; i < middles.size(); ++i) {
+    for (size_t j = i + 1; j < middles.size(); ++j) EXPECT_NE(middles[i], middles[j]) << i << " " << j;
+  }
+
+  chooseChatBackGroudViewController* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openBackgroundGrid(&grid));
+  auto* first = dynamic_cast<Button*>(grid->tile(0));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->backgroundImageForState(kStateNormal));
+  EXPECT_EQ(first->backgroundImageForState(kStateNormal)->name, "ChatBackground_2.jpg");
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+
+  // No background chosen: the chat shows the sky of the first picture at
+  // the left edge of its messages, where no bubble lies.
+  ASSERT_FALSE(std::filesystem::exists(org::chatBackgroundPath("")));
+  const Color seen = colourBesideTheMessages();
+  EXPECT_GT(seen.blue - seen.red, 0.06) << seen.red << "," << seen.green << "," << seen.blue;
   navigation().popToRootViewControllerAnimated(false);
   settle();
 }

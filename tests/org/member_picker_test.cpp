@@ -27,6 +27,7 @@
 #include "store/records/shared_records.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
+#include "util/LanUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UserTipsUtil.h"
@@ -711,6 +712,37 @@ TEST_F(MemberPicker, TheSearchButtonSearchesTwoCharactersOrMoreAndAChoiceHoldsEv
   settle();
   EXPECT_TRUE(picker->searchResults().empty());
   EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "张丽"}));
+}
+
+// While a person types, the results table's empty label holds the picker's
+// text in the user's language, never the platform's English one: nothing
+// until a search found no one, then "no_search_result".
+TEST_F(MemberPicker, TheEmptyResultsLabelSpeaksTheUsersLanguage) {
+  struct Case {
+    const char* language;
+    const char* noResult;
+  };
+  for (Case c : {Case{"zh-Hans", "无搜索结果"}, Case{"en", "No results"}}) {
+    LanUtil::setUserlanguage(c.language);
+    openPicker(80);
+    ASSERT_TRUE(tap(picker->searchBar().textField()));
+    ASSERT_TRUE(type("张"));
+    settle();
+    const Label& empty = picker->searchDisplay().noResultsLabel();
+    EXPECT_TRUE(empty.text.empty()) << c.language << ": " << empty.text;
+    EXPECT_FALSE(empty.isVisibleInTree() && !empty.text.empty()) << c.language;
+    ASSERT_TRUE(type("无忌"));
+    ASSERT_TRUE(pressReturn());
+    ASSERT_TRUE(pumpUntil([&] { return !picker->searchDisplay().searchResultsTitle().empty(); })) << c.language;
+    settle();
+    EXPECT_EQ(empty.text, c.noResult);
+    EXPECT_TRUE(empty.isVisibleInTree()) << c.language;
+    picker->searchDisplay().setActive(false);
+    picker->navigationController()->dismissViewControllerAnimated(false);
+    settle();
+    picker.reset();
+  }
+  LanUtil::setUserlanguage("zh-Hans");
 }
 
 // Requests of other screens time out or end on their own: the picker, which

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/ui/label.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/ui_fixture.h"
 #include "platform/ui/utf16.h"
 #include "render/fonts.h"
@@ -184,6 +187,90 @@ TEST_F(UiTest, StrokedTextIsOutlinedAndHollowWhenTheWidthIsPositive) {
   EXPECT_EQ(p.count(band(2), rendertest::kRed), 0);
   // Without a colour of its own the outline is the text's: thicker letters.
   EXPECT_GT(p.count(band(3), rendertest::kRed), red * 1.2);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns holding ink in the rows of `band`, leftmost and rightmost
+// (in pixels), or {-1, -1} when the rows are blank.
+std::pair<int, int> inkColumns(const Picture& p, Rect band) {
+  int left = -1, right = -1;
+  for (int y = static_cast<int>(band.minY() * p.scale); y < static_cast<int>(band.maxY() * p.scale); ++y) {
+    for (int x = static_cast<int>(band.minX() * p.scale); x < static_cast<int>(band.maxX() * p.scale); ++x) {
+      if (rendertest::distance(p.image->pixelAt(x, y), Color::white()) < 0.5) continue;
+      if (left < 0 || x < left) left = x;
+      right = std::max(right, x);
+    }
+  }
+  return {left, right};
+}
+
+class SlantAndKerning : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    root_ = std::make_shared<ViewController>();
+    root_->view()->backgroundColor = Color::white();
+    window_->setRootViewController(root_);
+    window_->makeKeyAndVisible();
+  }
+  std::shared_ptr<Label> label(Rect frame, const AttributedString& text) {
+    auto l = std::make_shared<Label>(frame);
+    l->textColor = Color::black();
+    l->attributedText = text;
+    root_->view()->addSubview(l);
+    return l;
+  }
+  rendertest::ScopedMeasurer measurer_{std::make_shared<render::PangoTextMeasurer>()};
+  std::shared_ptr<ViewController> root_;
+};
+
+// An upright bar keeps its columns from top to bottom; the oblique one
+// leans right: its top stands right of its foot.
+TEST_F(SlantAndKerning, AnItalicGlyphLeansRightAboutItsBaseline) {
+  for (bool italic : {false, true}) {
+    AttributedString s("l", TextAttributes{});
+    Font f = Font::systemFont(60);
+    f.italic = italic;
+    s.setFont(f, s.all());
+    label(Rect(20, 100 + (italic ? 120 : 0), 100, 100), s);
+  }
+  Picture p = rendertest::snap(*window_, 2);
+  auto lean = [&](double top) {
+    // The glyph's upper and lower thirds within its label.
+    const auto high = inkColumns(p, Rect(20, top + 25, 100, 15));
+    const auto low = inkColumns(p, Rect(20, top + 60, 100, 15));
+    EXPECT_GE(high.first, 0);
+    EXPECT_GE(low.first, 0);
+    return (high.first + high.second) / 2.0 - (low.first + low.second) / 2.0;
+  };
+  EXPECT_LT(std::abs(lean(100)), 2.5);
+  EXPECT_GT(lean(220), 8);  // about 0.2 of 35 points of height, in pixels at scale 2
+}
+
+// Kerned text stands as wide as the layout measured it: the characters
+// are drawn apart, not packed at the left of a wider box.
+TEST_F(SlantAndKerning, KernedTextIsDrawnAsWideAsItIsMeasured) {
+  std::vector<double> widths;
+  for (double kern : {0.0, 12.0}) {
+    AttributedString s("IIII", TextAttributes{});
+    s.setFont(Font::systemFont(30), s.all());
+    s.modify(s.all(), [kern](TextAttributes& a) { a.kern = kern; });
+    const double measured = TextLayout(s, Size{0, 0}).size().width;
+    widths.push_back(measured);
+
+    label(Rect(10, 100 + kern * 10, 300, 50), s);
+  }
+  EXPECT_NEAR(widths[1] - widths[0], 4 * 12, 0.01);  // after every character
+  Picture p = rendertest::snap(*window_, 2);
+  const auto plain = inkColumns(p, Rect(10, 100, 300, 50));
+  const auto kerned = inkColumns(p, Rect(10, 220, 300, 50));
+  ASSERT_GE(plain.first, 0);
+  ASSERT_GE(kerned.first, 0);
+  // Three gaps of 12 points lie between the first and the last glyph.
+  EXPECT_NEAR((kerned.second - kerned.first) - (plain.second - plain.first), 3 * 12 * 2, 3);
 }
 
 }  // namespace

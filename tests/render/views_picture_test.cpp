@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/motion_sensors.h"
+#include "platform/run_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -316,6 +319,72 @@ TEST_F(ViewPictures, AViewDrawsIntoAnImageOfItsBoundsWithItsTexts) {
   ASSERT_NE(drawn, nullptr);
   EXPECT_EQ(drawn->pixelWidth(), 200);
   EXPECT_EQ(renderedImageOfView(*card), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of w x h pixels, opaque where `opaque` says so, clear elsewhere.
+ImagePtr maskPicture(int w, int h, const std::function<bool(int, int)>& opaque) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4), 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) rgba[static_cast<size_t>((y * w + x) * 4 + 3)] = opaque(x, y) ? 255 : 0;
+  }
+  return std::make_shared<Image>(w, h, 1, std::move(rgba));
+}
+
+// A layer's mask shows the view, its border and its subviews only where the
+// picture is opaque, stretched over the mask's frame; outside that frame
+// nothing shows.
+TEST_F(ViewPictures, AMaskShowsTheViewOnlyWhereItsPictureIsOpaque) {
+  auto masked = box(Rect(20, 40, 100, 100), kGreen);
+  masked->borderWidth = 4;
+  masked->borderColor = kBlue;
+  masked->addSubview(box(Rect(0, 60, 100, 40), kRed));
+  // The left half opaque, on a picture of 10 x 10 stretched over 80 x 100.
+  masked->layerMask = LayerMask{maskPicture(10, 10, [](int x, int) { return x < 5; }), Rect(0, 0, 80, 100)};
+  screen().addSubview(masked);
+  Picture p = rendertest::snap(*window_);
+  ASSERT_NE(p.image, nullptr);
+  check(p, {
+               {"opaque part", {40, 70}, kGreen},
+               {"clear part", {90, 70}, kWhite},
+               {"subview in the opaque part", {40, 120}, kRed},
+               {"subview in the clear part", {90, 120}, kWhite},
+               {"border in the opaque part", {21.5, 70}, kBlue},
+               {"border outside the mask's frame", {118.5, 70}, kWhite},
+           });
+  masked->layerMask = LayerMask{};
+  check(rendertest::snap(*window_), {{"no mask", {90, 70}, kGreen}});
+}
+
+// The tilt moves where a view with motion effects shows, and only that.
+TEST_F(ViewPictures, TheTiltMovesAViewWithMotionEffects) {
+  platform::MotionSensors::reset();
+  auto still = box(Rect(20, 40, 40, 40), kRed);
+  auto tilted = box(Rect(150, 40, 40, 40), kGreen);
+  auto group = std::make_shared<MotionEffectGroup>();
+  group->motionEffects = {{"center.x", MotionEffect::Axis::Horizontal, -10, 10},
+                          {"center.y", MotionEffect::Axis::Vertical, -20, 20}};
+  tilted->addMotionEffect(group);
+  screen().addSubview(still);
+  screen().addSubview(tilted);
+  // Lying still face up: nothing moves.
+  EXPECT_EQ(tilted->presentationFrame(), tilted->frame());
+  platform::MotionSensors::feedAcceleration({1, 0.5, 0});
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(tilted->frame(), Rect(150, 40, 40, 40));
+  EXPECT_EQ(tilted->presentationFrame(), Rect(160, 50, 40, 40));
+  Picture p = rendertest::snap(*window_);
+  check(p, {
+               {"still view", {22, 42}, kRed},
+               {"left edge the tilted view left", {152, 45}, kWhite},
+               {"tilted view's new right part", {195, 85}, kGreen},
+           });
+  tilted->removeMotionEffect(group.get());
+  EXPECT_EQ(tilted->presentationFrame(), tilted->frame());
+  platform::MotionSensors::reset();
 }
 
 }  // namespace

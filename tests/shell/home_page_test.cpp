@@ -9,6 +9,7 @@
 #include "Utils/controls/view_decorations.h"
 #include "Utils/date_helpers.h"
 #include "Utils/language_tools.h"
+#include "platform/motion_sensors.h"
 #include "platform/atomic_file.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
@@ -144,6 +145,20 @@ TEST_F(PortalHome, LoadBuildsTheFlatHomeWhateverStyleWasStoredAndEndsTheEarlierL
   EXPECT_EQ(tilt[0]->motionEffects[0].maximumRelativeValue, 10);
   EXPECT_EQ(tilt[0]->motionEffects[1].keyPath, "center.y");
   EXPECT_EQ(tilt[0]->motionEffects[1].minimumRelativeValue, -20);
+
+  // Tipped to the right and toward the user, the background shows moved
+  // right and down by the effects' full amounts; its frame stays.
+  auto& bg = *home.homeStyleFlatteningView->bgImageView;
+  const platform::ui::Rect frame = bg.frame();
+  EXPECT_EQ(bg.presentationFrame(), frame);
+  platform::MotionSensors::feedAcceleration({1, 1, 0});
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(bg.frame(), frame);
+  EXPECT_EQ(bg.presentationFrame(), frame.offsetBy(10, 20));
+  platform::MotionSensors::feedAcceleration({-0.5, 0, -0.87});
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(bg.presentationFrame(), frame.offsetBy(-5, 0));
+  platform::MotionSensors::reset();
 }
 
 // The background tilts with the device from system 7 on; before it, it

@@ -384,6 +384,7 @@ void NMCustomLabel::createAttributedString() {
   s.paragraph.maximumLineHeight = lineHeight;
   // A text taller than the label ends its last line with an ellipsis.
   s.paragraph.lineBreakMode = platform::ui::LineBreakMode::TruncateTail;
+  if (kern != 0) s.modify(s.all(), [k = kern](platform::ui::TextAttributes& a) { a.kern = k; });
 }
 
 Size NMCustomLabel::sizeThatFits(Size size) const {

@@ -91,7 +91,7 @@ class NMCustomLabel : public platform::ui::Label {
   void setActiveLinkColor(std::optional<platform::ui::Color> color) { active_link_color_ = color; }
   void setLabelBackgroundColor(std::optional<platform::ui::Color> color);
   double lineHeight = 0;  // minimum and maximum line height; 0: none
-  double kern = 0;        // stored; the layout has no kerning
+  double kern = 0;        // after every character of the whole text, in points
   bool shouldBoldAtNames = false;
   int shouldLinkTypes() const { return link_types_; }
   void setShouldLinkTypes(int types);

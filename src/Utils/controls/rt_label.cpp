@@ -334,19 +334,19 @@ void QZRTLabel::applyFontAttributesToTextAtPositionWithLength(const Attributes& 
     const std::string value = withoutSingleQuotes(written);
     if (key == "color") {
       applyColour(value, range, false);
-    } else if (key == "stroke" || key == "kern") {
+    } else if (key == "stroke") {
       attributed_.setValue(key, std::to_string(leadingInt(written)), range);
       // The outline in the text's colour; a positive width leaves the
       // letters hollow.
-      if (key == "stroke") attributed_.setStroke(leadingInt(written), std::nullopt, range);
+      attributed_.setStroke(leadingInt(written), std::nullopt, range);
+    } else if (key == "kern") {
+      const int kern = leadingInt(written);
+      attributed_.modify(range, [kern](TextAttributes& a) { a.kern = kern; });
     } else if (key == "underline") {
       if (value == "1" || value == "2") attributed_.setUnderline(value == "1" ? 1 : 2, range);
     } else if (key == "style") {
       if (value == "bold") attributed_.setFont(Font::boldSystemFont(font.pointSize), range);
-      if (value == "italic") {
-        attributed_.setFont(Font::systemFont(font.pointSize), range);
-        attributed_.setValue("italic", "1", range);
-      }
+      if (value == "italic") attributed_.setFont(Font::italicSystemFont(font.pointSize), range);
     }
   }
   // The face: only the size reaches our fonts (a face by name has no
@@ -355,7 +355,8 @@ void QZRTLabel::applyFontAttributesToTextAtPositionWithLength(const Attributes& 
     const double size = leadingInt(it->second);
     attributed_.modify(range, [&](TextAttributes& a) {
       const bool bold = a.font ? a.font->bold : font.bold;
-      a.font = Font{size, bold, {}};
+      const bool italic = a.font ? a.font->italic : font.italic;
+      a.font = Font{size, bold, {}, italic};
     });
   }
 }
@@ -417,12 +418,12 @@ void QZRTLabel::render() {
     const TextRange range{static_cast<size_t>(run.position), utf16Length(*run.text)};
     const std::string& tag = run.tagLabel;
     if (tag == "b" || tag == "bi") {
-      attributed_.setFont(Font::boldSystemFont(font.pointSize), range);
       // "bi" asks for the label face's bold oblique: bold, and slanted.
-      if (tag == "bi") attributed_.setValue("italic", "1", range);
+      Font bold = Font::boldSystemFont(font.pointSize);
+      bold.italic = tag == "bi";
+      attributed_.setFont(bold, range);
     } else if (tag == "i") {
-      attributed_.setFont(Font::systemFont(font.pointSize), range);
-      attributed_.setValue("italic", "1", range);
+      attributed_.setFont(Font::italicSystemFont(font.pointSize), range);
     } else if (tag == "u" || tag == "uu") {
       attributed_.setUnderline(tag == "u" ? 1 : 2, range);
       if (auto it = run.attributes.find("color"); it != run.attributes.end()) {

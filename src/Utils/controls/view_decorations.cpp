@@ -17,12 +17,12 @@ namespace {
 constexpr const char* kRoundMaskPicture = "img_mask";
 constexpr double kRoundBorderShare = 0.044;
 
+// The values attached to a view; the mask and the added groups themselves
+// live on the view.
 struct Decorations {
   std::weak_ptr<View> owner;
   bool rounded = false;
-  std::optional<LayerMask> mask;
   MotionEffectGroupPtr group;
-  std::vector<MotionEffectGroupPtr> added;
 };
 
 // Storage attached to views: an entry whose view is gone reads as new.
@@ -45,10 +45,6 @@ const Decorations* peekDecorations(const View& v) {
   auto it = decorationStore().find(&v);
   if (it == decorationStore().end() || it->second.owner.expired()) return nullptr;
   return &it->second;
-}
-
-void removeGroup(Decorations& d, const MotionEffectGroupPtr& group) {
-  d.added.erase(std::remove(d.added.begin(), d.added.end(), group), d.added.end());
 }
 
 std::map<std::string, XibViewUtils::Maker>& xibFiles() {
@@ -76,10 +72,11 @@ void setIsRounded(View& v, bool rounded) {
   Decorations& d = decorationsOf(v);
   d.rounded = rounded;
   if (rounded) {
-    d.mask = LayerMask{Image::pictureNamed(kRoundMaskPicture, v.bounds().size), v.bounds()};
+    v.layerMask = LayerMask{Image::pictureNamed(kRoundMaskPicture, v.bounds().size), v.bounds()};
   } else {
-    d.mask.reset();
+    v.layerMask = LayerMask{};
   }
+  v.setNeedsDisplay();
 }
 
 bool isRounded(const View& v) {
@@ -88,8 +85,8 @@ bool isRounded(const View& v) {
 }
 
 std::optional<LayerMask> layerMask(const View& v) {
-  const Decorations* d = peekDecorations(v);
-  return d ? d->mask : std::nullopt;
+  if (!v.layerMask) return std::nullopt;
+  return v.layerMask;
 }
 
 void setRoundBorderWidthBorderColor(View& v, double width, Color color) {
@@ -118,20 +115,17 @@ void addXAxisWithValueYAxisWithValue(View& v, float x, float y) {
   MotionEffect horizontal{"center.x", MotionEffect::Axis::Horizontal, -x, x};
   MotionEffect vertical{"center.y", MotionEffect::Axis::Vertical, -y, y};
   d.group->motionEffects.clear();
-  removeGroup(d, d.group);
+  v.removeMotionEffect(d.group.get());
   d.group->motionEffects = {horizontal, vertical};
-  d.added.push_back(d.group);
+  v.addMotionEffect(d.group);
 }
 
 void removeSelfMotionEffect(View& v) {
-  Decorations& d = decorationsOf(v);
-  if (d.group) removeGroup(d, d.group);
+  const Decorations* d = peekDecorations(v);
+  if (d && d->group) v.removeMotionEffect(d->group.get());
 }
 
-std::vector<MotionEffectGroupPtr> motionEffects(const View& v) {
-  const Decorations* d = peekDecorations(v);
-  return d ? d->added : std::vector<MotionEffectGroupPtr>{};
-}
+std::vector<MotionEffectGroupPtr> motionEffects(const View& v) { return v.motionEffects(); }
 
 void setFrameDuration(View& v, Rect frame, double seconds) {
   std::weak_ptr<View> weak = v.weak_from_this();

@@ -26,13 +26,11 @@ using platform::ui::Rect;
 using platform::ui::Size;
 using platform::ui::View;
 
-// Rounding. YES masks the view with the picture "img_mask" over its bounds
-// as they are now (the mask does not follow later size changes); NO takes
+// Rounding. YES masks the view's layer with the picture "img_mask" over
+// its bounds as they are now (the mask does not follow later size
+// changes), so the view shows only where the picture is opaque; NO takes
 // the mask off.
-struct LayerMask {
-  ImagePtr contents;
-  Rect frame;
-};
+using LayerMask = platform::ui::LayerMask;
 void setIsRounded(View& v, bool rounded);
 bool isRounded(const View& v);
 std::optional<LayerMask> layerMask(const View& v);
@@ -41,18 +39,11 @@ std::optional<LayerMask> layerMask(const View& v);
 void setRoundBorderWidthBorderColor(View& v, double width, Color color);
 
 // The tilt effect: interpolating motion effects on "center.x" (horizontal
-// tilt) and "center.y" (vertical tilt) in a group attached to the view.
-struct MotionEffect {
-  enum class Axis { Horizontal, Vertical };
-  std::string keyPath;
-  Axis axis = Axis::Horizontal;
-  double minimumRelativeValue = 0;
-  double maximumRelativeValue = 0;
-};
-struct MotionEffectGroup {
-  std::vector<MotionEffect> motionEffects;
-};
-using MotionEffectGroupPtr = std::shared_ptr<MotionEffectGroup>;
+// tilt) and "center.y" (vertical tilt) in a group attached to the view; the
+// view layer moves the view with the device's tilt.
+using MotionEffect = platform::ui::MotionEffect;
+using MotionEffectGroup = platform::ui::MotionEffectGroup;
+using MotionEffectGroupPtr = platform::ui::MotionEffectGroupPtr;
 void setEffectGroup(View& v, MotionEffectGroupPtr group);
 MotionEffectGroupPtr effectGroup(const View& v);
 // Only with both amounts at least 0 and a group attached: the group is

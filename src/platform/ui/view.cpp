@@ -230,6 +230,24 @@ bool transformedOnTheWay(const View* v) {
 
 }  // namespace
 
+void View::addMotionEffect(MotionEffectGroupPtr group) {
+  if (!group || std::find(motion_effects_.begin(), motion_effects_.end(), group) != motion_effects_.end()) return;
+  motion_effects_.push_back(std::move(group));
+  setNeedsDisplay();
+}
+
+void View::removeMotionEffect(const MotionEffectGroup* group) {
+  const auto before = motion_effects_.size();
+  std::erase_if(motion_effects_, [group](const MotionEffectGroupPtr& g) { return g.get() == group; });
+  if (motion_effects_.size() != before) setNeedsDisplay();
+}
+
+Rect View::presentationFrame() const {
+  if (motion_effects_.empty()) return frame_;
+  const Point d = motionOffsetOf(motion_effects_, currentViewerTilt());
+  return frame_.offsetBy(d.x, d.y);
+}
+
 Rect View::transformedFrame() const {
   if (transform.isIdentity()) return frame_;
   Rect b = bounds();

@@ -11,13 +11,25 @@
 #include "platform/ui/affine_transform.h"
 #include "platform/ui/display_list.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/motion_effect.h"
 #include "platform/ui/touch.h"
 
 namespace platform::ui {
 
 class GestureRecognizer;
 class GraphicsContext;
+class Image;
 class Window;
+
+// A layer's mask: the masked view (its own drawing, border and subviews)
+// shows only where the picture is opaque, and as much as it is; the picture
+// is stretched over `frame` (in the view's own coordinates) and nothing
+// shows outside that frame. No picture: no mask.
+struct LayerMask {
+  std::shared_ptr<const Image> contents;
+  Rect frame;
+  explicit operator bool() const { return contents != nullptr; }
+};
 
 enum AutoresizingMask : unsigned {
   kAutoresizingNone = 0,
@@ -98,6 +110,19 @@ class View : public std::enable_shared_from_this<View> {
   // follow it.
   AffineTransform transform;
   Rect transformedFrame() const;
+  // The layer's mask (see LayerMask); a view that masks itself from what it
+  // holds (a scratched cover) gives it through currentMask.
+  LayerMask layerMask;
+  virtual LayerMask currentMask() const { return layerMask; }
+
+  // Motion effects (the tilt): each group is added once; the effects move
+  // where the view shows, not its frame.
+  void addMotionEffect(MotionEffectGroupPtr group);
+  void removeMotionEffect(const MotionEffectGroup* group);
+  const std::vector<MotionEffectGroupPtr>& motionEffects() const { return motion_effects_; }
+  // The frame where the view shows now: moved by its motion effects at the
+  // device's current tilt.
+  Rect presentationFrame() const;
   // A view that draws itself (a progress bar, a custom-drawn bubble) says in
   // one line what a person sees in it, for the console; empty: the console
   // describes it by its kind and its subviews.
@@ -193,6 +218,7 @@ class View : public std::enable_shared_from_this<View> {
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
+  std::vector<MotionEffectGroupPtr> motion_effects_;
   bool needs_layout_ = true;
   int display_count_ = 0;
 };
