@@ -46,7 +46,7 @@ bool StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(const std::string& empId,
     auto services = util::imServices();
     const std::string url = services->getLogoUrlByEmpId(empId);
     services->saveDownloadLogoFailEmp(empId);
-    auto body = util::httpGet(url, getRequestTimeout());
+    auto body = util::httpGet(url, util::FetchKind::kAvatar, getRequestTimeout());
     if (!body || body->empty()) {
       util::console("头像下载失败" + logo);
       return;
@@ -79,7 +79,7 @@ void StringUtil::downloadCurUserLogo() {
     if (empId.empty()) return;
     const std::string url = services->getLogoUrlByEmpId(empId);
     services->saveDownloadLogoFailEmp(empId);
-    auto body = util::httpGet(url, getRequestTimeout());
+    auto body = util::httpGet(url, util::FetchKind::kAvatar, getRequestTimeout());
     if (!body || body->empty()) {
       util::console("当前用户头像下载失败" + empId);
       return;
@@ -105,7 +105,7 @@ void StringUtil::downloadBigUserLogoByEmpIdAndEmpLogo(const std::string& empId,
   if (fileExists(path)) return;
   util::BackgroundTasks::shared().run("download.bigpic", [empId, path] {
     const std::string url = util::imServices()->getBigLogoUrlByEmpId(empId);
-    auto body = util::httpGet(url, getRequestTimeout());
+    auto body = util::httpGet(url, util::FetchKind::kBigAvatar, getRequestTimeout());
     // Kept as received, but only once it is known to be a picture.
     if (body && !body->empty() && util::isDecodableImage(*body)) {
       util::writeFileAtomically(path, *body);

@@ -45,7 +45,8 @@ struct Fetched {
 
 Fetched fetchAvatar(const std::string& empId) {
   Fetched out;
-  auto body = util::httpGet(ServerConfig::getLogoUrlByEmpId(empId), StringUtil::getRequestTimeout());
+  auto body = util::httpGet(ServerConfig::getLogoUrlByEmpId(empId), util::FetchKind::kAvatar,
+                            StringUtil::getRequestTimeout());
   if (!body || body->empty()) return out;
   out.image = util::decodeImage(*body);
   if (out.image) out.jpeg = util::encodeJpeg(*out.image, util::kDownloadedLogoJpegQuality);
