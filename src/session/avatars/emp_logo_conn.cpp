@@ -158,7 +158,7 @@ void EmpLogoConn::saveEmpLogo2() {
 }
 
 void EmpLogoConn::refreshEmpLogo(const std::string& empId) {
-  util::BackgroundTasks::shared().run("download_emp_logo", [empId] {
+  util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [empId] {
     Fetched f = fetchAvatar(empId);
     if (!storeAvatar(empId, f)) {
       session::logf("%s,头像下载失败 %s", "-[EmpLogoConn refreshEmpLogo]", empId.c_str());
@@ -203,7 +203,7 @@ void EmpLogoConn::downloadLogoByUserAccount(const std::string& account) {
     postPortrait(path);
     return;
   }
-  util::BackgroundTasks::shared().run("download_emp_logo", [id, path, name] {
+  util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [id, path, name] {
     Fetched f = fetchAvatar(id);
     if (storeAvatar(id, f)) {
       session::logf("%s,头像下载成功保存成功 logopath is %s", name, path.c_str());
