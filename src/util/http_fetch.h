@@ -17,6 +17,7 @@ enum class FetchKind {
   kBigAvatar,          // an employee's avatar at full size
   kChatThumbnail,      // the small picture of a chat picture
   kServiceAnswer,      // the file service's answer to a check (token, existence)
+  kServiceFile,        // a file received through the file service
   kDirectoryFile,      // a directory file archive (departments, memberships)
   kDirectoryDatabase,  // the directory's database archive
   kUnpackedArchive,    // all that one directory archive unpacks to
@@ -44,6 +45,8 @@ inline constexpr FetchLimit kFetchLimits[] = {
     {FetchKind::kBigAvatar, "an employee's full-size avatar", 16 * kMiB, 0},
     {FetchKind::kChatThumbnail, "a chat picture's small picture", 4 * kMiB, 0},
     {FetchKind::kServiceAnswer, "a file service's check answer", 64 * 1024, 0},
+    // The largest file a phone keeps whole.
+    {FetchKind::kServiceFile, "a file of the file service", 4096 * kMiB, 0},
     // A large company's directory takes long on a slow line: an hour in
     // all, however steadily the bytes come.
     {FetchKind::kDirectoryFile, "a directory file archive", 512 * kMiB, 3600},
