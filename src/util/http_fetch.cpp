@@ -9,11 +9,6 @@
 namespace util {
 namespace {
 
-size_t appendBody(char* data, size_t size, size_t count, void* context) {
-  static_cast<std::string*>(context)->append(data, size * count);
-  return size * count;
-}
-
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -81,17 +76,17 @@ std::optional<std::string> httpPostFile(const std::string& url, const std::strin
   curl_mime_name(part, field.c_str());
   curl_mime_filename(part, fileName.c_str());
   curl_mime_data(part, bytes.data(), bytes.size());
-  std::string body;
+  LimitedBody body(fetchLimit(FetchKind::kUploadAnswer).maxBytes);
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
-  return body;
+  if (curl_easy_perform(curl.get()) != CURLE_OK || body.over()) return std::nullopt;
+  return std::move(body.text());
 }
 
 std::optional<HttpAnswer> httpRequest(const std::string& url, FetchKind kind, int timeoutSeconds) {

@@ -17,6 +17,7 @@ enum class FetchKind {
   kBigAvatar,          // an employee's avatar at full size
   kChatThumbnail,      // the small picture of a chat picture
   kServiceAnswer,      // the file service's answer to a check (token, existence)
+  kUploadAnswer,       // a service's answer to an upload
   kServiceFile,        // a file received through the file service
   kDirectoryFile,      // a directory file archive (departments, memberships)
   kDirectoryDatabase,  // the directory's database archive
@@ -45,6 +46,7 @@ inline constexpr FetchLimit kFetchLimits[] = {
     {FetchKind::kBigAvatar, "an employee's full-size avatar", 16 * kMiB, 0},
     {FetchKind::kChatThumbnail, "a chat picture's small picture", 4 * kMiB, 0},
     {FetchKind::kServiceAnswer, "a file service's check answer", 64 * 1024, 0},
+    {FetchKind::kUploadAnswer, "a service's answer to an upload", 64 * 1024, 0},
     // The largest file a phone keeps whole.
     {FetchKind::kServiceFile, "a file of the file service", 4096 * kMiB, 0},
     // A large company's directory takes long on a slow line: an hour in
@@ -117,7 +119,8 @@ std::string urlWithoutQuery(const std::string& url);
 namespace util {
 
 // One blocking multipart POST of a file (form part `field`, content type
-// "multipart/form-data"); the answer's body on a 2xx status, else nullopt.
+// "multipart/form-data"); the answer's body on a 2xx status, else nullopt
+// (also for an answer past the bound of an upload's answer).
 std::optional<std::string> httpPostFile(const std::string& url, const std::string& field,
                                         const std::string& fileName, const std::string& bytes,
                                         int timeoutSeconds);

@@ -15,6 +15,7 @@
 
 #include "support/bounded_wait.h"
 #include "util/http_fetch.h"
+#include "util/http_post.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ class HttpDownload : public ::testing::Test {
     server_.Get("/db", [this](const httplib::Request& req, httplib::Response& res) {
       sawAcceptEncoding_ = req.has_header("Accept-Encoding");
       res.set_content(body_, "application/zip");
+    });
+    server_.Post("/upload", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body_, "application/json");
     });
     server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     // The first request after each reset of the counter stalls (sends
@@ -186,6 +190,14 @@ TEST_F(HttpDownload, ACompressedAnswerThatInflatesPastItsBoundIsAFailedFetch) {
   auto big = util::httpGet(url("/bomb"), util::FetchKind::kBigAvatar, 30);
   ASSERT_TRUE(big);
   EXPECT_EQ(big->size(), 8u << 20);
+}
+
+// An upload's answer is an answer too: one larger than any answer of a
+// service gives nothing.
+TEST_F(HttpDownload, AnUploadAnswerPastItsBoundGivesNothing) {
+  EXPECT_FALSE(util::httpPostBody(url("/upload"), "picture bytes", 30));
+  EXPECT_FALSE(util::httpPostForm(url("/upload"), {{"body", "picture bytes", "p.png", "image/png"}}, 30));
+  EXPECT_FALSE(util::httpPostFile(url("/upload"), "file", "p.png", "picture bytes", 30));
 }
 
 TEST(LimitedBody, TakesUpToTheBoundAndNothingAfter) {
