@@ -363,8 +363,11 @@ void ForwardingRecentViewController::handleCmd(const platform::Notification& not
   if (!im || !creating_ || !forwardConv_) return;
   // Only the answer about this group counts: another conversation's
   // creation must not send the copy into a group the server does not have.
+  // An empty id names no conversation: a refusal with one is the answer to
+  // this request too (the only one waiting), else the wait never ends.
   const auto& info = im->info;
-  const bool hasId = info.is_object() && info.contains("CONV_ID") && info["CONV_ID"].is_string();
+  const bool hasId = info.is_object() && info.contains("CONV_ID") && info["CONV_ID"].is_string() &&
+                     !info["CONV_ID"].get_ref<const std::string&>().empty();
   const bool ours = hasId && info["CONV_ID"].get<std::string>() == forwardConv_->conv_id.get();
   switch (im->cmdId) {
     case 6:

@@ -23,7 +23,7 @@ void FileAssistantConn::setTimeoutSecondsForTesting(int seconds) { g_test_timeou
 
 std::optional<nlohmann::json> FileAssistantConn::getUploadFileToken(const UploadFileModel& model) {
   const std::string url = fileassistant::uploadTokenUrl(model);
-  auto answer = util::httpRequest(url, timeoutSeconds());
+  auto answer = util::httpRequest(url, util::FetchKind::kServiceAnswer, timeoutSeconds());
   if (!answer) {
     LogUtil::debug("+[FileAssistantConn getUploadFileToken:] no answer from " + util::urlWithoutQuery(url));
     return std::nullopt;
@@ -38,6 +38,6 @@ std::optional<nlohmann::json> FileAssistantConn::getUploadFileToken(const Upload
 }
 
 int FileAssistantConn::getStatusCodeOfValidatingFileWithURLString(const std::string& url) {
-  auto answer = util::httpRequest(url, timeoutSeconds());
+  auto answer = util::httpRequest(url, util::FetchKind::kServiceAnswer, timeoutSeconds());
   return answer ? answer->status : 0;
 }

@@ -92,9 +92,9 @@ std::optional<std::string> pathForItemNamedInFolder(const std::string& name,
                                                     const std::string& folder) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename() == name) {
-      return (fs::path(folder) / fs::relative(it->path(), folder, ec)).string();
-    }
+    // The walked path as it stands: a link found is named where it lies,
+    // never by where it leads.
+    if (it->path().filename() == name) return it->path().string();
   }
   return std::nullopt;
 }
@@ -111,7 +111,16 @@ std::vector<std::string> filesInFolder(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_directory()) out.push_back(fs::relative(it->path(), folder, ec).string());
+    std::error_code kindError;
+    const bool directory = it->is_directory(kindError);
+    if (kindError && kindError != std::errc::no_such_file_or_directory) {
+      // A link that loops (or cannot be read) is no file of the folder.
+      platform::Console::log("Skipping " + it->path().filename().string() + " in a folder listing: " +
+                             kindError.message());
+      continue;
+    }
+    // A link leading nowhere lists as the item it is.
+    if (!directory) out.push_back(it->path().lexically_relative(folder).string());
   }
   return out;
 }

@@ -552,7 +552,7 @@ void UserInfoViewController::showbigimage() {
   // The cards' big pictures come one after another on a queue of their own.
   static auto* queue = new platform::SerialQueue("download.bigpic");  // outlives the cards
   queue->async([weak, url, big, timeout] {
-    auto body = util::httpGet(url, timeout);
+    auto body = util::httpGet(url, util::FetchKind::kBigAvatar, timeout);
     const bool stored = body && !body->empty() && platform::writeFileAtomically(big, *body);
     platform::RunLoop::main().post([weak, big, stored] {
       UserTipsUtil::hideLoadingView();

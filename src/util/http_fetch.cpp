@@ -9,11 +9,6 @@
 namespace util {
 namespace {
 
-size_t appendBody(char* data, size_t size, size_t count, void* context) {
-  static_cast<std::string*>(context)->append(data, size * count);
-  return size * count;
-}
-
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -24,27 +19,49 @@ struct MimeDeleter {
 
 }  // namespace
 
+const FetchLimit& fetchLimit(FetchKind kind) {
+  for (const FetchLimit& limit : kFetchLimits) {
+    if (limit.kind == kind) return limit;
+  }
+  return kFetchLimits[0];  // every kind has its row (checked by the tests)
+}
+
+bool LimitedBody::append(const char* data, size_t size) {
+  if (over_ || size > max_bytes_ - body_.size()) {
+    over_ = true;
+    return false;
+  }
+  body_.append(data, size);
+  return true;
+}
+
+size_t LimitedBody::curlWrite(char* data, size_t size, size_t count, void* body) {
+  const size_t bytes = size * count;
+  // Any other count than the one handed in ends the transfer.
+  return static_cast<LimitedBody*>(body)->append(data, bytes) ? bytes : 0;
+}
+
 static void initCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds) {
+std::optional<std::string> httpGet(const std::string& url, FetchKind kind, int timeoutSeconds) {
   if (url.empty()) return std::nullopt;
   initCurlOnce();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return std::nullopt;
-  std::string body;
+  LimitedBody body(fetchLimit(kind).maxBytes);
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
-  return body;
+  if (curl_easy_perform(curl.get()) != CURLE_OK || body.over()) return std::nullopt;
+  return std::move(body.text());
 }
 
 std::optional<std::string> httpPostFile(const std::string& url, const std::string& field,
@@ -59,55 +76,55 @@ std::optional<std::string> httpPostFile(const std::string& url, const std::strin
   curl_mime_name(part, field.c_str());
   curl_mime_filename(part, fileName.c_str());
   curl_mime_data(part, bytes.data(), bytes.size());
-  std::string body;
+  LimitedBody body(fetchLimit(FetchKind::kUploadAnswer).maxBytes);
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
-  return body;
+  if (curl_easy_perform(curl.get()) != CURLE_OK || body.over()) return std::nullopt;
+  return std::move(body.text());
 }
 
-std::optional<HttpAnswer> httpRequest(const std::string& url, int timeoutSeconds) {
+std::optional<HttpAnswer> httpRequest(const std::string& url, FetchKind kind, int timeoutSeconds) {
   if (url.empty()) return std::nullopt;
   initCurlOnce();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return std::nullopt;
-  HttpAnswer answer;
+  LimitedBody body(fetchLimit(kind).maxBytes);
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer.body);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds));
+  const int whole = fetchLimit(kind).maxSeconds;
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(whole > 0 ? whole : timeoutSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
+  if (curl_easy_perform(curl.get()) != CURLE_OK || body.over()) return std::nullopt;
+  HttpAnswer answer;
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   answer.status = static_cast<int>(status);
+  answer.body = std::move(body.text());
   return answer;
 }
 
 namespace {
 
 struct DownloadState {
-  std::string body;
-  size_t maxBytes = 0;
+  explicit DownloadState(size_t maxBytes) : body(maxBytes) {}
+  LimitedBody body;
   const std::function<void(float)>* progress = nullptr;
   int reportedPercent = -1;
 };
 
 size_t appendLimited(char* data, size_t size, size_t count, void* context) {
-  auto* state = static_cast<DownloadState*>(context);
-  const size_t bytes = size * count;
-  if (state->maxBytes != 0 && state->body.size() + bytes > state->maxBytes) return 0;  // ends the transfer
-  state->body.append(data, bytes);
-  return bytes;
+  return LimitedBody::curlWrite(data, size, count, &static_cast<DownloadState*>(context)->body);
 }
 
 int reportProgress(void* context, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
@@ -127,11 +144,12 @@ std::optional<std::string> httpDownload(const std::string& url, const DownloadOp
   if (url.empty()) return std::nullopt;
   initCurlOnce();
   const long idle = options.idleTimeoutSeconds > 0 ? options.idleTimeoutSeconds : 30;
+  const FetchLimit& limit = fetchLimit(options.kind);
+  const size_t maxBytes = options.maxBytes != 0 ? std::min(options.maxBytes, limit.maxBytes) : limit.maxBytes;
   for (int attempt = 0; attempt <= std::max(options.retriesOnTimeout, 0); ++attempt) {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) return std::nullopt;
-    DownloadState state;
-    state.maxBytes = options.maxBytes;
+    DownloadState state(maxBytes);
     state.progress = &options.progress;
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendLimited);
@@ -142,12 +160,14 @@ std::optional<std::string> httpDownload(const std::string& url, const DownloadOp
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, idle);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, idle);
+    if (limit.maxSeconds > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(limit.maxSeconds));
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
     if (options.acceptCompressed) curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     const CURLcode result = curl_easy_perform(curl.get());
-    if (result == CURLE_OK) return std::move(state.body);
+    if (state.body.over()) return std::nullopt;
+    if (result == CURLE_OK) return std::move(state.body.text());
     if (result != CURLE_OPERATION_TIMEDOUT) return std::nullopt;
   }
   return std::nullopt;

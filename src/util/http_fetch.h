@@ -8,30 +8,104 @@
 
 namespace util {
 
-// The body of a successful (2xx) answer; nullopt on a network error, an
-// error status or an empty URL. Certificates are checked as usual.
-std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds);
+// What a fetch of outside bytes carries; it sets the most the fetch takes.
+enum class FetchKind {
+  kServiceLogo,        // a public service's logo
+  kAppIcon,            // an application's icon
+  kAppPicture,         // an application's summary picture
+  kAvatar,             // an employee's avatar
+  kBigAvatar,          // an employee's avatar at full size
+  kChatThumbnail,      // the small picture of a chat picture
+  kServiceAnswer,      // the file service's answer to a check (token, existence)
+  kUploadAnswer,       // a service's answer to an upload
+  kServiceFile,        // a file received through the file service
+  kDirectoryFile,      // a directory file archive (departments, memberships)
+  kDirectoryDatabase,  // the directory's database archive
+  kUnpackedArchive,    // all that one directory archive unpacks to
+};
+
+// The bounds of each kind. Bytes are counted as they reach the caller, that
+// is once a compressed answer is inflated: a small gzip answer that
+// inflates past the bound ends the transfer like a long one. A fetch over
+// its bound stops at once and fails as a failed fetch does (nothing is
+// written), whatever came before. `maxSeconds` bounds a whole request of
+// the kind where the caller gives only a stall time-out; 0: the caller's
+// time-out is the whole request's.
+struct FetchLimit {
+  FetchKind kind;
+  const char* carries;
+  size_t maxBytes;
+  int maxSeconds;
+};
+inline constexpr size_t kMiB = 1024u * 1024u;
+inline constexpr FetchLimit kFetchLimits[] = {
+    {FetchKind::kServiceLogo, "a public service's logo", 2 * kMiB, 0},
+    {FetchKind::kAppIcon, "an application's icon", 2 * kMiB, 0},
+    {FetchKind::kAppPicture, "an application's summary picture", 8 * kMiB, 0},
+    {FetchKind::kAvatar, "an employee's avatar", 4 * kMiB, 0},
+    {FetchKind::kBigAvatar, "an employee's full-size avatar", 16 * kMiB, 0},
+    {FetchKind::kChatThumbnail, "a chat picture's small picture", 4 * kMiB, 0},
+    {FetchKind::kServiceAnswer, "a file service's check answer", 64 * 1024, 0},
+    {FetchKind::kUploadAnswer, "a service's answer to an upload", 64 * 1024, 0},
+    // The largest file a phone keeps whole.
+    {FetchKind::kServiceFile, "a file of the file service", 4096 * kMiB, 0},
+    // A large company's directory takes long on a slow line: an hour in
+    // all, however steadily the bytes come.
+    {FetchKind::kDirectoryFile, "a directory file archive", 512 * kMiB, 3600},
+    {FetchKind::kDirectoryDatabase, "the directory's database archive", 512 * kMiB, 3600},
+    {FetchKind::kUnpackedArchive, "what a directory archive unpacks to", 2048 * kMiB, 0},
+};
+const FetchLimit& fetchLimit(FetchKind kind);
+
+// Collects a body up to a bound: `append` takes a piece while the whole
+// stays within `maxBytes` and otherwise keeps nothing more and answers
+// false (the transfer then ends).
+class LimitedBody {
+ public:
+  explicit LimitedBody(size_t maxBytes) : max_bytes_(maxBytes) {}
+  bool append(const char* data, size_t size);
+  bool over() const { return over_; }
+  std::string& text() { return body_; }
+  // A curl write callback over a LimitedBody.
+  static size_t curlWrite(char* data, size_t size, size_t count, void* body);
+
+ private:
+  std::string body_;
+  size_t max_bytes_;
+  bool over_ = false;
+};
+
+// The body of a successful (2xx) answer of at most the kind's bytes;
+// nullopt on a network error, an error status, an empty URL or a body over
+// the bound. The whole request takes at most `timeoutSeconds`.
+// Certificates are checked as usual.
+std::optional<std::string> httpGet(const std::string& url, FetchKind kind, int timeoutSeconds);
 
 // A GET whose answer counts whatever its status: the status and the body;
-// nullopt when no answer came (no connection, time-out without data).
+// nullopt when no answer came (no connection, time-out) or the body passed
+// the kind's bound. The connection and any stall may take `timeoutSeconds`,
+// and so may the whole request: a service that trickles bytes holds no
+// caller past it.
 struct HttpAnswer {
   int status = 0;
   std::string body;
 };
-std::optional<HttpAnswer> httpRequest(const std::string& url, int timeoutSeconds);
+std::optional<HttpAnswer> httpRequest(const std::string& url, FetchKind kind, int timeoutSeconds);
 
 // A long download (a whole database): the body of a 2xx answer, or
-// nullopt. A transfer fails only when no byte arrives for
-// `idleTimeoutSeconds` (however long the whole takes), and such a time-out
-// is tried again up to `retriesOnTimeout` times; any other failure is
-// final. A body larger than `maxBytes` ends the transfer. `progress` is
-// told the part received, 0.0 to 1.0, whenever it grows by a whole percent
-// (only when the server gives the length), on the calling thread.
+// nullopt. A transfer fails when no byte arrives for `idleTimeoutSeconds`
+// or when the whole passes the kind's `maxSeconds`, and such a time-out is
+// tried again up to `retriesOnTimeout` times; any other failure is final.
+// A body larger than `maxBytes` (the kind's bound unless smaller) ends the
+// transfer. `progress` is told the part received, 0.0 to 1.0, whenever it
+// grows by a whole percent (only when the server gives the length), on the
+// calling thread.
 struct DownloadOptions {
+  FetchKind kind = FetchKind::kDirectoryDatabase;
   int idleTimeoutSeconds = 30;
   int retriesOnTimeout = 0;
   bool acceptCompressed = true;
-  size_t maxBytes = 0;  // 0: no limit
+  size_t maxBytes = 0;  // 0: the kind's bound
   std::function<void(float)> progress;
 };
 std::optional<std::string> httpDownload(const std::string& url, const DownloadOptions& options);
@@ -45,7 +119,8 @@ std::string urlWithoutQuery(const std::string& url);
 namespace util {
 
 // One blocking multipart POST of a file (form part `field`, content type
-// "multipart/form-data"); the answer's body on a 2xx status, else nullopt.
+// "multipart/form-data"); the answer's body on a 2xx status, else nullopt
+// (also for an answer past the bound of an upload's answer).
 std::optional<std::string> httpPostFile(const std::string& url, const std::string& field,
                                         const std::string& fileName, const std::string& bytes,
                                         int timeoutSeconds);

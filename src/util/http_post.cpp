@@ -8,11 +8,6 @@
 namespace util {
 namespace {
 
-size_t appendAnswer(char* data, size_t size, size_t count, void* context) {
-  static_cast<std::string*>(context)->append(data, size * count);
-  return size * count;
-}
-
 struct EasyDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -26,17 +21,19 @@ void initCurl() {
 }
 
 std::optional<HttpAnswer> perform(CURL* curl, const std::string& url, int timeoutSeconds) {
-  HttpAnswer answer;
+  LimitedBody body(fetchLimit(FetchKind::kUploadAnswer).maxBytes);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendAnswer);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_perform(curl) != CURLE_OK) return std::nullopt;
+  if (curl_easy_perform(curl) != CURLE_OK || body.over()) return std::nullopt;
+  HttpAnswer answer;
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   answer.status = static_cast<int>(status);
+  answer.body = std::move(body.text());
   return answer;
 }
 

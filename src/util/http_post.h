@@ -17,7 +17,8 @@ struct HttpFormPart {
   std::string contentType;
 };
 
-// nullopt when no answer came (no connection, time-out, an empty URL).
+// nullopt when no answer came (no connection, time-out, an empty URL) or
+// the answer passed the bound of an upload's answer.
 std::optional<HttpAnswer> httpPostForm(const std::string& url, const std::vector<HttpFormPart>& parts,
                                        int timeoutSeconds);
 std::optional<HttpAnswer> httpPostBody(const std::string& url, const std::string& body, int timeoutSeconds);

@@ -42,11 +42,11 @@ bool StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(const std::string& empId,
   if (services->isDownloadLogoFailEmp(empId)) return false;
   if (util::loadImageFile(getLogoFilePathByAndLogo(empId, logo))) return false;
 
-  util::BackgroundTasks::shared().run("download_emp_logo", [empId, logo] {
+  util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [empId, logo] {
     auto services = util::imServices();
     const std::string url = services->getLogoUrlByEmpId(empId);
     services->saveDownloadLogoFailEmp(empId);
-    auto body = util::httpGet(url, getRequestTimeout());
+    auto body = util::httpGet(url, util::FetchKind::kAvatar, getRequestTimeout());
     if (!body || body->empty()) {
       util::console("头像下载失败" + logo);
       return;
@@ -73,13 +73,13 @@ bool StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(const std::string& empId,
 }
 
 void StringUtil::downloadCurUserLogo() {
-  util::BackgroundTasks::shared().run("download current user logo", [] {
+  util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [] {
     auto services = util::imServices();
     const std::string empId = services->userId();
     if (empId.empty()) return;
     const std::string url = services->getLogoUrlByEmpId(empId);
     services->saveDownloadLogoFailEmp(empId);
-    auto body = util::httpGet(url, getRequestTimeout());
+    auto body = util::httpGet(url, util::FetchKind::kAvatar, getRequestTimeout());
     if (!body || body->empty()) {
       util::console("当前用户头像下载失败" + empId);
       return;
@@ -103,9 +103,9 @@ void StringUtil::downloadBigUserLogoByEmpIdAndEmpLogo(const std::string& empId,
                                                       const std::string& logo) {
   const std::string path = getBigLogoFilePathByAndLogo(empId, logo);
   if (fileExists(path)) return;
-  util::BackgroundTasks::shared().run("download.bigpic", [empId, path] {
+  util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [empId, path] {
     const std::string url = util::imServices()->getBigLogoUrlByEmpId(empId);
-    auto body = util::httpGet(url, getRequestTimeout());
+    auto body = util::httpGet(url, util::FetchKind::kBigAvatar, getRequestTimeout());
     // Kept as received, but only once it is known to be a picture.
     if (body && !body->empty() && util::isDecodableImage(*body)) {
       util::writeFileAtomically(path, *body);

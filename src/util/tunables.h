@@ -27,6 +27,9 @@ inline constexpr int kSmallLogoHeightPx = 120;
 inline constexpr double kDownloadedLogoJpegQuality = 1.0;
 inline constexpr double kMicroLogoJpegQuality = 1.0;
 inline constexpr double kSmallLogoJpegQuality = 0.5;
+// Avatar downloads of every kind share a pool of this many threads.
+inline constexpr size_t kAvatarDownloadWorkers = 4;
+inline constexpr const char* kAvatarDownloadPool = "avatar download";
 // Longest single file-name component that the path sanitiser keeps.
 inline constexpr size_t kFileNameComponentMaxBytes = 255;
 // Default size of the receive folder above which the storage warning shows.

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/private_files.h"
+#include "util/http_fetch.h"
 #include "util/safe_path.h"
 #include "util/zip_crypto.h"
 
@@ -108,11 +109,14 @@ bool addEntry(zipFile zf, const std::string& password, const std::string& name,
 }
 
 // Reads the current entry (raw), deciphers and inflates it into the file and
-// checks its CRC; false on a wrong password, damaged data or a write error.
+// checks its CRC; false on a wrong password, damaged data, a write error or
+// more bytes than the entry tells (the writing stops there). Where a
+// password is given every entry must be enciphered: a plain one in such an
+// archive is no entry of its maker's.
 bool extractCurrent(unzFile uf, const unz_file_info64& info, const std::string& password,
                     const std::filesystem::path& target) {
   const bool encrypted = (info.flag & kEncryptedFlag) != 0;
-  if (encrypted && password.empty()) return false;
+  if (encrypted == password.empty()) return false;
   if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return false;
   int method = 0, level = 0;
   if (unzOpenCurrentFile2(uf, &method, &level, /*raw=*/1) != UNZ_OK) return false;
@@ -153,6 +157,7 @@ bool extractCurrent(unzFile uf, const unz_file_info64& info, const std::string& 
   uint64_t total = 0;
   bool ended = !deflated;
   auto write = [&](const unsigned char* data, size_t n) {
+    if (n > info.uncompressed_size - total) return false;  // past the told size: nothing more is written
     crc = crc32(crc, data, static_cast<uInt>(n));
     total += n;
     return std::fwrite(data, 1, n, out) == n;
@@ -227,8 +232,11 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
     ~Closer() { unzClose(f); }
   } closer{uf};
 
-  // First pass: every entry name must be an accepted plain name.
+  // First pass: every entry name must be an accepted plain name, and all
+  // the entries together may unpack to no more than the bound.
   std::vector<std::pair<std::string, unz_file_info64>> entries;
+  const uint64_t allowed = fetchLimit(FetchKind::kUnpackedArchive).maxBytes;
+  uint64_t told = 0;
   for (int status = unzGoToFirstFile(uf); status == UNZ_OK; status = unzGoToNextFile(uf)) {
     unz_file_info64 info{};
     char name[512];
@@ -240,6 +248,8 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
     if (!isSafeFileComponent(entry) || !accepted(entry)) {
       return ExtractResult::kUnexpectedEntry;
     }
+    if (info.uncompressed_size > allowed - told) return ExtractResult::kFailed;
+    told += info.uncompressed_size;
     entries.emplace_back(entry, info);
   }
   if (entries.empty()) return ExtractResult::kEmpty;
@@ -251,8 +261,11 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
   // Second pass: extract into the temporary folder.
   size_t index = 0;
   for (int status = unzGoToFirstFile(uf); status == UNZ_OK; status = unzGoToNextFile(uf), ++index) {
-    if (index >= entries.size() ||
-        !extractCurrent(uf, entries[index].second, password, temp.path / entries[index].first)) {
+    if (index >= entries.size()) return ExtractResult::kFailed;
+    const std::filesystem::path target = temp.path / entries[index].first;
+    if (!extractCurrent(uf, entries[index].second, password, target)) {
+      std::error_code ec;
+      std::filesystem::remove(target, ec);  // the part written goes at once
       return ExtractResult::kFailed;
     }
   }

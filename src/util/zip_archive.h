@@ -30,7 +30,10 @@ enum class ExtractResult {
 // each a plain base name. Entries go first into a fresh temporary folder
 // inside destination and only then, once every entry has been read and its
 // checksum verified, replace the files of the same names in destination.
-// Nothing in destination changes unless the result is kOk.
+// Nothing in destination changes unless the result is kOk. The entries
+// together may unpack to no more than the bound of FetchKind::
+// kUnpackedArchive, each to no more than it tells: the writing stops there
+// (kFailed). With a password every entry must be enciphered (kFailed).
 ExtractResult extractZipArchive(const std::filesystem::path& archive, const std::string& password,
                                 const std::filesystem::path& destination,
                                 const std::set<std::string>& expectedNames);

@@ -18,7 +18,9 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
+#include "session/session_notifications.h"
 #include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 
 using namespace platform::ui;
@@ -109,6 +111,31 @@ TEST_F(ForwardPickerRows, AGroupShowsItsMemberCountAndLogoAndAPersonTheName) {
   EXPECT_EQ(alert->message, "研发讨论组");
   alert->tapButtonAtIndex(0);
   settle();
+}
+
+// A refusal of the picker's own group creation ends the wait, whatever
+// id it carries: with none, an empty one or the group's own, the
+// indicator that holds the touches goes and another target can be chosen.
+TEST_F(ForwardPickerRows, AnyRefusalOfItsGroupCreationEndsTheWait) {
+  const int group = rowOf(kPickerGroup);
+  ASSERT_GE(group, 0);
+  const std::shared_ptr<Conversation> conv = picker->itemArray()[group];
+  const nlohmann::json refusals[] = {{{"CONV_ID", ""}}, nlohmann::json::object(), {{"CONV_ID", kPickerGroup}}};
+  for (const nlohmann::json& info : refusals) {
+    SCOPED_TRACE(info.dump());
+    conv->last_msg_id = -1;  // never written to: the server makes the group first
+    picker->chooseConversation(conv);
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert);
+    alert->tapButtonAtIndex(1);
+    ASSERT_TRUE(picker->isCreatingGroup());
+    ASSERT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+    session::postImNotification("CONVERSATION_NOTIFICATION", 7, info);
+    EXPECT_FALSE(picker->isCreatingGroup());
+    EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+    settle();
+    while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+  }
 }
 
 TEST_F(ForwardPickerRows, OpenedOverAScreenItHasABlackBarStaysUprightAndLeadsWithTheNewChatRow) {

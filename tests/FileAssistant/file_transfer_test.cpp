@@ -302,6 +302,29 @@ TEST_F(FileTransferTest, FullDiskFailsWithAMessageAndKeepsThePartialFile) {
   EXPECT_EQ(md5(testsupport::readFile(dir() / "full.bin")), md5(bytes));
 }
 
+// A file that grows past its bound stops there: a local failure that
+// names the bound, and neither the file nor a partial one to continue.
+TEST_F(FileTransferTest, AFilePastItsBoundStopsAndLeavesNothing) {
+  const std::string key = files().putFile(randomBytes(kFiveMegabytes, 12));
+  TransferRequest r;
+  r.kind = TransferRequest::Kind::kDownload;
+  r.url = resumableDownloadUrl(key);
+  r.destinationPath = (dir() / "big.bin").string();
+  r.temporaryPath = partial().string();
+  r.retriesOnTimeout = 0;
+  r.maxBytes = 1024 * 1024;
+  std::atomic<bool> cancel{false};
+  TransferResult over = performTransfer(r, nullptr, cancel);
+  EXPECT_TRUE(over.localFailure);
+  EXPECT_NE(over.error.find("bound"), std::string::npos) << over.error;
+  EXPECT_FALSE(fs::exists(partial()));
+  EXPECT_FALSE(fs::exists(dir() / "big.bin"));
+  // Exactly at the bound it comes whole.
+  r.maxBytes = static_cast<int64_t>(kFiveMegabytes);
+  EXPECT_TRUE(performTransfer(r, nullptr, cancel).ok());
+  EXPECT_EQ(fs::file_size(dir() / "big.bin"), kFiveMegabytes);
+}
+
 TEST_F(FileTransferTest, LogLinesCarryNoTokenOrSignature) {
   const std::string key = files().putFile(randomBytes(1000, 12));
   files().expire(key);

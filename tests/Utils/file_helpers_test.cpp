@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -50,6 +51,23 @@ TEST_F(FileHelpers, FindsByNameAndExtension) {
   const bool byPath = utils::addSkipBackupAttributeToItemAtURL((home_ / "my notes.txt").string());
   EXPECT_EQ(utils::addSkipBackupAttributeToItemAtURL("file://" + utils::percentEncodeExcept((home_ / "my notes.txt").string(), "/-._~")),
             byPath);
+}
+
+// A walk names what it finds where it lies: a link is listed under its own
+// name, not the path it leads to, and a link that loops is skipped, never
+// thrown about.
+TEST_F(FileHelpers, WalksNameLinksWhereTheyLieAndSkipLoops) {
+  testsupport::writeFile(home_ / "f/sub/a.png", "x");
+  testsupport::writeFile(home_ / "elsewhere/real.png", "x");
+  fs::create_symlink(home_ / "elsewhere/real.png", home_ / "f/shortcut.png");
+  fs::create_symlink(home_ / "gone.png", home_ / "f/dangling.png");
+  fs::create_symlink("loop", home_ / "f/sub/loop");
+  EXPECT_EQ(utils::pathForItemNamedInFolder("shortcut.png", (home_ / "f").string()),
+            (home_ / "f/shortcut.png").string());
+  std::vector<std::string> files;
+  ASSERT_NO_THROW(files = utils::filesInFolder((home_ / "f").string()));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"dangling.png", "shortcut.png", "sub/a.png"}));
 }
 
 TEST_F(FileHelpers, LogStartsOverPastATenthOfAMebibyte) {

@@ -10,6 +10,7 @@ import os
 import struct
 import sys
 import zipfile
+import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
 corpus = os.path.join(here, "corpus")
@@ -199,3 +200,46 @@ write("files_fuzz", "name_parent", b"\x04../../etc/passwd")
 write("files_fuzz", "name_hidden", b"\x04.hidden\\a/b\x01c")
 write("files_fuzz", "name_long_ext", b"\x04a." + ("\u6587" * 100).encode())
 write("files_fuzz", "name_cut_utf8", b"\x04\xe5\xb9\xbf\xe6\x92.txt")
+
+# ---- fetch_fuzz: coding and kind byte (bits 0-1: gzip, deflate, none,
+# "gzip, deflate"; bit 2: a check answer) + the body as served
+def deflated(data, wbits):
+    z = zlib.compressobj(9, zlib.DEFLATED, wbits)
+    return z.compress(data) + z.flush()
+
+
+write("fetch_fuzz", "gzip_small", b"\x00" + gzip.compress(b"a logo " * 20, mtime=0))
+write("fetch_fuzz", "gzip_bomb", b"\x00" + gzip.compress(b"\x00" * (3 << 20), 9, mtime=0))
+write("fetch_fuzz", "deflate_zlib", b"\x01" + deflated(b"an icon " * 30, 15))
+write("fetch_fuzz", "deflate_raw", b"\x01" + deflated(b"raw deflate " * 30, -15))
+write("fetch_fuzz", "deflate_bomb", b"\x01" + deflated(b"z" * (3 << 20), 15))
+write("fetch_fuzz", "plain", b"\x02\x89PNG\r\n\x1a\nnot really")
+write("fetch_fuzz", "gzip_twice", b"\x03" + deflated(gzip.compress(b"twice " * 40, mtime=0), 15))
+write("fetch_fuzz", "gzip_truncated", b"\x00" + gzip.compress(b"cut " * 100, mtime=0)[:40])
+write("fetch_fuzz", "answer_plain", b"\x06{\"token\":\"abc\"}")
+write("fetch_fuzz", "answer_gzip", b"\x04" + gzip.compress(b"{}" * 100, mtime=0))
+
+# ---- home_path_fuzz: check byte (mod 3: folder, item, deletion
+# "folder\nname"; bit 3: the path as it stands, else below the root) + text
+home = {
+    "folder_keep": b"\x00keep/sub",
+    "folder_out": b"\x00out",
+    "folder_loop": b"\x00loop/x",
+    "folder_up": b"\x00keep/up/outside",
+    "folder_absolute": b"\x08/etc",
+    "item_dots": b"\x01keep/../..",
+    "item_self": b"\x01self/.",
+    "item_root": b"\x01./",
+    "delete_dot_slash": b"\x02\n./",
+    "delete_sub_dot": b"\x02\nkeep/.",
+    "delete_parent": b"\x02\n..",
+    "delete_climb": b"\x02keep\na/../..",
+    "delete_link_out": b"\x02\nout/victim",
+    "delete_in_link": b"\x02out\nvictim",
+    "delete_up_link": b"\x02keep\nup/outside",
+    "delete_self_link": b"\x02self\nkeep",
+    "delete_escaped": b"\x02keep%2F..\nsub",
+    "delete_nul": b"\x02keep\n..\x00x",
+}
+for name, data in home.items():
+    write("home_path_fuzz", name, data)

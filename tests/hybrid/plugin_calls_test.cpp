@@ -183,6 +183,70 @@ TEST_F(PluginCalls, HomePathChangesAnswerListingsOrFailureTextsWithStatusOne) {
   EXPECT_FALSE(fs::exists(work + "/c"));
 }
 
+// A deletion, a listing or a change takes only what lies below the root,
+// with "." and ".." resolved and the links on the way followed: a name that
+// leads to the root itself or out of it deletes nothing.
+TEST_F(PluginCalls, HomePathActionsStayBelowTheRootThroughDotsAndLinks) {
+  namespace fs = std::filesystem;
+  const std::string root = HomePathPlugin::rootFolder();
+  const std::string outside = root + "/../outside";
+  fs::create_directories(root + "/keep/sub/deep");
+  fs::create_directories(outside + "/victim");
+  ASSERT_TRUE(platform::writeFileAtomically(root + "/keep/file.txt", "x"));
+  ASSERT_TRUE(platform::writeFileAtomically(root + "/keep/sub/deep/f.txt", "x"));
+  ASSERT_TRUE(platform::writeFileAtomically(outside + "/victim/f.txt", "x"));
+  fs::create_directory_symlink(fs::absolute(outside), root + "/out");
+  fs::create_directory_symlink("loop", root + "/loop");
+  const nlohmann::json refused = nlohmann::json::array({{1, "参数错误，删除失败"}});
+  struct Case {
+    const char* action;
+    nlohmann::json args;
+    nlohmann::json answers;
+  };
+  const Case cases[] = {
+      {"deleteDirectory", {root, "./"}, refused},
+      {"deleteDirectory", {root, "."}, refused},
+      {"deleteDirectory", {root, "keep/."}, refused},
+      {"deleteDirectory", {root, "keep/./"}, refused},
+      {"deleteDirectory", {root + "/keep/sub", "."}, refused},
+      {"deleteDirectory", {root, ".."}, refused},
+      {"deleteDirectory", {root + "/keep", "a/../.."}, refused},
+      {"deleteDirectory", {root + "/.", "./"}, refused},
+      {"deleteDirectory", {root + "/keep/..", "./"}, refused},
+      {"deleteDirectory", {root, "out/victim"}, refused},
+      {"deleteDirectory", {root + "/out", "victim"}, refused},
+      {"deleteDirectory", {root + "/out/.", "victim"}, refused},
+      {"deleteDirectory", {root, "loop/x"}, refused},
+      {"getPath", {"true", root + "/out"}, {{9, "指定路径不存在"}}},
+      {"getPath", {"true", root + "/loop"}, {{9, "指定路径不存在"}}},
+      {"createDirectory", {root + "/out", "made"}, {{1, "参数错误，创建文件夹失败"}}},
+      {"renameDirectory", {root + "/out/victim", "moved"}, {{1, "参数错误，重命名失败"}}},
+      {"renameDirectory", {root + "/keep/..", "moved"}, {{1, "参数错误，重命名失败"}}},
+      {"moveToPath", {root + "/out/victim", root + "/victim"}, {{1, "参数错误，移动失败"}}},
+      {"moveToPath", {root + "/keep", root + "/out/keep"}, {{1, "参数错误，移动失败"}}},
+      {"moveToPath", {root + "/keep/..", root + "/elsewhere"}, {{1, "参数错误，移动失败"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + c.args.dump());
+    EXPECT_EQ(call("HomePath", c.action, c.args), c.answers);
+    EXPECT_TRUE(fs::exists(root + "/keep/file.txt"));
+    EXPECT_TRUE(fs::exists(root + "/keep/sub/deep/f.txt"));
+    EXPECT_TRUE(fs::exists(outside + "/victim/f.txt"));
+    EXPECT_FALSE(fs::exists(outside + "/made"));
+    EXPECT_FALSE(fs::exists(outside + "/moved"));
+    EXPECT_FALSE(fs::exists(outside + "/keep"));
+  }
+  // A path through a folder of the tree that climbs back stays allowed,
+  // and a link below the root goes by itself, never what it leads to.
+  EXPECT_EQ(call("HomePath", "deleteDirectory", {root + "/keep/sub/..", "sub/deep"})[0][1].size(), 2u);
+  EXPECT_FALSE(fs::exists(root + "/keep/sub/deep"));
+  EXPECT_TRUE(call("HomePath", "deleteDirectory", {root, "out"})[0][1].is_array());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/out")));
+  EXPECT_TRUE(fs::exists(outside + "/victim/f.txt"));
+  EXPECT_TRUE(call("HomePath", "deleteDirectory", {root, "loop"})[0][1].is_array());
+  EXPECT_TRUE(fs::exists(root + "/keep/file.txt"));
+}
+
 TEST_F(PluginCalls, AppInfoAndTheLoggedInAccount) {
   auto a = std::make_shared<REZAAccount>();
   a->uid = "u1";

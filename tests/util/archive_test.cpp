@@ -1,7 +1,9 @@
 // Database archives with the archive password, refused malicious archives,
 // and gzip / zlib inflate.
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/deployment_settings.h"
@@ -105,6 +107,63 @@ TEST_F(ArchiveTest, MissingEmptyOrBrokenArchivesFail) {
   EXPECT_TRUE(fs::exists(StringUtil::getZipDbFilePath()));
   makeArchive({}, password_);
   EXPECT_FALSE(StringUtil::unzipDb());
+}
+
+// With a password every entry must be enciphered: a plain one may come
+// from anyone who can place a file at the archive's URL.
+TEST_F(ArchiveTest, APlainEntryWhereAPasswordIsGivenIsRefused) {
+  writeFile(userDir() / "orvix.sqlite", "old");
+  makeArchive({{"orvix.sqlite", "planted"}}, "");
+  EXPECT_FALSE(StringUtil::unzipDb());
+  EXPECT_EQ(readFile(userDir() / "orvix.sqlite"), "old");
+}
+
+namespace {
+// Sets the uncompressed size both headers of the archive's one entry tell.
+void tellUncompressedSize(const fs::path& archive, uint32_t size) {
+  std::string bytes = readFile(archive);
+  auto put = [&bytes, size](const std::string& signature, size_t offset) {
+    const size_t at = bytes.find(signature);
+    ASSERT_NE(at, std::string::npos) << "no header " << signature.size();
+    for (int i = 0; i < 4; ++i) bytes[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+  };
+  put(std::string("PK\x03\x04", 4), 22);
+  put(std::string("PK\x01\x02", 4), 24);
+  writeFile(archive, bytes);
+}
+// Ends the process: 0 when the unpacking failed without writing a file
+// past 4 MiB (the limit kills the process at the first byte past it).
+[[noreturn]] void unpackWithinFileSizeLimit(const fs::path& archive, const std::string& password,
+                                            const fs::path& destination) {
+  const rlimit limit{4u << 20, 4u << 20};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const auto result = util::extractZipArchive(archive, password, destination, std::set<std::string>{"orvix.sqlite"});
+  std::_Exit(result == util::ExtractResult::kFailed ? 0 : 1);
+}
+}  // namespace
+
+// An entry that inflates past the size it tells, or archives that tell more
+// than the bound, are stopped while being written: a process that may
+// write no more than 4 MiB per file unpacks them without meeting that limit
+// (it would be killed by SIGXFSZ), and nothing is left behind.
+TEST_F(ArchiveTest, UnpackingStopsAtTheToldSizeAndTheBound) {
+  testsupport::TempDir work;
+  const fs::path zeros = work / "zeros";
+  writeFile(zeros, std::string(24u << 20, '\0'));
+  const fs::path archive = work / "bomb.zip";
+  ASSERT_EQ(util::writeZipArchive(archive, password_, {{"orvix.sqlite", zeros}}), 1u);
+  ASSERT_LT(fs::file_size(archive), 1u << 20);
+  const fs::path destination = work / "out";
+  fs::create_directories(destination);
+  const uint32_t told[] = {1024, 0xC0000000u};  // too small; past the 2 GiB bound
+  for (uint32_t size : told) {
+    SCOPED_TRACE(size);
+    tellUncompressedSize(archive, size);
+    EXPECT_EXIT(unpackWithinFileSizeLimit(archive, password_, destination), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(util::extractZipArchive(archive, password_, destination, {"orvix.sqlite"}),
+              util::ExtractResult::kFailed);
+    EXPECT_TRUE(fs::is_empty(destination));
+  }
 }
 
 namespace {

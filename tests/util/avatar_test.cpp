@@ -3,7 +3,10 @@
 // one.
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 
@@ -11,6 +14,7 @@
 #include "util/StringUtil.h"
 #include "util/background_tasks.h"
 #include "util/image_codec.h"
+#include "util/tunables.h"
 #include "util_fixture.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +39,13 @@ class AvatarTest : public UtilTest {
     UtilTest::SetUp();
     server_.Get("/headdown", [this](const httplib::Request& req, httplib::Response& res) {
       ++hits_;
+      {
+        std::unique_lock<std::mutex> lock(gate_mutex_);
+        most_at_once_ = std::max(most_at_once_, ++at_once_);
+        gate_changed_.notify_all();
+        gate_changed_.wait(lock, [this] { return !held_; });
+        --at_once_;
+      }
       const std::string type = req.get_param_value("type");
       if (type == "0") ++bigHits_;
       if (broken_) {
@@ -45,6 +56,8 @@ class AvatarTest : public UtilTest {
         res.set_content(type == "0" ? big_ : normal_, "image/jpeg");
       }
     });
+    // Threads enough to take every request of a burst at once.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     thread_ = testsupport::TestThread("serves the avatar requests", [this] { server_.listen_after_bind(); });
@@ -55,6 +68,7 @@ class AvatarTest : public UtilTest {
     services_->logoUrlBase = "http://127.0.0.1:" + std::to_string(port_);
   }
   void TearDown() override {
+    release();
     downloaded();
     server_.stop();
     thread_.join();
@@ -67,7 +81,19 @@ class AvatarTest : public UtilTest {
   }
   std::string logo(const std::string& name) { return (userDir() / "logo" / name).string(); }
 
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(gate_mutex_);
+      held_ = false;
+    }
+    gate_changed_.notify_all();
+  }
+
   httplib::Server server_;
+  std::mutex gate_mutex_;
+  std::condition_variable gate_changed_;
+  bool held_ = false;  // requests wait while set
+  int at_once_ = 0, most_at_once_ = 0;
   testsupport::TestThread thread_;
   int port_ = 0;
   std::atomic<int> hits_{0}, bigHits_{0};
@@ -96,6 +122,28 @@ TEST_F(AvatarTest, AnotherEmployeeGetsNormalAndMicroAndOneNotice) {
   StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "0", false);
   downloaded();
   EXPECT_EQ(hits_, 1);
+}
+
+// A directory's worth of missing avatars asks the service a few at a time:
+// the downloads share a small pool, the rest wait their turn and all come.
+TEST_F(AvatarTest, ABurstOfAvatarsIsFetchedAFewAtATime) {
+  constexpr int kEmployees = 16;
+  {
+    std::lock_guard<std::mutex> lock(gate_mutex_);
+    held_ = true;
+  }
+  for (int i = 0; i < kEmployees; ++i) StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(std::to_string(500 + i), "0", false);
+  {
+    std::unique_lock<std::mutex> lock(gate_mutex_);
+    EXPECT_TRUE(gate_changed_.wait_for(lock, testsupport::kWaitLimit, [this] { return at_once_ > 0; }));
+    // A thread per download would have asked for them all by now.
+    gate_changed_.wait_for(lock, std::chrono::milliseconds(300), [this] { return at_once_ > static_cast<int>(util::kAvatarDownloadWorkers); });
+    EXPECT_LE(most_at_once_, static_cast<int>(util::kAvatarDownloadWorkers));
+  }
+  release();
+  downloaded();
+  EXPECT_EQ(hits_, kEmployees);
+  for (int i = 0; i < kEmployees; ++i) EXPECT_TRUE(util::loadImageFile(logo(std::to_string(500 + i) + "_0.png"))) << i;
 }
 
 TEST_F(AvatarTest, CurrentUserAlsoGetsTheBigAvatar) {

@@ -1,8 +1,11 @@
 // Waiting for the background tasks from the main thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/run_loop.h"
@@ -43,6 +46,46 @@ TEST(BackgroundTasks, AWaitEndsAtItsBoundWhileATaskRuns) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   release = true;
   EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(10s));
+}
+
+// A burst of tasks for one pool holds only the pool's threads: while the
+// first ones wait, the rest wait in the queue (and none is lost), and a
+// wait for idleness counts the queued ones too.
+TEST(BackgroundTasks, APoolRunsABurstOnItsFewThreadsInTurn) {
+  constexpr int kTasks = 40;
+  constexpr size_t kWorkers = 3;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  int started = 0, ended = 0, atOnce = 0, most = 0;
+  for (int i = 0; i < kTasks; ++i) {
+    util::BackgroundTasks::shared().runInPool("test pool", kWorkers, [&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      ++started;
+      most = std::max(most, ++atOnce);
+      changed.notify_all();
+      changed.wait(lock, [&] { return open; });
+      --atOnce;
+      ++ended;
+    });
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, testsupport::kWaitLimit, [&] { return started == static_cast<int>(kWorkers); }));
+    // Threads of their own would all have started by now; the pool's do not.
+    changed.wait_for(lock, 300ms, [&] { return started > static_cast<int>(kWorkers); });
+    EXPECT_EQ(started, static_cast<int>(kWorkers));
+  }
+  EXPECT_FALSE(util::BackgroundTasks::shared().waitUntilIdle(0ms));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(testsupport::kWaitLimit));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(ended, kTasks);
+  EXPECT_LE(most, static_cast<int>(kWorkers));
 }
 
 }  // namespace

@@ -465,7 +465,7 @@ void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
   std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
   // Each thumbnail on a queue of its own: a slow one holds up no other.
   platform::asyncOnOwnQueue("download small pic", [this, weak, record, url, small, timeout] {
-    auto bytes = util::httpGet(url, timeout);
+    auto bytes = util::httpGet(url, util::FetchKind::kChatThumbnail, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
     platform::RunLoop::main().post([this, weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
       record->isDownLoading = false;

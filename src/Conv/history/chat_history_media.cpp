@@ -605,7 +605,7 @@ void ChatHistoryView::autoDownloadSmallPic(TableViewCell& cell, const std::share
   std::weak_ptr<ViewController> weak = weak_from_this();
   // Each thumbnail on a queue of its own: a slow one holds up no other.
   platform::asyncOnOwnQueue("download small pic", [weak, record, url, small, timeout] {
-    auto bytes = util::httpGet(url, timeout);
+    auto bytes = util::httpGet(url, util::FetchKind::kChatThumbnail, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
     platform::RunLoop::main().post([weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
       // Not downloading any more, whatever came: the next showing of the

@@ -51,8 +51,9 @@ std::string pictureFile(const std::string& url, const std::string& appid) {
       .string();
 }
 
-void fetch(const std::string& text, const std::string& path) {
-  channel_pictures::fetchInto("download_app_logo", channel_pictures::percentEscaped(text), path, text, kLogTexts);
+void fetch(const std::string& text, const std::string& path, util::FetchKind kind) {
+  channel_pictures::fetchInto("download_app_logo", kind, channel_pictures::percentEscaped(text), path, text,
+                              kLogTexts);
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ void APPUtil::downloadAPPLogo(const APPListModel& app) {
   if (icon.empty()) return;
   const std::string path = getAPPLogoPathWithURLStrWithAppid(icon, app.appid);
   if (readable(path)) return;
-  fetch(icon, path);
+  fetch(icon, path, util::FetchKind::kAppIcon);
 }
 
 ImagePtr APPUtil::getImageWithURLStrWithAppid(const std::string& url, const std::string& appid) {
@@ -103,7 +104,7 @@ ImagePtr APPUtil::getImageWithURLStrWithAppid(const std::string& url, const std:
 void APPUtil::downloadPicWithURLStrWithAppid(const std::string& url, const std::string& appid) {
   const std::string path = getAppSummaryPicWithURLStrWithAppid(url, appid);
   if (readable(path)) return;
-  fetch(url, path);
+  fetch(url, path, util::FetchKind::kAppPicture);
 }
 
 void APPUtil::downloadAPPSummaryPics(const APPListModel& app) {

@@ -77,8 +77,8 @@ bool isWebUrl(const std::string& url) {
   return !host.empty() && host[0] != ':';
 }
 
-void fetchInto(const std::string& queueLabel, const std::string& url, const std::string& path,
-               const std::string& logUrl, const LogTexts& texts) {
+void fetchInto(const std::string& queueLabel, util::FetchKind kind, const std::string& url,
+               const std::string& path, const std::string& logUrl, const LogTexts& texts) {
   if (!isWebUrl(url)) {
     LogUtil::debug("refused to fetch a picture from a URL that is no http or https URL: " +
                    util::urlWithoutQuery(logUrl));
@@ -90,8 +90,8 @@ void fetchInto(const std::string& queueLabel, const std::string& url, const std:
   auto& queue = f.queues[queueLabel];
   if (!queue) queue = std::make_unique<platform::SerialQueue>(queueLabel);
   const LogTexts t = texts;
-  queue->async([url, path, logUrl, t] {
-    auto body = util::httpGet(url, kFetchTimeoutSeconds);
+  queue->async([url, kind, path, logUrl, t] {
+    auto body = util::httpGet(url, kind, kFetchTimeoutSeconds);
     const std::string shown = util::urlWithoutQuery(logUrl);
     if (body && !body->empty()) {
       LogUtil::debug(std::string(platform::writeFileAtomically(path, *body) ? t.saved : t.unsaved) + shown);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "util/http_fetch.h"
+
 namespace channel_pictures {
 
 // Escapes what a URL may not hold as it stands (blanks, controls, bytes
@@ -26,9 +28,10 @@ struct LogTexts {
 // Queues the fetch of `url` (escaped already) into `path` on the serial
 // queue labelled `queueLabel`. A URL that is not a web URL is refused with a
 // log line. A second request for a path whose fetch is still queued adds
-// nothing. `logUrl` is the text the log lines carry.
-void fetchInto(const std::string& queueLabel, const std::string& url, const std::string& path,
-               const std::string& logUrl, const LogTexts& texts);
+// nothing. `logUrl` is the text the log lines carry. An answer over the
+// bound of the picture's kind is a failed fetch: nothing is written.
+void fetchInto(const std::string& queueLabel, util::FetchKind kind, const std::string& url,
+               const std::string& path, const std::string& logUrl, const LogTexts& texts);
 
 // Waits until every fetch queued so far has ended (tests, shutdown).
 void drainAll();

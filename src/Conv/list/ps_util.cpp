@@ -57,7 +57,8 @@ void PSUtil::downloadPSLogo(const ServiceModel& service) {
   if (icon.empty()) return;
   const std::string path = getServiceLogoPath(service);
   if (readablePicture(path)) return;
-  channel_pictures::fetchInto("download_service_logo", channel_pictures::percentEscaped(icon), path, icon,
+  channel_pictures::fetchInto("download_service_logo", util::FetchKind::kServiceLogo,
+                              channel_pictures::percentEscaped(icon), path, icon,
                               {"头像下载成功保存成功，", "头像下载成功保存失败，", "头像下载失败"});
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -81,6 +82,8 @@ struct Attempt {
   int64_t rangeStart = -1;  // from "Content-Range"
   int64_t rangeTotal = -1;
   std::string localError;
+  int64_t maxBytes = 0;
+  bool overBound = false;
 
   // Uploads.
   std::FILE* source = nullptr;
@@ -139,6 +142,11 @@ size_t onDownloadWrite(char* data, size_t size, size_t count, void* context) {
   if (!a->toFile) {
     if (a->body.size() < kKeptAnswerBytes) a->body.append(data, std::min(len, kKeptAnswerBytes - a->body.size()));
     return len;
+  }
+  if (static_cast<int64_t>(len) > a->maxBytes - a->startOffset - a->moved) {
+    a->overBound = true;
+    a->localError = "the file passes its bound of " + std::to_string(a->maxBytes) + " bytes";
+    return 0;
   }
   if (!platform::writeAll(a->fd, data, len)) {
     a->localError = "cannot write " + baseName(a->request.temporaryPath) + ": " + std::strerror(errno);
@@ -245,6 +253,7 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
     off_t end = ::lseek(fd.get(), 0, SEEK_END);
     a.fd = fd.get();
     a.startOffset = end > 0 ? end : 0;
+    a.maxBytes = r.maxBytes > 0 ? r.maxBytes : static_cast<int64_t>(util::fetchLimit(util::FetchKind::kServiceFile).maxBytes);
     result.resumedFrom = a.startOffset;
     std::string range;
     if (a.startOffset > 0) {
@@ -263,6 +272,12 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
     result.bytes = a.moved;
     result.body = a.body;
     int closeError = fd.close();
+    if (a.overBound) {
+      // Nothing of a file past its bound is kept: a later try would only
+      // continue it.
+      std::error_code ec;
+      std::filesystem::remove(r.temporaryPath, ec);
+    }
     if (!a.localError.empty()) return failLocal(a.localError);
     if (closeError != 0) return failLocal("cannot write " + baseName(r.temporaryPath) + ": " + std::strerror(closeError));
     if (code != CURLE_OK) {

@@ -42,6 +42,10 @@ struct TransferRequest {
   std::string destinationPath;
   std::string temporaryPath;
   bool allowResume = true;
+  // The most the file may hold; 0: the bound of a file of the file service
+  // (util::FetchKind::kServiceFile). A file growing past it fails as a
+  // local failure, and its partial file goes.
+  int64_t maxBytes = 0;
 
   // Uploads: the file, the offset the body starts at (offset uploads), the
   // form field and the file name the form announces (multipart uploads).

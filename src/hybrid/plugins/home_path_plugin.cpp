@@ -47,15 +47,34 @@ bool formsUrlText(const std::string& text) {
   return true;
 }
 
-std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path) {
+namespace {
+
+// True when `inner` is `base` or below it (both without "." or "..").
+bool liesWithin(const fs::path& base, const fs::path& inner, bool baseCounts) {
+  const fs::path rel = inner.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == "..") return false;
+  return baseCounts || rel != ".";
+}
+
+}  // namespace
+
+std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path, PathUse use) {
   if (!formsUrlText(path)) return std::nullopt;
   if (path.empty() || path[0] != '/') return std::nullopt;
-  const fs::path normal = fs::path(path).lexically_normal();
-  const fs::path base = fs::path(root).lexically_normal();
-  auto rel = normal.lexically_relative(base);
-  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
-  std::string out = normal.string();
+  std::string out = fs::path(path).lexically_normal().string();
   while (out.size() > 1 && out.back() == '/') out.pop_back();
+  const fs::path normal(out);
+  const fs::path base = fs::path(root).lexically_normal();
+  const bool rootCounts = use == PathUse::kFolder;
+  if (!liesWithin(base, normal, rootCounts)) return std::nullopt;
+  // The same once the links are followed: a link inside the tree may lead
+  // anywhere. An item's own last part stays as it is.
+  std::error_code ec;
+  const fs::path realBase = fs::weakly_canonical(base, ec);
+  if (ec) return std::nullopt;
+  const fs::path real = use == PathUse::kFolder ? fs::weakly_canonical(normal, ec)
+                                                : fs::weakly_canonical(normal.parent_path(), ec) / normal.filename();
+  if (ec || !liesWithin(realBase, real, rootCounts)) return std::nullopt;
   return out;
 }
 
@@ -67,10 +86,12 @@ bool isSafeName(const std::string& name, bool allowSlashes) {
     if (c < ' ' || c == 0x7f) return false;
   }
   if (!allowSlashes && name.find('/') != std::string::npos) return false;
+  std::string last;
   for (const auto& part : fs::path(name)) {
     if (part == "..") return false;
+    if (!part.empty()) last = part.string();
   }
-  return name != ".";
+  return last != ".";
 }
 
 }  // namespace hybrid
@@ -78,10 +99,18 @@ bool isSafeName(const std::string& name, bool allowSlashes) {
 namespace {
 constexpr int kOk = hybrid::kCommandStatusOk;
 
-std::optional<std::string> pathArgument(const InvokedUrlCommand& c, size_t i) {
+std::optional<std::string> pathArgument(const InvokedUrlCommand& c, size_t i, hybrid::PathUse use) {
   auto text = c.textArgument(i);
   if (!text) return std::nullopt;
-  return hybrid::pathInsideRoot(HomePathPlugin::rootFolder(), *text);
+  return hybrid::pathInsideRoot(HomePathPlugin::rootFolder(), *text, use);
+}
+
+std::optional<std::string> folderArgument(const InvokedUrlCommand& c, size_t i) {
+  return pathArgument(c, i, hybrid::PathUse::kFolder);
+}
+
+std::optional<std::string> itemArgument(const InvokedUrlCommand& c, size_t i) {
+  return pathArgument(c, i, hybrid::PathUse::kItem);
 }
 }  // namespace
 
@@ -116,7 +145,7 @@ void HomePathPlugin::getPath(const InvokedUrlCommand& command) {
     answer(command, kOk, nlohmann::json::array({{{"name", "Root"}, {"path", rootFolder()}}}));
     return;
   }
-  auto path = pathArgument(command, 1);
+  auto path = folderArgument(command, 1);
   std::error_code ec;
   if (!path || !fs::exists(*path, ec)) {
     answer(command, hybrid::kCommandStatusError, "指定路径不存在");
@@ -126,7 +155,7 @@ void HomePathPlugin::getPath(const InvokedUrlCommand& command) {
 }
 
 void HomePathPlugin::createDirectory(const InvokedUrlCommand& command) {
-  auto parent = pathArgument(command, 0);
+  auto parent = folderArgument(command, 0);
   auto name = command.textArgument(1);
   if (!parent || !name || !hybrid::isSafeName(*name, false)) {
     answer(command, kOk, "参数错误，创建文件夹失败");
@@ -142,13 +171,20 @@ void HomePathPlugin::createDirectory(const InvokedUrlCommand& command) {
 }
 
 void HomePathPlugin::deleteDirectory(const InvokedUrlCommand& command) {
-  auto parent = pathArgument(command, 0);
+  auto parent = folderArgument(command, 0);
   auto name = command.textArgument(1);
-  if (!parent || !name || !hybrid::isSafeName(*name, true)) {
+  // The name may hold folders ("sub/item"); the item removed is the one
+  // the resolved path names, which must lie below the root, never the
+  // root itself.
+  std::optional<std::string> resolved;
+  if (parent && name && hybrid::isSafeName(*name, true)) {
+    resolved = hybrid::pathInsideRoot(rootFolder(), *parent + "/" + *name, hybrid::PathUse::kItem);
+  }
+  if (!resolved) {
     answer(command, kOk, "参数错误，删除失败");
     return;
   }
-  const std::string item = *parent + "/" + *name;
+  const std::string& item = *resolved;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(item, ec))) {
     answer(command, kOk, "指定文件不存在，删除失败");
@@ -163,9 +199,9 @@ void HomePathPlugin::deleteDirectory(const InvokedUrlCommand& command) {
 }
 
 void HomePathPlugin::renameDirectory(const InvokedUrlCommand& command) {
-  auto item = pathArgument(command, 0);
+  auto item = itemArgument(command, 0);
   auto name = command.textArgument(1);
-  if (!item || !name || !hybrid::isSafeName(*name, false) || *item == rootFolder()) {
+  if (!item || !name || !hybrid::isSafeName(*name, false)) {
     answer(command, kOk, "参数错误，重命名失败");
     return;
   }
@@ -189,9 +225,9 @@ void HomePathPlugin::renameDirectory(const InvokedUrlCommand& command) {
 }
 
 void HomePathPlugin::moveToPath(const InvokedUrlCommand& command) {
-  auto item = pathArgument(command, 0);
-  auto target = pathArgument(command, 1);
-  if (!item || !target || *item == rootFolder()) {
+  auto item = itemArgument(command, 0);
+  auto target = itemArgument(command, 1);
+  if (!item || !target) {
     answer(command, kOk, "参数错误，移动失败");
     return;
   }

@@ -3,7 +3,8 @@
 // folder browser. The tree's root is the folder for web files
 // ("Documents/WebFiles" in the home folder, shown to pages as "Root"), not
 // the whole home: every path must lie inside it once "." and ".." are
-// resolved, and item names that are absolute or climb ("..") are refused.
+// resolved and the symbolic links on its way are followed, and item names
+// that are absolute or climb ("..") are refused.
 // Path texts are read as URL texts first: one that forms no URL counts as
 // missing. Failures of the changing actions answer with status 1 and a
 // text, as the pages expect; only a listing of a path that does not exist
@@ -45,10 +46,19 @@ nlohmann::json listingOf(const std::string& folder);
 // "#". Letters beyond ASCII are taken, as the listings hand out names in
 // any script.
 bool formsUrlText(const std::string& text);
-// The path inside the root once "." and ".." are resolved; nothing when it
-// leads outside or does not form a URL text.
-std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path);
+// How an action takes a path: a folder it works in (followed through a
+// symbolic link at its end; the root itself is one), or an item it acts on
+// (a link at its end is the item itself, as removing or renaming a link
+// acts on the link; the root is never one).
+enum class PathUse { kFolder, kItem };
+// The path (its "." and ".." resolved, no closing "/") when it lies inside
+// the root both as written and once the links on its way are followed;
+// nothing when it leads outside, is the root where an item is wanted, meets
+// a link loop, or does not form a URL text.
+std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path, PathUse use);
 // A single item name: not empty, not absolute, no "/" part that is "..",
-// no control character (a NUL would end the name the system reads).
+// no control character (a NUL would end the name the system reads), and
+// not ending in a "." part ("./" or "sub/." name a folder through itself,
+// never an item in it).
 bool isSafeName(const std::string& name, bool allowSlashes);
 }  // namespace hybrid

@@ -45,7 +45,8 @@ struct Fetched {
 
 Fetched fetchAvatar(const std::string& empId) {
   Fetched out;
-  auto body = util::httpGet(ServerConfig::getLogoUrlByEmpId(empId), StringUtil::getRequestTimeout());
+  auto body = util::httpGet(ServerConfig::getLogoUrlByEmpId(empId), util::FetchKind::kAvatar,
+                            StringUtil::getRequestTimeout());
   if (!body || body->empty()) return out;
   out.image = util::decodeImage(*body);
   if (out.image) out.jpeg = util::encodeJpeg(*out.image, util::kDownloadedLogoJpegQuality);
@@ -157,7 +158,7 @@ void EmpLogoConn::saveEmpLogo2() {
 }
 
 void EmpLogoConn::refreshEmpLogo(const std::string& empId) {
-  util::BackgroundTasks::shared().run("download_emp_logo", [empId] {
+  util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [empId] {
     Fetched f = fetchAvatar(empId);
     if (!storeAvatar(empId, f)) {
       session::logf("%s,头像下载失败 %s", "-[EmpLogoConn refreshEmpLogo]", empId.c_str());
@@ -202,7 +203,7 @@ void EmpLogoConn::downloadLogoByUserAccount(const std::string& account) {
     postPortrait(path);
     return;
   }
-  util::BackgroundTasks::shared().run("download_emp_logo", [id, path, name] {
+  util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [id, path, name] {
     Fetched f = fetchAvatar(id);
     if (storeAvatar(id, f)) {
       session::logf("%s,头像下载成功保存成功 logopath is %s", name, path.c_str());

@@ -76,6 +76,7 @@ std::optional<std::string> readFile(const fs::path& path) {
 // request's time-out ends it, and a body past the bound is refused.
 std::optional<std::string> fetch(const std::string& url) {
   util::DownloadOptions options;
+  options.kind = util::FetchKind::kDirectoryFile;
   options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
   options.maxBytes = session::kDirectoryDownloadMaxBytes;
   auto body = util::httpDownload(url, options);
@@ -344,6 +345,7 @@ bool OrgConn::downloadOrgDb(conn& c) {
   // A whole database may take long: only a stall times out (and is tried
   // again); the archive is taken as the service stores it.
   util::DownloadOptions options;
+  options.kind = util::FetchKind::kDirectoryDatabase;
   options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
   options.retriesOnTimeout = session::kOrgDbDownloadRetries;
   options.acceptCompressed = false;

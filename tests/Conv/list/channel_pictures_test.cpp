@@ -4,6 +4,7 @@
 // refused or escaped, and server-given app ids that cannot leave the
 // folder "appIcons".
 #include <httplib.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,24 @@ std::string pictureJpeg() {
   return util::encodeJpeg(image, 0.9);
 }
 
+const std::string& gzipBomb() {
+  static const std::string bytes = [] {
+    const std::string zeros(8u << 20, '\0');
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, zeros.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+  }();
+  return bytes;
+}
+
 class ChannelPictures : public testsupport::ScreenFixture {
  protected:
   void SetUp() override {
@@ -51,6 +70,12 @@ class ChannelPictures : public testsupport::ScreenFixture {
         paths_.insert(req.path);
       }
       ++hits_;
+      if (req.path.starts_with("/bomb")) {
+        // A few KB of gzip that inflate to 8 MiB, past any picture's bound.
+        res.set_content(gzipBomb(), "image/png");
+        res.set_header("Content-Encoding", "gzip");
+        return;
+      }
       res.set_content(jpeg_, "image/jpeg");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -132,6 +157,25 @@ TEST_F(ChannelPictures, ServiceLogoWithoutAWebUrlIsNeverFetched) {
     EXPECT_FALSE(fs::exists(PSUtil::getServiceLogoPath(service))) << c.icon;
   }
   EXPECT_EQ(hits_, 0);
+}
+
+// A logo or icon whose answer inflates past its bound is a failed fetch:
+// no file, and the default picture stays.
+TEST_F(ChannelPictures, AnAnswerPastThePicturesBoundIsAFailedFetch) {
+  ServiceModel service;
+  service.serviceId = 1003;
+  service.serviceIcon = base() + "/bomb/logo.png";
+  EXPECT_EQ(PSUtil::getServiceLogo(service)->name, Image::pictureNamed("ps_logo")->name);
+  APPListModel app;
+  app.appid = "9";
+  app.appicon = base() + "/bomb/icon.png";
+  EXPECT_EQ(APPUtil::getAPPLogo(app)->name, Image::pictureNamed("app_default_icon")->name);
+  fetched();
+  EXPECT_TRUE(requested("/bomb/logo.png"));
+  EXPECT_TRUE(requested("/bomb/icon.png"));
+  EXPECT_FALSE(fs::exists(PSUtil::getServiceLogoPath(service)));
+  EXPECT_FALSE(fs::exists(APPUtil::getAPPLogoPathWithURLStrWithAppid(app.appicon, app.appid)));
+  EXPECT_EQ(PSUtil::getServiceLogo(service)->name, Image::pictureNamed("ps_logo")->name);
 }
 
 TEST_F(ChannelPictures, TheSpecialAccountKeepsItsOwnPicture) {
