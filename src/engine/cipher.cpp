@@ -119,7 +119,7 @@ int CLIENT_MakeSessionKey() {
   for (int i = 0; i < 15; ++i) {
     const bool letter = i < 10;
     const std::optional<unsigned> v = randomBelow(letter ? 26 : 9);
-    if (!v) return kErrAccessUnknown;  // the key buffer is left as it was
+    if (!v) return engine::kErrAccessUnknown;  // the key buffer is left as it was
     drawn[i] = static_cast<char>((letter ? 'A' : '0') + *v);
   }
   drawn[15] = '9';
