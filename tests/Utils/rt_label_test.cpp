@@ -98,6 +98,7 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
     EXPECT_EQ(l->attributedText().colorAt(0), c.colour) << c.markup;
   }
   EXPECT_EQ(QZRTLabel::colorForHex(" 4F70A1\n"), Color::rgb255(79, 112, 161));
+  EXPECT_EQ(QZRTLabel::colorForHex("-1Fz-5"), Color::rgb255(0, 15, 0));
   auto u = labelWith("<u color='#FF0000'>under</u>");
   EXPECT_EQ(u->attributedText().attributesAt(0).underline, 1);
   EXPECT_EQ(u->attributedText().attributesAt(0).underlineColor, Color::rgb255(255, 0, 0));

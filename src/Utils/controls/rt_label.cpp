@@ -583,9 +583,14 @@ Color QZRTLabel::colorForHex(const std::string& hex) {
   const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!s.empty() && space(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
   while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.pop_back();
+  // Each pair as far as its hexadecimal digits go ("Fz" as 15); a sign or
+  // a blank in a pair is no digit (it read as a negative level).
   auto component = [&](size_t at) -> double {
     if (at + 2 > s.size()) return 0;
-    return std::strtol(s.substr(at, 2).c_str(), nullptr, 16) / 255.0;
+    const std::string_view pair = std::string_view(s).substr(at, 2);
+    size_t digits = 0;
+    while (digits < pair.size() && std::isxdigit(static_cast<unsigned char>(pair[digits]))) ++digits;
+    return platform::hexIntegerInText<uint8_t>(pair.substr(0, digits)).value_or(0) / 255.0;
   };
   return Color{component(0), component(2), component(4), 1.0};
 }
