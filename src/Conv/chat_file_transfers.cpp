@@ -156,7 +156,7 @@ void announceWithoutScreen(const ConvRecord& record) {
     return;
   }
   const int32_t now = c->getCurrentTime();
-  const int32_t size = std::atoi(record.file_size.get().c_str());
+  const int32_t size = platform::leadingInteger<int>(record.file_size.get(), 0);
   if (record.msg_type.get() == 7) {
     c->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
         record.conv_id.get(), record.conv_type.get(), 7, size, record.file_name.get(), record.msg_body.get(),

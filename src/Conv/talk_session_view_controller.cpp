@@ -34,6 +34,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/reachability.h"
 #include "Conv/details/open_conversation_details.h"
@@ -116,7 +117,7 @@ std::optional<int32_t> peerIdOf(const std::string& convId) {
       !std::all_of(convId.begin(), convId.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
-  const long long id = std::stoll(convId);
+  const long long id = platform::integerInText<long long>(convId, 0);
   if (id <= 0 || id > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(id);
 }
@@ -951,10 +952,10 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
                           {"receipt_msg_flag", std::to_string(receipt_->flag())}};
     auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
     if (!answer) return;
-    msgId = std::atoi(textOf(*answer, "msg_id").c_str());
-    originMsgId = std::strtoll(textOf(*answer, "origin_msg_id").c_str(), nullptr, 10);
+    msgId = platform::leadingInteger<int>(textOf(*answer, "msg_id"), 0);
+    originMsgId = platform::leadingInteger<long long>(textOf(*answer, "origin_msg_id"), 0LL);
   } else {
-    msgId = std::atoi(oldMsgId->c_str());
+    msgId = platform::leadingInteger<int>(*oldMsgId, 0);
   }
   if (msgType == 0) {
     addAndDisplayTextMessageAndMsgId(msgId);
@@ -1070,7 +1071,7 @@ void talkSessionViewController::markSendFlag(int32_t msgId, int32_t sendFlag) {
 }
 
 void talkSessionViewController::updateStatusAndStatus(const std::string& msgId, const std::string& status) {
-  const int32_t id = std::atoi(msgId.c_str());
+  const int32_t id = platform::leadingInteger<int>(msgId, 0);
   if (auto it = send_deadlines_.find(id); it != send_deadlines_.end()) {
     it->second.cancel();
     send_deadlines_.erase(it);
@@ -1197,7 +1198,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       // its own kind of id.
       const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (!id.empty()) updateStatusAndStatus(id, "0");
-      if (!id.empty()) portal_->sendAnswered(std::atoi(id.c_str()), true);
+      if (!id.empty()) portal_->sendAnswered(platform::leadingInteger<int>(id, 0), true);
       return;
     }
     case 14: {
@@ -1205,8 +1206,8 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (id.empty()) return;
       updateStatusAndStatus(id, "1");
-      markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
-      portal_->sendAnswered(std::atoi(id.c_str()), false);
+      markSendFlag(platform::leadingInteger<int>(id, 0), kStateSendFailed);
+      portal_->sendAnswered(platform::leadingInteger<int>(id, 0), false);
       return;
     }
     case session::kMassReplyStoredCmd:
@@ -1258,7 +1259,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       // network id) keeps the notice as sent.
       const std::string origin = textOf(info, "origin_msg_id");
       if (origin.empty()) return;
-      const int64_t network = std::strtoll(origin.c_str(), nullptr, 10);
+      const int64_t network = platform::leadingInteger<long long>(origin, 0LL);
       bool matched = false;
       for (int i = static_cast<int>(convRecordArray_.size()) - 1; i >= 0; --i) {
         ConvRecord& r = *convRecordArray_[i];
@@ -1281,7 +1282,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       return;
     case 21: {  // someone read an own receipt message
       if (isMass()) return;  // mass messages ask for no receipts
-      const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
+      const int32_t id = platform::leadingInteger<int>(textOf(info, "MSG_ID"), 0);
       auto stored = getConvRecordByMsgId(std::to_string(id));
       if (!stored || stored->conv_id.get() != convId_) return;
       const int i = getArrayIndexByMsgId(id);

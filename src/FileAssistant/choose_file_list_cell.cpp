@@ -2,6 +2,7 @@
 
 #include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_records_list.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -67,7 +68,7 @@ std::string chooseRowSize(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > 18 || bytes.find_first_not_of("0123456789") != std::string::npos) {
     return StringUtil::getDisplayFileSize(0);
   }
-  return StringUtil::getDisplayFileSize(std::stoll(bytes));
+  return StringUtil::getDisplayFileSize(platform::integerInText<int64_t>(bytes, 0));
 }
 
 std::string chooseRowFormat(const std::string& key, const std::string& value) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/checked_numbers.h"
 #include "platform/date_format.h"
 #include "platform/run_loop.h"
 #include "platform/ui/application.h"
@@ -75,7 +76,7 @@ void FileAlertView::dismiss() { removeFromSuperview(); }
 std::string FileAssistantUtil::displayTime(const ConvRecord& r) {
   const std::string t = r.msg_time.get();
   if (t.empty() || t.size() > 12 || t.find_first_not_of("0123456789") != std::string::npos) return t;
-  return platform::formatDate(std::stoll(t) * 1000, "yyyy-MM-dd HH:mm");
+  return platform::formatDate(platform::integerInText<int64_t>(t, 0) * 1000, "yyyy-MM-dd HH:mm");
 }
 
 void FileAssistantUtil::hideProgressView(View* view) {

@@ -8,6 +8,7 @@
 #include "FileAssistant/file_records_list.h"
 #include "FileAssistant/forward_opener.h"
 #include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/checked_numbers.h"
 #include "platform/date_format.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -47,7 +48,7 @@ std::string localizedWith(const std::string& key, const std::string& value) {
 std::string sizeText(const ConvRecord& r) {
   const std::string s = r.file_size.get();
   if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return s;
-  return StringUtil::getDisplayFileSize(std::stoi(s));
+  return StringUtil::getDisplayFileSize(platform::integerInText<int32_t>(s, 0));
 }
 
 template <typename T>
@@ -245,7 +246,7 @@ TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(Tab
       button->addTarget(
           [this, inResults](Control& sender) {
             auto* label = dynamic_cast<Label*>(sender.viewWithTag(Row::kRowTag));
-            if (label) clickOnDownLoadButton(std::atoi(label->text.c_str()), inResults);
+            if (label) clickOnDownLoadButton(platform::leadingInteger<int>(label->text, 0), inResults);
           },
           kTouchUpInside, this);
     }
@@ -614,7 +615,7 @@ std::string FileAssistantViewController::getChooseResultsDownloadTotalSize() con
     const int flag = r->download_flag.get();
     if (flag == 3 || flag == 1 || r->send_flag.get() == 5) continue;
     const std::string s = r->file_size.get();
-    if (!s.empty() && s.size() <= 12 && s.find_first_not_of("0123456789") == std::string::npos) total += std::stoll(s);
+    if (!s.empty() && s.size() <= 12 && s.find_first_not_of("0123456789") == std::string::npos) total += platform::integerInText<int64_t>(s, 0);
   }
   return StringUtil::getDisplayFileSize(total);
 }

@@ -7,6 +7,7 @@
 #include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/file_records_list.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -46,7 +47,7 @@ std::string formatWith(const std::string& key, const std::string& value) {
 int64_t sizeOf(const ConvRecord& r) {
   const std::string s = r.file_size.get();
   if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoll(s);
+  return platform::integerInText<int64_t>(s, 0);
 }
 
 std::string displaySize(int64_t bytes) {
@@ -181,7 +182,7 @@ TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableVie
     button->addTarget(
         [this](Control& sender) {
           if (auto* label = dynamic_cast<Label*>(sender.viewWithTag(Row::kRowTag))) {
-            clickOnDownLoadButton(std::atoi(label->text.c_str()));
+            clickOnDownLoadButton(platform::leadingInteger<int>(label->text, 0));
           }
         },
         kTouchUpInside, this);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "FileAssistant/file_records_list.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/progress_view.h"
 #include "store/records/conv_record.h"
 #include "util/StringUtil.h"
@@ -94,7 +95,7 @@ void FileAssistantListCell::configureCellAndConvRecord(TableViewCell& cell, cons
     icon->image = Image::pictureNamed(StringUtil::getFileDefaultImageName(name), Size{46, 46});
   if (auto* label = dynamic_cast<Label*>(content.viewWithTag(kNameTag))) label->text = name;
   if (auto* label = dynamic_cast<Label*>(content.viewWithTag(kSizeTag)))
-    label->text = StringUtil::getDisplayFileSize(std::strtoll(record.file_size.get().c_str(), nullptr, 10));
+    label->text = StringUtil::getDisplayFileSize(platform::leadingInteger<long long>(record.file_size.get(), 0LL));
   if (auto* label = dynamic_cast<Label*>(content.viewWithTag(kTimeTag))) label->text = record.msgTimeDisplay.get();
   // Also in the plain layout, where the button is hidden.
   if (auto* select = dynamic_cast<Button*>(content.viewWithTag(kSelectTag))) {

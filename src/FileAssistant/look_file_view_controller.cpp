@@ -1,6 +1,7 @@
 #include "FileAssistant/look_file_view_controller.h"
 
 #include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
@@ -105,7 +106,7 @@ void LookFileViewController::showFailureText() {
   // Up to 18 digits always fit in 64 bits: files of gigabytes show their size.
   const bool number = !bytes.empty() && bytes.size() <= 18 && bytes.find_first_not_of("0123456789") == std::string::npos;
   infoLabel().text =
-      record_->previewItemTitle() + "\nsize: " + StringUtil::getDisplayFileSize(number ? std::stoll(bytes) : 0);
+      record_->previewItemTitle() + "\nsize: " + StringUtil::getDisplayFileSize(number ? platform::integerInText<int64_t>(bytes, 0) : 0);
 }
 
 void LookFileViewController::shareAction() {

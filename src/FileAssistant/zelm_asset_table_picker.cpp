@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "FileAssistant/elc_image_picker_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
@@ -31,7 +32,9 @@ double ZelmAsset::side() { return Device::current().isTablet() ? 123 : 75; }
 int ZelmAsset::perRow() { return Device::current().isTablet() ? 6 : 4; }
 
 std::string ZelmAsset::durationText(double seconds) {
-  const long d = seconds > 0 ? static_cast<long>(seconds) : 0;
+  // A length no long holds (a side file saying 1e300) reads as none, as a
+  // negative one does.
+  const long d = seconds > 0 ? platform::checkedInteger<long>(seconds, 0L) : 0;
   char text[32];
   if (d < 10) {
     std::snprintf(text, sizeof text, "0:0%ld  ", d);

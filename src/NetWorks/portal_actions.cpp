@@ -4,13 +4,14 @@
 // A setter lists one key per argument, in order: a key puts the argument
 // under that name; "" drops the argument; "#" keeps it as the value the
 // keyword depends on. A setter with a fixed selector stores it first.
-#include <openssl/rand.h>
 
 #include <map>
 
 #include "NetWorks/networks_tunables.h"
 #include "NetWorks/portal_api.h"
 #include "NetWorks/portal_context.h"
+#include "platform/checked_numbers.h"
+#include "platform/secure_random.h"
 
 namespace networks {
 
@@ -31,32 +32,38 @@ struct ActionEntry {
   std::vector<std::pair<int64_t, const char*>> keywordBySelector = {};
   int32_t cookieType = 0;
   bool baseParams = true;
-  void (*finish)(PortalApi&) = nullptr;  // the rules that are not plain data
+  // The rules that are not plain data; false when the call cannot be made.
+  bool (*finish)(PortalApi&) = nullptr;
 };
 
 namespace {
 
-void finishDeleteDocument(PortalApi& api) {
+bool finishDeleteDocument(PortalApi& api) {
   if (api.selector() == 3) {
     api.setParam("downloadId", api.textParam("documentId"));
     api.setParam("documentId", std::nullopt);
   }
+  return true;
 }
 
-void finishMobileLogin(PortalApi& api) {
+bool finishMobileLogin(PortalApi& api) {
   uint32_t m = 0;
-  RAND_bytes(reinterpret_cast<unsigned char*>(&m), sizeof m);
+  // Without a fresh random "m" the login is not made: a failed generator
+  // would send every login with the same value.
+  if (!platform::secureRandomBytes(reinterpret_cast<unsigned char*>(&m), sizeof m)) return false;
   api.setParam("appkey", PortalContext::current().imei());
   api.setParam("m", std::to_string(m));
+  return true;
 }
 
-void finishServiceList(PortalApi& api) {
+bool finishServiceList(PortalApi& api) {
   const std::string container = api.textParam("containercode").value_or("");
   const bool takeNumber = api.selector() != 0;
   api.setTag(container == "APPHOME" ? 37 : (container == "OAHOME" && takeNumber) ? 39 : 40);
   api.setKeyword((container == "OAHOME" || container == "SERVICE") && takeNumber ? "synccount.html"
                                                                                   : "list.html");
   if (takeNumber) api.setTimeout(kServiceCountTimeoutSeconds);
+  return true;
 }
 
 const std::vector<ActionEntry>& catalogue() {
@@ -225,7 +232,7 @@ const ActionEntry* findEntry(const std::string& className) {
 
 int64_t Arg::asInteger() const {
   if (!value_) return 0;
-  if (const auto* s = std::get_if<std::string>(&*value_)) return std::strtoll(s->c_str(), nullptr, 10);
+  if (const auto* s = std::get_if<std::string>(&*value_)) return platform::leadingInteger<long long>(*s, 0LL);
   return 0;
 }
 
@@ -286,7 +293,7 @@ bool PortalApi::setParamList(const std::string& setter, const std::vector<networ
       setParam(key, args[i].value());
     }
   }
-  if (entry_->finish) entry_->finish(*this);
+  if (entry_->finish && !entry_->finish(*this)) return false;
   if (entry_->baseParams) appendBaseParams();
   return true;
 }

@@ -61,7 +61,9 @@ class PortalApi : public ServerQZApi {
   static std::vector<std::string> setterNames(const std::string& className);
 
   // Fills the descriptor through one setter of its class; false (and nothing
-  // changed) for an unknown setter or a wrong number of arguments.
+  // changed) for an unknown setter or a wrong number of arguments, and false
+  // when the call cannot be made (the mobile login's random "m" could not
+  // be drawn): such a descriptor is not to be sent.
   bool setParamList(const std::string& setter, const std::vector<networks::Arg>& args);
 
   std::string className() const;

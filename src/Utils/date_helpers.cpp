@@ -32,11 +32,11 @@ std::string format(int64_t date, const std::string& pattern, const std::string& 
   return platform::formatDate(date, calendarYearPattern(pattern), "zh_CN", zone);
 }
 
-int hourOf(int64_t date) { return std::atoi(format(date, "H").c_str()); }
+int hourOf(int64_t date) { return platform::leadingInteger<int>(format(date, "H"), 0); }
 
 std::string timeOfDay(int64_t date) {
   int h = hourOf(date);
-  int m = std::atoi(format(date, "m").c_str());
+  int m = platform::leadingInteger<int>(format(date, "m"), 0);
   char buf[32];
   if (h < 12) {
     std::snprintf(buf, sizeof buf, "上午%d:%02d", h, m);

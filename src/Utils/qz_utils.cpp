@@ -60,7 +60,7 @@ double leadingDecimal(const std::string& text) {
       i = j;
     }
   }
-  return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+  return platform::leadingNumber(text.substr(start, i - start), 0.0);
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {

@@ -98,7 +98,7 @@ std::string QZUtils::dateStringWithTimeDateFormat(const nlohmann::json& millis, 
     if (!whole) return {};
     value = *whole;
   } else if (millis.is_string()) {
-    value = std::strtoll(millis.get<std::string>().c_str(), nullptr, 10);
+    value = platform::leadingInteger<long long>(millis.get<std::string>(), 0LL);
   }
   return formatMillis(value / 1000 * 1000, pattern, kShanghaiZone);
 }
@@ -177,7 +177,7 @@ std::optional<std::string> QZUtils::obtainDateFromstring(const std::optional<std
   if (open == std::string::npos) return std::nullopt;
   const size_t end = text->find_first_of("()", open + 1);
   const std::string number = text->substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
-  return formatMillis(std::strtoll(number.c_str(), nullptr, 10), "yyyy-MM-dd HH:mm");
+  return formatMillis(platform::leadingInteger<long long>(number, 0LL), "yyyy-MM-dd HH:mm");
 }
 
 std::optional<std::string> QZUtils::DateStringFromDateFormatToDateFormat(const std::string& text,

@@ -7,6 +7,7 @@
 #include "Utils/interval_formatters.h"
 #include "Utils/qz_utils.h"
 #include "platform/app_info.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
 #include "platform/ui/application.h"
@@ -70,7 +71,7 @@ std::string QZUtils::userAgentForAppWebView() {
   const ClientFacts facts = reader ? reader() : ClientFacts{};
   const platform::AppInfo& app = platform::AppInfo::current();
   // The system version as a number: its major and minor part ("7.0.4" is 7.0).
-  const float version = std::strtof(platform::ui::Device::current().systemVersion.c_str(), nullptr);
+  const float version = static_cast<float>(platform::leadingNumber(platform::ui::Device::current().systemVersion, 0.0));
   char system[48];
   std::snprintf(system, sizeof system, "(iOS %f;", static_cast<double>(version));
   return app.bundleIdentifier + "/" + app.shortVersion + system + facts.localLanguages + ";" + facts.modelName +

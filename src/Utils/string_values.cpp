@@ -10,6 +10,7 @@
 
 #include "Utils/string_helpers.h"
 #include "Utils/utils_tunables.h"
+#include "platform/checked_numbers.h"
 #include "platform/console_log.h"
 
 namespace utils {
@@ -20,7 +21,7 @@ platform::ui::Rect stringToRect(const std::string& s) {
   for (int i = 0; i < 4 && start <= s.size(); ++i) {
     size_t comma = s.find(',', start);
     std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    v[static_cast<size_t>(i)] = std::strtod(part.c_str(), nullptr);
+    v[static_cast<size_t>(i)] = platform::leadingNumber(part, 0.0);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }

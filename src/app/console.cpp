@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
@@ -332,7 +333,7 @@ bool Console::execute(const std::string& raw) {
     ok = e && drag(*e, direction, points);
   } else if (cmd == "pinch") {
     // Two fingers spreading (above 1) or closing in the middle of the screen.
-    const double factor = std::atof(arg.c_str());
+    const double factor = platform::leadingNumber(arg, 0.0);
     const Size size = window_.bounds().size;
     ok = factor > 0 && window_.pinch(Point{size.width / 2, size.height / 2}, factor);
   } else if (cmd == "swipe" && arg == "back") {
@@ -421,12 +422,13 @@ bool Console::execute(const std::string& raw) {
   } else if (cmd == "tab") {
     auto* tabs = front() ? front()->tabBarController() : nullptr;
     const bool number = !arg.empty() && arg.size() < 4 && std::all_of(arg.begin(), arg.end(), ::isdigit);
-    ok = tabs && number && tabs->selectTabAtIndex(std::stoi(arg) - 1);
+    const int tab = platform::integerInText<int>(arg, 0);
+    ok = tabs && number && tabs->selectTabAtIndex(tab - 1);
     if (!tabs && number) {
       // The portal's own tab bar: its tab buttons switch on touch.
-      if (auto* zr = zrTabBarControllerOf(front()); zr && std::stoi(arg) >= 1 &&
-                                                   static_cast<size_t>(std::stoi(arg)) <= zr->viewControllers().size()) {
-        zr->setSelectedIndexAnimated(static_cast<uint32_t>(std::stoi(arg) - 1), false);
+      if (auto* zr = zrTabBarControllerOf(front());
+          zr && tab >= 1 && static_cast<size_t>(tab) <= zr->viewControllers().size()) {
+        zr->setSelectedIndexAnimated(static_cast<uint32_t>(tab - 1), false);
         ok = true;
       }
     }
@@ -459,13 +461,13 @@ bool Console::execute(const std::string& raw) {
     }
   } else if (cmd == "answer") {
     auto panel = ModalPanel::frontPanel();
-    ok = panel && !arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit) &&
-         panel->tapButtonAtIndex(std::stoi(arg));
+    const std::optional<int> index = platform::integerInText<int>(arg);
+    ok = panel && index && std::all_of(arg.begin(), arg.end(), ::isdigit) && panel->tapButtonAtIndex(*index);
   } else if (cmd == "menu") {
-    ok = !arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit) &&
-         MenuController::shared().tapItemAtIndex(std::stoi(arg));
+    const std::optional<int> index = platform::integerInText<int>(arg);
+    ok = index && std::all_of(arg.begin(), arg.end(), ::isdigit) && MenuController::shared().tapItemAtIndex(*index);
   } else if (cmd == "wait") {
-    double seconds = arg.empty() ? 1 : std::atof(arg.c_str());
+    double seconds = arg.empty() ? 1 : platform::leadingNumber(arg, 0.0);
     platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Clock::Duration>(
         std::chrono::duration<double>(std::clamp(seconds, 0.0, 60.0))));
   } else if (auto extra = extraCommands().find(cmd); extra != extraCommands().end()) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/console.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/application.h"
 #include "shell/app_delegate.h"
 
@@ -82,7 +83,7 @@ bool pushToken(platform::ui::ViewController*, const std::string& arg) {
   if (digits.empty() || digits.size() % 2 != 0) return false;
   std::vector<uint8_t> token;
   for (size_t i = 0; i < digits.size(); i += 2) {
-    token.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    token.push_back(platform::hexIntegerInText<uint8_t>(std::string_view(digits).substr(i, 2)).value_or(0));
   }
   app->applicationDidRegisterForRemoteNotificationsWithDeviceToken(token);
   return true;

@@ -11,6 +11,7 @@
 #include "app/console_motion.h"
 #include "hybrid/device/wifi_portal_manager.h"
 #include "hybrid/hybrid_root_view_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/date_format.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/alert_view.h"
@@ -262,7 +263,7 @@ void installDeviceConsoleCommands() {
                       });
   Console::addCommand("wechat-answer", "wechat-answer CODE (WeChat comes back with its answer; 0 is success)",
                       [](platform::ui::ViewController*, const std::string& arg) {
-                        const int code = arg.empty() ? 0 : std::atoi(arg.c_str());
+                        const int code = arg.empty() ? 0 : platform::leadingInteger<int>(arg, 0);
                         const std::string url =
                             platform::WXApi::shared().answerUrl(code, code == 0 ? "" : "用户取消");
                         AppDelegate* d = AppDelegate::getAppDelegate();

@@ -11,6 +11,7 @@
 #include "Conv/chat_opener.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/touch.h"
 #include "app/console.h"
 #include "hybrid/record/record_view.h"
@@ -289,14 +290,14 @@ void installMediaConsoleCommands() {
                           if (gallery) gallery->previous();
                           if (preview) preview->gotoImageByIndex(current > 0 ? current - 1 : 0, false);
                         } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
-                          const int to = std::atoi(arg.c_str()) - 1;
+                          const int to = platform::leadingInteger<int>(arg, 0) - 1;
                           if (gallery) gallery->gotoImageByIndex(to, false);
                           if (preview) preview->gotoImageByIndex(to, false);
                         } else if (arg == "zoom" && page) {
                           // A double tap in the middle of the picture.
                           page->doubleTapAt(middle());
                         } else if (arg.rfind("pinch ", 0) == 0 && page) {
-                          const double factor = std::atof(arg.c_str() + 6);
+                          const double factor = platform::leadingNumber(std::string_view(arg).substr(6), 0.0);
                           if (factor <= 0) return false;
                           page->pinch(middle(), factor);
                         } else if (arg == "tap" && page) {

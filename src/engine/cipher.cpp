@@ -1,16 +1,18 @@
 #include "engine/cipher.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "engine/byte_order.h"
 #include "engine/engine_config.h"
+#include "platform/secure_random.h"
 
 namespace {
 
@@ -32,14 +34,20 @@ KeyState& keys() {
 // outside the key state (no guard of a function-local static to pass).
 constinit std::atomic<uint64_t> g_aes_generation{0};
 
-// A uniformly drawn value below `bound` from the cryptographic generator.
-unsigned randomBelow(unsigned bound) {
+// A uniformly drawn value below `bound` from the cryptographic generator;
+// nothing when it failed kRandomAttempts times (an unseedable generator
+// would otherwise hold CLIENT_Init for ever).
+std::optional<unsigned> randomBelow(unsigned bound) {
   const unsigned limit = 256 - 256 % bound;
-  for (;;) {
+  for (int attempt = 0; attempt < engine::kRandomAttempts;) {
     unsigned char byte = 0;
-    if (RAND_bytes(&byte, 1) != 1) continue;
+    if (!platform::secureRandomBytes(&byte, 1)) {
+      ++attempt;
+      continue;
+    }
     if (byte < limit) return byte % bound;
   }
+  return std::nullopt;
 }
 
 // One encrypting and one decrypting context per thread, set up again
@@ -106,21 +114,28 @@ void cipherBlocks(EVP_CIPHER_CTX* ctx, uint8_t* out, const uint8_t* in, int byte
 
 }  // namespace
 
-void CLIENT_MakeSessionKey() {
+int CLIENT_MakeSessionKey() {
+  char drawn[17] = {};
+  for (int i = 0; i < 15; ++i) {
+    const bool letter = i < 10;
+    const std::optional<unsigned> v = randomBelow(letter ? 26 : 9);
+    if (!v) return engine::kErrAccessUnknown;  // the key buffer is left as it was
+    drawn[i] = static_cast<char>((letter ? 'A' : '0') + *v);
+  }
+  drawn[15] = '9';
   KeyState& k = keys();
   std::lock_guard<std::mutex> lock(k.mutex);
-  for (int i = 0; i < 10; ++i) k.session_key[i] = static_cast<char>('A' + randomBelow(26));
-  for (int i = 10; i < 15; ++i) k.session_key[i] = static_cast<char>('0' + randomBelow(9));
-  k.session_key[15] = '9';
-  k.session_key[16] = 0;
+  std::memcpy(k.session_key, drawn, sizeof drawn);
+  OPENSSL_cleanse(drawn, sizeof drawn);
+  return 0;
 }
 
-void CLIENT_NewSessionKey() {
+int CLIENT_NewSessionKey() {
   {
     std::lock_guard<std::mutex> lock(keys().mutex);
     std::memset(keys().session_key, 0, sizeof keys().session_key);
   }
-  CLIENT_MakeSessionKey();
+  return CLIENT_MakeSessionKey();
 }
 
 int CLIENT_ReadKeyFile(const char* path) {

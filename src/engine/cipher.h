@@ -20,8 +20,10 @@
 #include "engine/result_codes.h"
 
 // Makes a new session key (clears the buffer, then CLIENT_MakeSessionKey).
-void CLIENT_NewSessionKey();
-void CLIENT_MakeSessionKey();
+// 0, or kErrAccessUnknown when the secure random source keeps failing (the
+// buffer then holds no key).
+int CLIENT_NewSessionKey();
+int CLIENT_MakeSessionKey();
 // Reads the 20-byte key file. 0, or -1 when it cannot be opened (the key in
 // memory is then unchanged).
 int CLIENT_ReadKeyFile(const char* path);

@@ -100,7 +100,12 @@ std::unique_ptr<_ConnCB> CLIENT_Init(int /*unused*/, const char* log_prefix) {
   if (!ctx->queue) return nullptr;
   ctx->log->OpenLogFile(log_prefix && *log_prefix ? log_prefix : "log");
   ctx->log->SetLogLevel(kEngineLogLevel);
-  CLIENT_NewSessionKey();
+  if (CLIENT_NewSessionKey() != 0) {
+    // Without a session key no login can be sent: the caller gets no
+    // context rather than one that would log in under an empty key.
+    logLine(ctx.get(), "CLIENT_Init: the secure random source failed, no session key");
+    return nullptr;
+  }
   std::string path = keyFilePath();
   if (CLIENT_ReadKeyFile(path.c_str()) != 0) {
     setRsaKey(0, 0);  // no key: the login is refused rather than sent

@@ -32,6 +32,8 @@ inline constexpr size_t kMaxFrameBytes = kMaxSendPacketBytes + 17 + kRsaBlockByt
 inline constexpr size_t kPeekBufferBytes = 3000;
 inline constexpr int kRecvFrameTries = 10;
 inline constexpr int kSendRetries = 30;
+// Draws from the secure random source before the session key is given up.
+inline constexpr int kRandomAttempts = 64;
 inline constexpr auto kIoRetryWait = 100ms;
 
 // Sockets.

@@ -1,9 +1,11 @@
 #include "hybrid/page_fetcher.h"
 
+#include <cctype>
 #include <memory>
 
 #include "NetWorks/http/hop_by_hop.h"
 #include "NetWorks/http/http_queue.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/web_view.h"
 
 namespace hybrid {
@@ -19,8 +21,10 @@ std::vector<networks::FormPart> formFields(const std::string& body) {
   auto decode = [](const std::string& s) {
     std::string r;
     for (size_t k = 0; k < s.size(); ++k) {
-      if (s[k] == '%' && k + 2 < s.size()) {
-        r.push_back(static_cast<char>(std::stoi(s.substr(k + 1, 2), nullptr, 16)));
+      // A "%" without two hexadecimal digits stays as it is (it threw).
+      if (s[k] == '%' && k + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[k + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(s[k + 2]))) {
+        r.push_back(static_cast<char>(platform::hexIntegerInText<uint8_t>(std::string_view(s).substr(k + 1, 2)).value_or(0)));
         k += 2;
       } else {
         r.push_back(s[k] == '+' ? ' ' : s[k]);

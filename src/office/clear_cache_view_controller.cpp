@@ -5,6 +5,7 @@
 
 #include "Utils/language_tools.h"
 #include "office/office_cells.h"
+#include "platform/checked_numbers.h"
 #include "platform/paths.h"
 #include "platform/url_cache.h"
 #include "platform/ui/image.h"
@@ -45,7 +46,7 @@ void ClearCacheViewController::viewWillAppear(bool animated) {
 }
 
 std::string ClearCacheViewController::sizeText(const std::string& bytes) {
-  const double n = std::strtod(bytes.c_str(), nullptr);
+  const double n = platform::leadingNumber(bytes, 0.0);
   // A stored value that is no byte count ("nan", "inf", below 0) shows 0M.
   if (!std::isfinite(n) || n < 0) return "0M";
   char text[32];

@@ -1,13 +1,12 @@
 #include "office/office_me_modify_info_view_controller.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <regex>
 
 #include "NetWorks/qz_rest_client.h"
 #include "Utils/string_helpers.h"
 #include "office/office_time.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -63,10 +62,8 @@ int OfficeMeModifyInfoViewController::kindOfTag(const std::string& tag) {
   // Read as an integer the way a number text is read (leading digits, 0
   // when there are none); a value beyond the integer range names no kind
   // rather than wrapping round onto one.
-  errno = 0;
-  const long long v = std::strtoll(tag.c_str(), nullptr, 10);
-  if (errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return -1;
-  return static_cast<int>(v);
+  if (const std::optional<int> v = platform::leadingInteger<int>(tag)) return *v;
+  return platform::clampedLeadingInteger<int64_t>(tag, 0) == 0 ? 0 : -1;
 }
 
 std::string OfficeMeModifyInfoViewController::ruleMessage(int t) {

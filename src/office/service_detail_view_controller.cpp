@@ -187,7 +187,7 @@ std::vector<ServiceMenuInfo> ServiceDetailViewController::subMenusOf(const netwo
     if (t.is_number()) {
       info.type = platform::jsonInteger<int32_t>(t, 0);
     } else if (t.is_string()) {
-      info.type = static_cast<int32_t>(std::strtol(t.get<std::string>().c_str(), nullptr, 10));
+      info.type = platform::leadingInteger<int32_t>(t.get<std::string>(), 0);
     }
     subs.push_back(std::move(info));
   }

@@ -1,11 +1,10 @@
 #include "office/setting_view_controller.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <limits>
 
 #include "office/office_cells.h"
 #include "office/office_time.h"
+#include "platform/checked_numbers.h"
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
@@ -72,10 +71,7 @@ int32_t SettingViewController::settingTypeOf(const std::string& text) {
   if (text.empty()) return 0;
   // Read as an integer; a value beyond the integer range is no variant's
   // number and must not wrap round onto 1.
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), nullptr, 10);
-  if (errno == ERANGE || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return 0;
-  return static_cast<int32_t>(v);
+  return platform::leadingInteger<int32_t>(text, 0);
 }
 
 SettingViewController::~SettingViewController() {

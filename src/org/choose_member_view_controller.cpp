@@ -12,6 +12,7 @@
 #include "org/org_tunables.h"
 #include "org/org_view_controller.h"
 #include "org/permission_util.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
@@ -51,7 +52,7 @@ constexpr double kEstimatedOtherRow = 42;
 
 int chooserUserIdNumber() {
   auto dir = session::directoryConn();
-  return dir ? std::atoi(dir->userId().c_str()) : 0;
+  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
 }
 
 const std::shared_ptr<RecentMember>* asType(const ChooseMemberViewController::TypeItem& item) {

@@ -16,6 +16,7 @@
 #include "org/new_org_view_controller.h"
 #include "org/org_tunables.h"
 #include "org/permission_util.h"
+#include "platform/checked_numbers.h"
 #include "platform/dispatch_queue.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -64,7 +65,7 @@ constexpr int kModeNewChat = 0, kModeAddMembers = 1, kModeForward = 7, kModeLaun
 
 int newChooserUserIdNumber() {
   auto dir = session::directoryConn();
-  return dir ? std::atoi(dir->userId().c_str()) : 0;
+  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
 }
 
 std::shared_ptr<AlertView> newChooserOneButtonAlert(const std::string& title, const std::string& message) {
@@ -140,7 +141,7 @@ void NewChooseMemberViewController::viewDidLoad() {
     auto notice = session::imNotificationOf(n.object);
     if (!notice || !notice->info.is_object() || !notice->info.contains("emp_id")) return;
     const auto& v = notice->info["emp_id"];
-    const int32_t id = v.is_number_integer() ? v.get<int32_t>() : v.is_string() ? std::atoi(v.get<std::string>().c_str()) : 0;
+    const int32_t id = v.is_number_integer() ? v.get<int32_t>() : v.is_string() ? platform::leadingInteger<int>(v.get<std::string>(), 0) : 0;
     processNewConvNotification(notice->cmdId, id);
   });
   for (const char* name : {"TIMEOUT_NOTIFICATION", "CONVERSATION_NOTIFICATION", "MODIFYMEBER_NOTIFICATION"}) {
@@ -812,7 +813,7 @@ void NewChooseMemberViewController::setAlertViewTitleAndMessage(AlertView& alert
   if (isComeFromFileAssistant) {
     size = getForwardFilesTotalSize();
   } else if (forward_record_ && forward_record_->isFileMsg()) {
-    size = StringUtil::getDisplayFileSize(std::atoi(forward_record_->file_size.get().c_str()));
+    size = StringUtil::getDisplayFileSize(platform::leadingInteger<int>(forward_record_->file_size.get(), 0));
   } else {
     return;
   }
@@ -825,7 +826,7 @@ std::string NewChooseMemberViewController::getForwardFilesTotalSize() const {
   int64_t total = 0;
   for (const auto& r : forward_records_array_) {
     if (!r || r->send_flag.get() == kNewChooserFileExpired) continue;
-    total += std::max<int64_t>(0, std::atoll(r->file_size.get().c_str()));
+    total += std::max<int64_t>(0, platform::leadingInteger<long long>(r->file_size.get(), 0LL));
   }
   return StringUtil::getDisplayFileSize(total);
 }

@@ -9,6 +9,7 @@
 #include "org/org_tunables.h"
 #include "org/permission_util.h"
 #include "org/user_info_view_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/dispatch_queue.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -40,7 +41,7 @@ constexpr double kNewOrgSearchBarHeight = 44;
 
 int newOrgUserIdNumber() {
   auto dir = session::directoryConn();
-  return dir ? std::atoi(dir->userId().c_str()) : 0;
+  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
 }
 
 int cmdIdOf(const platform::Notification& n) {
@@ -53,7 +54,7 @@ int infoInt(const platform::Notification& n, const char* key) {
   if (!notice || !notice->info.is_object() || !notice->info.contains(key)) return 0;
   const auto& v = notice->info[key];
   if (v.is_number_integer()) return v.get<int>();
-  if (v.is_string()) return std::atoi(v.get<std::string>().c_str());
+  if (v.is_string()) return platform::leadingInteger<int>(v.get<std::string>(), 0);
   return 0;
 }
 
@@ -67,7 +68,7 @@ NewOrgViewController::~NewOrgViewController() {
 void NewOrgViewController::openUserInfoByIdAndCurController(const std::string& empId, ViewController& current) {
   NavigationController* nav = current.navigationController();
   if (!nav) return;
-  if (std::atoi(empId.c_str()) == newOrgUserIdNumber()) {
+  if (platform::leadingInteger<int>(empId, 0) == newOrgUserIdNumber()) {
     auto own = std::make_shared<CurrentUserInfoViewController>();
     own->setTagType(1);
     nav->pushViewController(own, true);

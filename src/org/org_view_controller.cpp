@@ -10,6 +10,7 @@
 #include "org/permission_util.h"
 #include "org/search_dept_cell.h"
 #include "org/user_info_view_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
@@ -37,7 +38,7 @@ constexpr int kOrgSearchTooShort = 3;
 
 int orgUserIdNumber() {
   auto dir = session::directoryConn();
-  return dir ? std::atoi(dir->userId().c_str()) : 0;
+  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
 }
 
 // How deep a row lies: a department's level, an employee's level.
@@ -63,7 +64,7 @@ OrgViewController::~OrgViewController() {
 }
 
 void OrgViewController::openUserInfoByIdAndCurController(const std::string& empId, ViewController& current) {
-  if (std::atoi(empId.c_str()) == orgUserIdNumber()) return;
+  if (platform::leadingInteger<int>(empId, 0) == orgUserIdNumber()) return;
   NavigationController* nav = current.navigationController();
   auto db = OrvixDAO::getDatabase();
   auto emp = db ? db->getEmpInfo(empId) : nullptr;

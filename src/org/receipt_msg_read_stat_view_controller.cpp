@@ -1,6 +1,7 @@
 #include "org/receipt_msg_read_stat_view_controller.h"
 
 #include "org/user_display_util.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -109,7 +110,7 @@ void ReceiptMsgReadStatViewController::viewWillAppear(bool animated) {
     if (id->is_number_integer()) {
       value = id->get<int>();
     } else if (id->is_string()) {
-      value = std::atoi(id->get<std::string>().c_str());
+      value = platform::leadingInteger<int>(id->get<std::string>(), 0);
     }
     if (value == msg_id_) refreshData();
   });

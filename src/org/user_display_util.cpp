@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Conv/list/conversation_logo.h"
+#include "platform/checked_numbers.h"
 #include "session/session_services.h"
 #include "store/directory/directory_conn.h"
 #include "store/records/conversation.h"
@@ -56,7 +57,7 @@ AvatarEmp avatarOf(const Emp& emp) {
 int currentUserId() {
   auto dir = session::directoryConn();
   const std::string id = dir ? dir->userId() : "";
-  return id.empty() ? 0 : std::atoi(id.c_str());
+  return id.empty() ? 0 : platform::leadingInteger<int>(id, 0);
 }
 
 void hideBadges(ImageView& view) {

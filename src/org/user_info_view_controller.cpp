@@ -150,7 +150,7 @@ void UserInfoViewController::viewDidLoad() {
       int empId = 0;
       if (notice->info.is_object() && notice->info.contains("EMP_ID")) {
         const auto& v = notice->info["EMP_ID"];
-        empId = v.is_number() ? platform::jsonInteger<int>(v, 0) : v.is_string() ? std::atoi(v.get<std::string>().c_str()) : 0;
+        empId = v.is_number() ? platform::jsonInteger<int>(v, 0) : v.is_string() ? platform::leadingInteger<int>(v.get<std::string>(), 0) : 0;
       }
       handleCmd(n, notice->cmdId, empId);
     });
@@ -508,7 +508,7 @@ ImagePtr UserInfoViewController::getDefaultLogo() const {
 
 void UserInfoViewController::phoneActon(const std::string& buttonTitle) {
   if (!emp_) return;
-  const int which = std::atoi(buttonTitle.c_str());
+  const int which = platform::leadingInteger<int>(buttonTitle, 0);
   std::string number;
   if (which == 1) number = emp_->emp_mobile();
   if (which == 2) number = emp_->emp_tel();

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/bundle.h"
+#include "platform/checked_numbers.h"
 
 namespace platform {
 
@@ -46,12 +47,7 @@ int64_t DeploymentSettings::integer(const std::string& key, int64_t fallback) co
   auto it = raw.find(key);
   if (it == raw.end()) return fallback;
   if (it->is_number_integer()) return it->get<int64_t>();
-  if (it->is_string()) {
-    try {
-      return std::stoll(it->get<std::string>());
-    } catch (...) {
-    }
-  }
+  if (it->is_string()) return platform::leadingInteger<int64_t>(it->get<std::string>(), fallback);
   return fallback;
 }
 

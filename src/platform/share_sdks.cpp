@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "platform/deployment_settings.h"
 #include "platform/installed_applications.h"
@@ -31,7 +32,7 @@ std::string percentDecoded(const std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      out += static_cast<char>(platform::hexIntegerInText<uint8_t>(std::string_view(s).substr(i + 1, 2)).value_or(0));
       i += 2;
     } else {
       out += s[i] == '+' ? ' ' : s[i];
@@ -99,11 +100,7 @@ bool WXApi::handleOpenURL(const std::string& url, const std::function<void(const
   auto code = fields.find("errCode");
   if (code == fields.end()) return true;  // a request of WeChat's: ignored
   WXBaseResp resp;
-  try {
-    resp.errCode = std::stoi(code->second);
-  } catch (...) {
-    resp.errCode = -1;
-  }
+  resp.errCode = platform::leadingInteger<int>(code->second, -1);
   auto text = fields.find("errStr");
   if (text != fields.end()) resp.errStr = text->second;
   if (onResp) onResp(resp);
@@ -143,11 +140,7 @@ bool QQApiInterface::handleOpenURL(const std::string& url, const std::string& ap
   QQBaseResp resp;
   auto type = fields.find("type");
   if (type != fields.end()) {
-    try {
-      resp.type = std::stoi(type->second);
-    } catch (...) {
-      resp.type = 0;
-    }
+    resp.type = platform::leadingInteger<int>(type->second, 0);
   }
   if (resp.type == 0) return true;  // a request of QQ's: not an answer
   auto result = fields.find("result");

@@ -65,11 +65,7 @@ int64_t UserDefaults::integerForKey(const std::string& key) const {
   if (v->is_number()) return platform::jsonInteger<int64_t>(*v, 0);
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
   if (v->is_string()) {
-    try {
-      return std::stoll(v->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingInteger<long long>(v->get<std::string>(), 0);
   }
   return 0;
 }
@@ -91,11 +87,7 @@ double UserDefaults::doubleForKey(const std::string& key) const {
   if (!v) return 0;
   if (v->is_number()) return v->get<double>();
   if (v->is_string()) {
-    try {
-      return std::stod(v->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingNumber(v->get<std::string>(), 0.0);
   }
   return 0;
 }

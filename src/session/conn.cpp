@@ -1,6 +1,7 @@
 // conn: creation, the engine context, connecting, login and logout, the
 // connection state and the server clock.
 #include "session/conn.h"
+#include "platform/checked_numbers.h"
 #include "session/received_files_watcher.h"
 
 #include <cstdio>
@@ -352,7 +353,7 @@ int32_t conn::getCurrentTime() const {
 std::string conn::getSCurrentTime() const { return std::to_string(getCurrentTime()); }
 
 int64_t conn::getNewMsgId() const {
-  const uint32_t user = static_cast<uint32_t>(std::strtoul(userId.get().c_str(), nullptr, 10));
+  const uint32_t user = platform::leadingInteger<uint32_t>(userId.get(), 0u);
   return static_cast<int64_t>(
       CLIENT_NewMsgId(user, session::kClientType, static_cast<uint32_t>(getCurrentTime())));
 }

@@ -42,7 +42,7 @@ int32_t intOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end()) return 0;
   if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
-  if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
+  if (it->is_string()) return platform::leadingInteger<int>(it->get<std::string>(), 0);
   return 0;
 }
 
@@ -120,7 +120,7 @@ void syncCurUserInfo(conn& c) {
   const int32_t oldStamp = c.oldCurUserInfoUpdateTime.load();
   const int32_t newStamp = c.newCurUserInfoUpdateTime.load();
   logf("%s,old time is %d, new time is %d", "-[LoginConn syncCurUserInfo]", oldStamp, newStamp);
-  if (oldStamp < newStamp) c.getUserInfoAuto(std::atoi(c.userId.get().c_str()));
+  if (oldStamp < newStamp) c.getUserInfoAuto(platform::leadingInteger<int>(c.userId.get(), 0));
 }
 
 void syncCurUserLogo(conn& c) {

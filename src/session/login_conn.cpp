@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
@@ -28,7 +29,7 @@ namespace {
 void closeDatabaseOfAnotherUser(uint32_t userId) {
   auto last = UserDefaults::getLastUserId();
   auto db = OrvixDAO::getDatabase();
-  if (!last || last->empty() || std::atoll(last->c_str()) == static_cast<long long>(userId)) return;
+  if (!last || last->empty() || platform::leadingInteger<long long>(*last, 0LL) == static_cast<long long>(userId)) return;
   if (db->lastUserId().empty() || db->lastUserId() != *last) return;
   logf("更换了用户，关闭之前用户的数据库");
   db->closeSqliteDatabase();

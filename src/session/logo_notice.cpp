@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/commands/directory.h"
+#include "platform/checked_numbers.h"
 #include "session/conn.h"
 #include "session/logo_notice.h"
 #include "session/session_log.h"
@@ -25,7 +26,7 @@ std::optional<uint32_t> peerIdOf(const std::string& text) {
   if (!std::all_of(text.begin(), text.end(), [](unsigned char ch) { return ch >= '0' && ch <= '9'; })) {
     return std::nullopt;
   }
-  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  const unsigned long long value = platform::leadingInteger<unsigned long long>(text, 0ULL);
   if (value > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(value);
 }
@@ -68,7 +69,7 @@ void conn::notifyRecentContactWhenUpdateLogo(const std::string& logo) {
   nlohmann::json recent = nlohmann::json::array();
   if (auto db = OrvixDAO::getDatabase()) recent = db->getRecentContact();
   const engine::LogoChangeRecord record = session::logoChangeRecordOf(
-      static_cast<uint32_t>(std::strtoul(userId.get().c_str(), nullptr, 10)), logo, recent);
+      platform::leadingInteger<uint32_t>(userId.get(), 0u), logo, recent);
   session::logf("-[conn notifyRecentContactWhenUpdateLogo:] %d peers, %d groups", record.userCount,
                 record.groupCount);
   withContext([&](_ConnCB* ctx) { return ctx ? CLIENT_NotifyLogoChange(ctx, &record) : 0; });

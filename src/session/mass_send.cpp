@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/commands/message.h"
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
@@ -129,7 +130,7 @@ void installMassMessageHandlers() {
     c.notificationName = "CONVERSATION_NOTIFICATION";
     c.notificationObject->cmdId = 13;
     MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(*local, kMassSendStateAcknowledged);
-    c.notificationObject->info = {{"mass_msg_id", std::stoi(*local)}};
+    c.notificationObject->info = {{"mass_msg_id", platform::leadingInteger<int>(*local, 0)}};
     c.notifyMessage(nullptr);
   });
 }
@@ -144,7 +145,7 @@ bool conn::sendMassMsgAndConvRecord(const std::vector<std::shared_ptr<Emp>>& mem
     session::settle(recordId, false);
     return false;
   };
-  const int32_t me = std::atoi(userId.get().c_str());
+  const int32_t me = platform::leadingInteger<int>(userId.get(), 0);
   std::set<int32_t> receivers;
   for (const auto& emp : members) {
     if (emp && emp->emp_id() > 0 && emp->emp_id() != me) receivers.insert(emp->emp_id());
@@ -158,7 +159,7 @@ bool conn::sendMassMsgAndConvRecord(const std::vector<std::shared_ptr<Emp>>& mem
   if (receivers.empty()) return fail("no receivers");
   const int64_t msgId = record.origin_msg_id.get();
   if (msgId <= 0) return fail("no message id");
-  int32_t time = std::atoi(record.msg_time.get().c_str());
+  int32_t time = platform::leadingInteger<int>(record.msg_time.get(), 0);
   if (time <= 0) time = getCurrentTime();
 
   // Registered before the first copy goes: its answer may come at once.

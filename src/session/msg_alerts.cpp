@@ -3,6 +3,7 @@
 // acknowledgement (64), sent once for a message and its parts; and the
 // connection's answers to the conversation store (store::ConvConn).
 #include "engine/commands/message.h"
+#include "platform/checked_numbers.h"
 #include "platform/local_notifications.h"
 #include "platform/ui/application.h"
 #include "session/conn.h"
@@ -32,7 +33,7 @@ void conn::createLocalNotification(const MsgNotice& n) {
   session::logf("%s,msg id %lld,%zu body bytes,sender id is %d", "-[conn createLocalNotification:]",
                 static_cast<long long>(n.msgId), n.msgBody.size(), n.senderId);
   auto& center = platform::LocalNotifications::shared();
-  const int32_t me = std::atoi(userId.get().c_str());
+  const int32_t me = platform::leadingInteger<int>(userId.get(), 0);
   // Any kind of notification the system allows (a banner, a sound or only
   // the icon's badge) lets the notification go out; the sound goes with it
   // only where sounds are allowed.

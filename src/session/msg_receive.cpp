@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/commands/message.h"
+#include "platform/checked_numbers.h"
 #include "session/conn.h"
 #include "session/messages/mass_reply.h"
 #include "session/messages/received_message.h"
@@ -78,7 +79,7 @@ void conn::prepareSingleConversation(const std::string& convId, const MsgNotice&
   if (peer && peer->contains("emp_name") && (*peer)["emp_name"].is_string()) title = (*peer)["emp_name"];
   if (!peer) {
     session::logf("单聊用户不存在，需要主动获取用户资料");
-    getUserInfoAuto(std::atoi(convId.c_str()));
+    getUserInfoAuto(platform::leadingInteger<int>(convId, 0));
   }
   db->addConversation(nlohmann::json::array({{{"conv_id", convId},
                                               {"conv_type", "0"},
@@ -129,7 +130,7 @@ void conn::acknowledgeUnstored(const MsgNotice& n, bool collect) {
 void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
   if (!notice) return;
   const MsgNotice& n = *notice;
-  const int32_t me = std::atoi(userId.get().c_str());
+  const int32_t me = platform::leadingInteger<int>(userId.get(), 0);
   // Whoever sends is online (skipped while offline messages arrive).
   setUserStatusToOnlineIfNotOnline(n);
   bool collect = false;

@@ -8,6 +8,7 @@
 #include "engine/commands/group.h"
 #include "engine/commands/message.h"
 #include "engine/commands/directory.h"
+#include "platform/checked_numbers.h"
 #include "session/conn.h"
 #include "session/mass_send.h"
 #include "session/messages/outgoing_message.h"
@@ -116,7 +117,7 @@ void conn::processSendMsgAck(const _SendMSGAck& ack) {
     session::logf("发送消息通知收到后，没有找到发送消息的记录，对应的消息id为%s", id.c_str());
     return;
   }
-  const int recordId = std::atoi(local->c_str());
+  const int recordId = platform::leadingInteger<int>(*local, 0);
   if (result == 0) {
     db->updateSendFlagByMsgIdAndSendFlag(*local, kSendStateAcknowledged);
     // The upload of a file message, if one ran, is done now.

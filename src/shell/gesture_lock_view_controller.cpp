@@ -5,6 +5,7 @@
 
 #include "Utils/controls/view_decorations.h"
 #include "Utils/controls/view_helpers.h"
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
@@ -169,7 +170,7 @@ void GestureLockViewController::viewDidLoad() {
                                   &GestureLockViewController::useGeneralLoginBtnAction);
   cancelButton = makeButton(platform::ui::Rect(10, 24, 60, 30), "gesture_close", &GestureLockViewController::cancelBtn);
   const std::string mode = queryText("gesturetype");
-  gestureLockSettingType = mode.empty() ? 0 : std::atoi(mode.c_str());
+  gestureLockSettingType = mode.empty() ? 0 : platform::leadingInteger<int>(mode, 0);
   updateGestureViewWithType(gestureLockSettingType);
   layoutForScreenHeight();
   loginDataProvider = DataProvider::initWithDelegate<MobileLoginDataProvider>(this);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Utils/string_helpers.h"
+#include "platform/checked_numbers.h"
 #include "platform/keychain.h"
 #include "shell/rez_account.h"
 #include "shell/shell_tunables.h"
@@ -119,7 +120,7 @@ int failureCount(const std::string& userid) {
   if (userid.empty()) return 0;
   auto v = platform::Keychain::shared().password(kFailureService, userid);
   if (!v) return 0;
-  return std::atoi(v->c_str());
+  return platform::leadingInteger<int>(*v, 0);
 }
 
 void setFailureCount(const std::string& userid, int count) {

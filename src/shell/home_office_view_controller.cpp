@@ -500,7 +500,7 @@ void HomeOfficeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
   // Read as an integer: blanks before the digits are skipped, and a text
   // without digits (or none) is 0, so such an approval is not offered.
   const std::string allowText = shell::textValue(*row, "allowmobile");
-  const long allow = std::strtol(allowText.c_str(), nullptr, 10);
+  const long allow = platform::leadingInteger<long>(allowText, 0L);
   if (allow == 0) {
     auto alert = platform::ui::AlertView::make("", shell::localizedText("portal_approval_not_mobile"), nullptr,
                                                shell::localizedText("confirm"));

@@ -32,7 +32,11 @@ template <typename P>
 void start(P& provider, const char* className, const char* setter, const std::vector<networks::Arg>& args) {
   provider.DataProvider::refresh();
   provider.api = PortalApi::make(className, provider.weak_from_this());
-  provider.api->setParamList(setter, args);
+  if (!provider.api->setParamList(setter, args)) {
+    // Nothing is sent; the screen shows what it shows for a failed request.
+    provider.serverApi_RequestFailed(provider.api.get(), networks::RequestError{});
+    return;
+  }
   QZRestClient::execute(provider.api);
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Utils/date_helpers.h"
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
@@ -42,7 +43,7 @@ bool flag(const nlohmann::json& record, const char* key) {
   if (it == record.end()) return false;
   if (it->is_boolean()) return it->get<bool>();
   if (it->is_number()) return it->get<double>() != 0;
-  if (it->is_string()) return std::atof(it->get<std::string>().c_str()) != 0 || it->get<std::string>() == "true";
+  if (it->is_string()) return platform::leadingNumber(it->get<std::string>(), 0.0) != 0 || it->get<std::string>() == "true";
   return false;
 }
 
@@ -50,7 +51,7 @@ double number(const nlohmann::json& record, const char* key) {
   auto it = record.find(key);
   if (it == record.end()) return 0;
   if (it->is_number()) return it->get<double>();
-  if (it->is_string()) return std::atof(it->get<std::string>().c_str());
+  if (it->is_string()) return platform::leadingNumber(it->get<std::string>(), 0.0);
   return 0;
 }
 

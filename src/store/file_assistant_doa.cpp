@@ -13,11 +13,7 @@ int64_t numberOf(const nlohmann::json& row, const char* key) {
   if (it == row.end()) return 0;
   if (it->is_number()) return platform::jsonInteger<int64_t>(*it, 0);
   if (it->is_string()) {
-    try {
-      return std::stoll(it->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingInteger<long long>(it->get<std::string>(), 0);
   }
   return 0;
 }

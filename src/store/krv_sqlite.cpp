@@ -124,11 +124,7 @@ int32_t StatementRow::integer(const char* name, int32_t fallback) const {
     default: {  // TEXT
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
       const std::string value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
-      try {
-        return static_cast<int32_t>(std::stoll(value));
-      } catch (...) {
-        return fallback;
-      }
+      return platform::leadingInteger<int32_t>(value, fallback);
     }
   }
 }

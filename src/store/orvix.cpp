@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/search_index.h"
@@ -74,7 +75,7 @@ void Orvix::initDatabase(const std::string& user_id) {
   std::string last = lastUserId();
   if (!_handle) {
     takeOwnedHandle(openSqliteDatabaseAtPath(path));
-  } else if (!last.empty() && std::stoll(last) != std::stoll(user_id)) {
+  } else if (!last.empty() && platform::integerInText<int64_t>(last) != platform::integerInText<int64_t>(user_id)) {
     closeSqliteDatabase();
     takeOwnedHandle(openSqliteDatabaseAtPath(path));
   }

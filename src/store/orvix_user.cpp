@@ -53,11 +53,7 @@ int32_t intOf(const json& row, const char* key, int32_t fallback = 0) {
   if (it == row.end()) return fallback;
   if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
   if (it->is_string()) {
-    try {
-      return static_cast<int32_t>(std::stol(it->get<std::string>()));
-    } catch (...) {
-      return fallback;
-    }
+    return platform::leadingInteger<int32_t>(it->get<std::string>(), fallback);
   }
   return fallback;
 }

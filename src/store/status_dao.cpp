@@ -1,5 +1,6 @@
 #include "store/status_dao.h"
 
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "store/store_env.h"
 #include "store/store_log.h"
@@ -27,7 +28,7 @@ bool StatusDAO::needGetStatusAndType(const std::string& status_id, int status_ty
   // A time that is not a number (a damaged row) is due: asking again
   // writes a sound one.
   const auto& stored = rows[0]["status_time"];
-  const int64_t last = stored.is_number() ? stored.get<int64_t>() : 0;
+  const int64_t last = stored.is_number() ? platform::jsonInteger<int64_t>(stored, 0) : 0;
   if (statusNowSeconds() - last < store::session().statusIntervalSeconds()) return false;
   store::storeLog(std::string(__func__) + "," + status_id + "," + std::to_string(status_type));
   modifyStatusTimeAndType(status_id, status_type);

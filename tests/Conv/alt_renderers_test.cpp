@@ -163,6 +163,8 @@ TEST_F(AltRenderersTest, StyledLabelSpansTakeTheirNamedStyle) {
       {"a<span class = 'big'>bc</span>d", "abcd", false},
       {"<b>a</b><span class=\"big\">bc</span>d", "abcd", true},
       {"a<span class='none'>bc</span>d", "abcd", false},
+      // A tag inside the content is not styled text: the style ends at "c".
+      {"a<span class='big'>b<i>c</span>d", "abcd", true},
   };
   const Color red{1, 0, 0, 1};
   for (const auto& c : cases) {
@@ -177,6 +179,21 @@ TEST_F(AltRenderersTest, StyledLabelSpansTakeTheirNamedStyle) {
     EXPECT_EQ(s.colorAt(2) == red, c.styled) << c.text;
     EXPECT_EQ(s.colorAt(3), Color::black()) << c.text;
   }
+  // A tag that begins before its span ("<<span" is one tag to the tag scan)
+  // styles the span's content where it lies once the tags are gone; it threw
+  // std::out_of_range.
+  for (const std::string text : {"<<span class='big'>bc</span>d", "<x<span class='big'>bc</span>d"}) {
+    NMCustomLabel label(Rect(0, 0, 200, 40));
+    label.setDefaultStyle(NMCustomLabelStyle::styleWithFontColor(Font::systemFont(16), Color::black()));
+    label.setStyleForKey(NMCustomLabelStyle::styleWithFontColor(Font::systemFont(20), red), "big");
+    label.setText(text);
+    EXPECT_EQ(label.cleanText(), "bcd") << text;
+    const auto& s = label.attrString();
+    EXPECT_EQ(s.colorAt(0), red) << text;
+    EXPECT_EQ(s.colorAt(1), red) << text;
+    EXPECT_EQ(s.colorAt(2), Color::black()) << text;
+  }
+
   // A style drawn from a font keeps its face; a new one draws Helvetica 16.
   NMCustomLabel named(Rect(0, 0, 200, 40));
   named.setStyleForKey(NMCustomLabelStyle::styleWithFontColor(Font::fontWithName("Avenir", 12), red), "big");

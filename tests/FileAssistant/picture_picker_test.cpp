@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "FileAssistant/elc_image_picker_controller.h"
@@ -477,7 +478,10 @@ TEST(ZelmAssetDuration, MinutesAndSecondsWithTwoBlanks) {
   struct Case {
     double seconds;
     const char* text;
-  } cases[] = {{0, "0:00  "}, {5, "0:05  "}, {42, "0:42  "}, {75, "1:15  "}, {600, "10:00  "}, {7200, "120:00  "}};
+  } cases[] = {{0, "0:00  "}, {5, "0:05  "}, {42, "0:42  "}, {75, "1:15  "}, {600, "10:00  "}, {7200, "120:00  "},
+                 // A side file's length no long holds reads as none (the cast was undefined).
+                 {1e300, "0:00  "}, {-5, "0:00  "}, {std::numeric_limits<double>::quiet_NaN(), "0:00  "},
+                 {std::numeric_limits<double>::infinity(), "0:00  "}};
   for (const auto& c : cases) EXPECT_EQ(fileassistant::ZelmAsset::durationText(c.seconds), c.text) << c.seconds;
 }
 

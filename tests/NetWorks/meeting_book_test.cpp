@@ -240,7 +240,7 @@ TEST_F(MeetingBookServer, TheBookAnswersUnlessAFixtureDoesAndRefusedCallersChang
   }
   ASSERT_NE(later, nullptr);
   context_->passwd = "demo";
-  net_.cancleMyBooking((*later)["bookingId"].get<int64_t>());
+  net_.cancleMyBooking(std::to_string((*later)["bookingId"].get<int64_t>()));
   ASSERT_TRUE(pumpUntil([&] { return rec_.refusals == 1; }));
   context_->passwd = "ENCRYPTED";
   EXPECT_EQ(bookings().size(), 4u);

@@ -98,6 +98,7 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
     EXPECT_EQ(l->attributedText().colorAt(0), c.colour) << c.markup;
   }
   EXPECT_EQ(QZRTLabel::colorForHex(" 4F70A1\n"), Color::rgb255(79, 112, 161));
+  EXPECT_EQ(QZRTLabel::colorForHex("-1Fz-5"), Color::rgb255(0, 15, 0));
   auto u = labelWith("<u color='#FF0000'>under</u>");
   EXPECT_EQ(u->attributedText().attributesAt(0).underline, 1);
   EXPECT_EQ(u->attributedText().attributesAt(0).underlineColor, Color::rgb255(255, 0, 0));
@@ -146,6 +147,41 @@ TEST(RTLabelTest, KeywordMarkup) {
   EXPECT_EQ(l->attributedText().colorAt(2), Color::rgb255(79, 112, 161));
   EXPECT_EQ(l->attributedText().colorAt(0), Color::black());
   EXPECT_EQ(l->attributedText().fontAt(0).pointSize, 17);
+}
+
+// Names and titles from the server go into the keyword markup escaped: one
+// holding "<...>", "&lt;" or "&" shows exactly as written, highlighted
+// where the keyword is, and is never read as markup.
+TEST(RTLabelTest, KeywordMarkupShowsOutsideTextAsWritten) {
+  struct Case {
+    std::string text, keyword;
+    size_t highlightAt;  // UTF-16 unit; npos for none
+  };
+  const Case cases[] = {
+      {"张<b>三</b>", "三", 4},
+      {"<font color=red>李四", "李", 16},
+      {"a&lt;b&gt;c", "c", 10},
+      {"R&D <部门>", "部门", 5},
+      {"&#60;x&#62;", "x", 5},
+      {"<<span class='x'>y</span>", "", std::string::npos},
+      {"名字<", "名字<", 0},
+      {"<", "<", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto l = labelWith(QZRTLabel::getAttributedStringWithStrKeyWord(c.text, c.keyword));
+    EXPECT_EQ(l->plainText(), c.text);
+    EXPECT_TRUE(l->textComponents().size() <= 3u);
+    if (c.highlightAt != std::string::npos) {
+      EXPECT_EQ(l->attributedText().colorAt(c.highlightAt), Color::rgb255(79, 112, 161));
+    }
+    auto set = std::make_shared<QZRTLabel>(Rect(0, 0, 300, 40));
+    set->setAttributedStringWithStrKeyWord(c.text, c.keyword);
+    set->render();
+    EXPECT_EQ(set->plainText(), c.text);
+    EXPECT_EQ(labelWith(QZRTLabel::escapedText(c.text))->plainText(), c.text);
+  }
+  EXPECT_EQ(QZRTLabel::escapedText("a<b>&c"), "a&#60;b&#62;&#38;c");
 }
 
 TEST(RTLabelTest, SizesAndTheVisiblePart) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <openssl/rand.h>
+
+#include <atomic>
 #include <regex>
 #include <set>
 #include <thread>
 
 #include "engine_test_util.h"
+#include "platform/secure_random.h"
 
 using namespace enginetest;
 
@@ -111,6 +115,47 @@ TEST(SessionKeyTest, EveryKeyKeepsThePatternAndKeysDiffer) {
     seen.insert(key);
   }
   EXPECT_GT(+seen.size(), 195u);
+}
+
+namespace {
+std::atomic<int> g_random_calls{0};
+std::atomic<int> g_random_failures_left{0};
+int countedRandom(unsigned char* out, int count) {
+  ++g_random_calls;
+  if (g_random_failures_left.fetch_sub(1) > 0) return 0;
+  return RAND_bytes(out, count);
+}
+
+// Restores the real generator however the test ends.
+struct FailingRandom {
+  explicit FailingRandom(int failures) {
+    g_random_calls = 0;
+    g_random_failures_left = failures;
+    platform::setRandomSourceForTesting(countedRandom);
+  }
+  ~FailingRandom() { platform::setRandomSourceForTesting(nullptr); }
+};
+}  // namespace
+
+// A generator that never seeds ends the key with an error after a bounded
+// number of draws; one that fails a few times still gives a whole key.
+TEST(SessionKeyTest, AFailingRandomSourceGivesAnErrorNotAHang) {
+  {
+    FailingRandom random(1 << 30);
+    EXPECT_EQ(CLIENT_NewSessionKey(), engine::kErrAccessUnknown);
+    EXPECT_EQ(g_random_calls.load(), engine::kRandomAttempts);
+    EXPECT_EQ(engine::currentSessionKey().find_first_not_of('\0'), std::string::npos);
+
+    testsupport::TempDir dir;
+    writeKeyFile(dir / "k");
+    CLIENT_SetKeyFilePath((dir / "k").c_str());
+    EXPECT_EQ(CLIENT_Init(0, (dir / "client").c_str()), nullptr);
+  }
+  {
+    FailingRandom random(engine::kRandomAttempts - 1);
+    EXPECT_EQ(CLIENT_NewSessionKey(), 0);
+    EXPECT_TRUE(std::regex_match(engine::currentSessionKey(), std::regex("^[A-Z]{10}[0-8]{5}9$")));
+  }
 }
 
 TEST(RsaTest, PerCharacterValues) {

@@ -243,3 +243,21 @@ home = {
 }
 for name, data in home.items():
     write("home_path_fuzz", name, data)
+
+# ---- markup_fuzz: 0 rich-text markup, 1 keyword + 0x00 + shown text, 2 styled-label markup
+markup = {
+    "rich_tags": b"\x00one <b>two</b> <i>three</i> <u>four</u> <font face=Helvetica size=20 color='#FF0000' "
+                 b"stroke=1 kern=2>five</font>",
+    "rich_paragraph": b"\x00<p align=center lineBreakMode=WordWrap indent=20 linespacing=3>para</p>top<br>bottom",
+    "rich_link": b"\x00see <a href='http://a.cn/x'>a link</a> and http://b.cn/y plain",
+    "rich_escaped": b"\x00a &lt;b&gt;word&lt;/b&gt; &#60;i&#62; &#38;amp;",
+    "rich_unclosed": b"\x00<<b>x</b <font color=>y<//font><",
+    "keyword_name": b"\x01\xe4\xb8\x89\x00\xe5\xbc\xa0<b>\xe4\xb8\x89</b>",
+    "keyword_escapes": b"\x01c\x00a&lt;b&gt;c&#60;&",
+    "keyword_empty": b"\x01\x00<<span class='x'>y</span>",
+    "styled_span": b"\x02a<span class='x'>bc</span>d @name www.a.com",
+    "styled_tag_before_span": b"\x02<<span class='x'>y</span>",
+    "styled_nested": b"\x02a<span class='x'>b<i>c</span>d<span class=\"x\">e\n</span>",
+}
+for name, m in markup.items():
+    write("markup_fuzz", name, m)

@@ -49,7 +49,10 @@ TEST(PluginArguments, NumbersOutOfRangeReadAsZero) {
     nlohmann::json value;
     long long expected;
   };
-  const Case cases[] = {{1e300, 0}, {-1e300, 0}, {1e19, 0}, {42.9, 42}, {-3.5, -3}, {"7", 7}, {true, 1}, {nullptr, 0}};
+  const Case cases[] = {{1e300, 0}, {-1e300, 0}, {1e19, 0}, {42.9, 42}, {-3.5, -3}, {"7", 7}, {true, 1}, {nullptr, 0},
+                        // a text as its leading integer, by the same rule
+                        {"12abc", 12}, {" -5", -5}, {"99999999999999999999", 0}, {"-99999999999999999999", 0},
+                        {"abc", 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(hybrid::integerReading(c.value), c.expected) << c.value.dump();
   }

@@ -123,6 +123,23 @@ TEST_F(AvatarSync, AFirstSyncOnlyStoresTheStampAndAPageThatDoesNotParseKeepsIt) 
   EXPECT_EQ(storedStamp(), 9);
 }
 
+// An avatar page may use all of its 2,492-byte area, past the 1,904 bytes
+// of the other directory pages: 400 records of 5 bytes read whole.
+TEST_F(AvatarSync, APageUsingMoreThanTheOtherPagesAreaIsReadWhole) {
+  ASSERT_TRUE(loginToState4());
+  c->oldEmpLogoUpdateTime = 9;
+  c->newEmpLogoUpdateTime = 12;
+  im().silence(imserver::cmd::kUserLogoList);
+  ASSERT_TRUE(EmpLogoConn::getConn()->syncEmpLogo());
+  ASSERT_TRUE(im().requests().waitFor(imserver::cmd::kUserLogoList, 2s));
+  constexpr int kRecords = 400;
+  imserver::ByteWriter w;
+  w.u16(0).u32(0).u16(0).u16(kRecords).bytes(std::to_string(4 + kRecords * 5));
+  for (int i = 0; i < kRecords; ++i) w.u32(50000 + i).u8('1');
+  ASSERT_TRUE(im().pushPacket(imserver::cmd::kUserLogoListAck, w.take(), imserver::kFrameAnswer));
+  EXPECT_TRUE(pumpUntil([&] { return storedStamp() == 12; }));
+}
+
 // A single chat with an employee whose details are stored fetches his
 // avatar from the file service at once.
 TEST_F(AvatarSync, ANewSingleChatWithAKnownEmployeeFetchesHisAvatar) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/notification_center.h"
+#include "platform/secure_random.h"
 #include "shell/login_providers.h"
 #include "shell_test_support.h"
 
@@ -58,6 +59,24 @@ TEST_F(LoginProvider, RecordHoldsTheAnswerWithoutStatusPlusTheDevice) {
   EXPECT_EQ(account().userid, "zhangsan");
   EXPECT_EQ(account().loginName, "Zhangsan");
   EXPECT_EQ(provider_->currentStatus(), DataProvider::kDone);
+}
+
+// A generator that cannot give the login's random "m" fails the attempt:
+// nothing is sent with a predictable value.
+TEST_F(LoginProvider, AFailingRandomSourceFailsTheLoginWithoutSendingIt) {
+  platform::setRandomSourceForTesting([](unsigned char*, int) { return 0; });
+  server_.setBehavior("ssoLogin.html", Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"userId", "zhangsan"}}));
+  provider_->setParamListWithUserNamePassword("zhangsan", "pw");
+  provider_->refresh();
+  platform::setRandomSourceForTesting(nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return failures_ > 0; }));
+  EXPECT_EQ(successes_, 0);
+  EXPECT_EQ(provider_->currentStatus(), DataProvider::kFailed);
+  EXPECT_TRUE(server_.requests().empty());
+
+  EXPECT_TRUE(logIn("zhangsan", "pw", {{"status", 0}, {"userId", "zhangsan"}}));
+  ASSERT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests()[0].params.count("m"), 1u);
 }
 
 TEST_F(LoginProvider, TheAnswersUserMustBeTheTypedNameInLowerCase) {

@@ -165,7 +165,7 @@ void ChatForwarding::announce(const ConvRecord& record) {
   const bool mass = record.recordType.get() == 2;
   if (!tip && record.conv_id.get() == host_.chatConvId() && mass == (host_.chatIsMass())) {
     host_.sendRecord(
-        record.msg_type.get(), record.msg_body.get(), std::atoi(record.file_size.get().c_str()),
+        record.msg_type.get(), record.msg_body.get(), platform::leadingInteger<int>(record.file_size.get(), 0),
         record.file_name.get(), std::to_string(id));
     return;
   }
@@ -182,12 +182,12 @@ void ChatForwarding::announce(const ConvRecord& record) {
     const int32_t now = c->getCurrentTime();
     if (record.msg_type.get() == 7) {
       sent = c->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
-          record.conv_id.get(), record.conv_type.get(), 7, std::atoi(record.file_size.get().c_str()),
+          record.conv_id.get(), record.conv_type.get(), 7, platform::leadingInteger<int>(record.file_size.get(), 0),
           record.file_name.get(), record.msg_body.get(), record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
     } else {
       sent = c->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
           record.conv_id.get(), record.conv_type.get(), record.msg_type.get(),
-          std::atoi(record.file_size.get().c_str()), record.file_name.get(), record.msg_body.get(),
+          platform::leadingInteger<int>(record.file_size.get(), 0), record.file_name.get(), record.msg_body.get(),
           record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
     }
   }
@@ -460,7 +460,7 @@ void ChatForwarding::sendForwardMsg() {
       auto c = conn::getConn();
       const bool sent = c->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(
           record->conv_id.get(), record->conv_type.get(), 0, record->msg_body.get(), record->origin_msg_id.get(),
-          std::atoi(record->msg_time.get().c_str()), 0);
+          platform::leadingInteger<int>(record->msg_time.get(), 0), 0);
       if (sent) {
         showMsgSendAlready();
       } else {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/checked_numbers.h"
 #include "store/records/conv_record.h"
 
 namespace conv {
@@ -14,7 +15,7 @@ int getLastDisplayTimeMsg(const std::vector<std::shared_ptr<ConvRecord>>& record
 }
 
 namespace {
-int64_t secondsOf(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+int64_t secondsOf(const std::string& text) { return platform::leadingInteger<long long>(text, 0LL); }
 }  // namespace
 
 void setTimeDisplay(std::vector<std::shared_ptr<ConvRecord>>& records, int index) {

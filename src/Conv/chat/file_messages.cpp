@@ -8,6 +8,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/chat_host.h"
 #include "Conv/chat/chat_row.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/view_controller.h"
 #include "FileAssistant/file_assistant_conn.h"
 #include "FileAssistant/file_list_view_controller.h"
@@ -50,7 +51,7 @@ constexpr int32_t kStateExpired = 5;
 int32_t recordFileSize(const ConvRecord& r) {
   const std::string s = r.file_size.get();
   if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoi(s);
+  return platform::integerInText<int32_t>(s, 0);
 }
 
 }  // namespace
@@ -203,7 +204,7 @@ bool ChatFiles::sendLocalFile(const std::string& path) {
   auto id = host_.storeMediaRecord(4, body, static_cast<int32_t>(size), name);
   if (!id) return false;
   if (auto record = host_.storedRecord(*id)) host_.showNewRecord(record, true);
-  transfers().startUpload(std::atoi(id->c_str()));
+  transfers().startUpload(platform::leadingInteger<int>(*id, 0));
   return true;
 }
 

@@ -112,7 +112,7 @@ std::string massTextOf(const nlohmann::json& j, const char* key) {
 
 void ChatMass::replyStored(const nlohmann::json& info) {
   if (!host_.chatIsMass() || massTextOf(info, "conv_id") != host_.chatConvId()) return;
-  const int i = host_.shownIndexOf(std::atoi(massTextOf(info, "mass_msg_id").c_str()));
+  const int i = host_.shownIndexOf(platform::leadingInteger<int>(massTextOf(info, "mass_msg_id"), 0));
   if (i < 0) return;
   ConvRecord& record = *host_.shownRecords()[static_cast<size_t>(i)];
   record.mass_reply_emp_count = MassDAO::getDatabase()->getReplyEmpCountByMsgId(record.msgId.get());

@@ -113,7 +113,7 @@ void ChatPortal::sendMsgFromTormi() {
     host_.watchSendAnswer(msgId);
     conn::getConn()->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(
         record->conv_id.get(), record->conv_type.get(), 0, record->msg_body.get(), record->origin_msg_id.get(),
-        std::atoi(record->msg_time.get().c_str()), 0);
+        platform::leadingInteger<int>(record->msg_time.get(), 0), 0);
   } else {
     screen_.uploadLongMsg(record);
   }

@@ -5,6 +5,7 @@
 
 #include "Conv/chat/chat_host.h"
 #include "Conv/chat/chat_paging.h"
+#include "platform/checked_numbers.h"
 #include "store/conv/query_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
@@ -25,7 +26,7 @@ ChatSearchPage::Loaded ChatSearchPage::load(const Conversation& conv) {
   auto& shown = host_.shownRecords();
   store::HistoryPage page = QueryDAO::getDatabase()->getConvRecordListByConversation(conv);
   Loaded loaded;
-  loaded.totalCount = std::atoi(page.total_count.c_str());
+  loaded.totalCount = platform::leadingInteger<int>(page.total_count, 0);
   for (size_t i = 0; i < page.result_array.size(); ++i) {
     if (i < kShownAtOnce) {
       shown.push_back(page.result_array[i]);

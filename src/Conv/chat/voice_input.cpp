@@ -11,6 +11,7 @@
 #include "Conv/chat/chat_row.h"
 #include "Conv/render/input_text_view.h"
 #include "FileAssistant/audio_type_choose_view_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/image.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/view_controller.h"
@@ -640,7 +641,7 @@ void ChatVoice::playAudio(const std::string& file) {
 }
 
 double ChatVoice::deviceVersion() {
-  return std::strtod(platform::ui::Device::current().systemVersion.c_str(), nullptr);
+  return platform::leadingNumber(platform::ui::Device::current().systemVersion, 0.0);
 }
 
 bool ChatVoice::stopPlayAudio() {

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "Conv/details/chat_message_view_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -57,11 +58,7 @@ const char* presenceMark(const Emp& member) {
 int gridIntOf(const nlohmann::json& v) {
   if (v.is_number_integer()) return v.get<int>();
   if (v.is_string()) {
-    try {
-      return std::stoi(v.get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingInteger<int>(v.get<std::string>(), 0);
   }
   return 0;
 }

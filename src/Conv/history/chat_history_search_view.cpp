@@ -13,6 +13,7 @@
 #include "Conv/list/last_record_view.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
+#include "platform/checked_numbers.h"
 #include "platform/dispatch_queue.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -55,11 +56,7 @@ int32_t hitId(const nlohmann::json& row) {
   if (it == row.end()) return 0;
   if (it->is_number_integer()) return it->get<int32_t>();
   if (it->is_string()) {
-    try {
-      return std::stoi(it->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingInteger<int>(it->get<std::string>(), 0);
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "platform/ui/application.h"
@@ -54,11 +55,7 @@ platform::Clock::Duration historySeconds(double s) {
 }
 
 int historyIntOf(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (...) {
-    return 0;
-  }
+  return platform::leadingInteger<int>(text, 0);
 }
 
 std::pair<std::string, int32_t> keyOf(const ConvRecord& r) { return {r.msg_time.get(), r.msgId.get()}; }

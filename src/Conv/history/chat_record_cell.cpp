@@ -2,6 +2,7 @@
 
 #include "Conv/list/conversation_logo.h"
 #include "Conv/list/last_record_view.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/image_view.h"
 #include "store/records/emp.h"
 #include "util/StringUtil.h"
@@ -17,11 +18,7 @@ int intOf(const nlohmann::json& hit, const char* key) {
   if (it == hit.end()) return 0;
   if (it->is_number_integer()) return it->get<int>();
   if (it->is_string()) {
-    try {
-      return std::stoi(it->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingInteger<int>(it->get<std::string>(), 0);
   }
   return 0;
 }

@@ -422,18 +422,14 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
   if (!info.is_object()) return;
   std::string convId;
   if (auto it = info.find("conv_id"); it != info.end()) {
-    convId = it->is_string() ? it->get<std::string>() : it->is_number() ? std::to_string(it->get<int64_t>()) : "";
+    convId = it->is_string() ? it->get<std::string>() : it->is_number() ? std::to_string(platform::jsonInteger<int64_t>(*it, 0)) : "";
   }
   auto intOf = [&info](const char* key, int32_t fallback) -> int32_t {
     auto it = info.find(key);
     if (it == info.end()) return fallback;
     if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
     if (it->is_string()) {
-      try {
-        return std::stoi(it->get<std::string>());
-      } catch (...) {
-        return fallback;
-      }
+      return platform::leadingInteger<int>(it->get<std::string>(), fallback);
     }
     return fallback;
   };
@@ -578,7 +574,7 @@ void contactViewController::refreshConvListLogo(const nlohmann::json& info) {
     if (it->is_number_integer()) {
       empId = it->get<int32_t>();
     } else if (it->is_string()) {
-      empId = static_cast<int32_t>(std::strtol(it->get_ref<const std::string&>().c_str(), nullptr, 10));
+      empId = platform::leadingInteger<int32_t>(it->get_ref<const std::string&>(), 0);
     }
   }
   if (empId == 0) return;
@@ -603,7 +599,7 @@ void contactViewController::refreshConvListLogo(const nlohmann::json& info) {
           break;
         }
       }
-    } else if (conv.conv_type.get() == 0 && std::strtol(conv.conv_id.get().c_str(), nullptr, 10) == empId) {
+    } else if (conv.conv_type.get() == 0 && platform::leadingInteger<long>(conv.conv_id.get(), 0L) == empId) {
       if (auto emp = conv.emp.get()) {
         emp->setEmp_logo(logo);
         changed = true;

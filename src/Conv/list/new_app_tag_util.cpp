@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/checked_numbers.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -110,7 +111,7 @@ void NewAPPTagUtil::displayaddTagViewOnTabarWithText(View& host, const std::opti
     b.label->setFrame(Rect(0, 0, 12, 12));
     return;
   }
-  const long n = std::strtol(text->c_str(), nullptr, 10);
+  const long n = platform::leadingInteger<long>(*text, 0L);
   if (n == 0) {
     b.show(false);
     return;

@@ -335,23 +335,36 @@ void NMCustomLabel::createAttributedString() {
   if (tagged) {
     for (const auto& tag : findTags(text)) tags.emplace_back(tag.start, tag.length);
   }
-  // The tags lie in text order, as the spans do: the length of those
-  // before a span is summed once over the whole pass.
+  // Where a place of the text lies once the tags are gone: less the tag
+  // bytes before it, a place inside a tag counting as that tag's start. A
+  // tag may begin before a span ("<<span class='x'>": the tag scan takes
+  // the first "<"), so a span's content is mapped by its own two ends. The
+  // tags and the spans lie in text order, and so do the ends asked for: the
+  // tag lengths are summed once over the whole pass.
   size_t tagIndex = 0;
   size_t removed = 0;
+  auto cleanOffset = [&](size_t at) {
+    while (tagIndex < tags.size() && tags[tagIndex].first + tags[tagIndex].second <= at) {
+      removed += tags[tagIndex++].second;
+    }
+    const bool insideTag = tagIndex < tags.size() && tags[tagIndex].first < at;
+    const size_t clean = (insideTag ? tags[tagIndex].first : at) - removed;
+    return std::min(clean, clean_text_.size());
+  };
   for (const auto& m : tagged ? findSpans(text) : std::vector<Found>{}) {
     const std::string attributes = text.substr(m.groupStart, m.groupLength);
-    const size_t markup = 14 + attributes.size();
-    const size_t start = m.start;
-    while (tagIndex < tags.size() && tags[tagIndex].first < start) removed += tags[tagIndex++].second;
-    const size_t length = m.length - markup;
+    // The content: after the opening tag's ">", up to "</span>".
+    const size_t contentStart = cleanOffset(m.groupStart + m.groupLength + 1);
+    const size_t contentEnd = cleanOffset(m.start + m.length - 7);
+    const size_t start = contentStart;
+    const size_t length = contentEnd > contentStart ? contentEnd - contentStart : 0;
     const std::string classText = lowered(trimmed(attributes, false));
     const size_t eq = classText.find('=');
     if (eq == std::string::npos || classText.find('=', eq + 1) != std::string::npos) continue;
     if (classText.substr(0, eq) != "class") continue;
     const auto found = styles_.find(trimmed(classText.substr(eq + 1), true));
     if (found == styles_.end()) continue;
-    applyStyle(unitsOf(clean_text_, start - removed, length), found);
+    applyStyle(unitsOf(clean_text_, start, length), found);
   }
 
   auto mark = [&](TextRange range, int type) {

@@ -11,6 +11,7 @@
 
 #include "NetWorks/http/hop_by_hop.h"
 #include "NetWorks/networks_tunables.h"
+#include "platform/checked_numbers.h"
 #include "platform/deployment_settings.h"
 #include "platform/run_loop.h"
 
@@ -61,7 +62,7 @@ std::optional<unsigned long long> contentRangeStart(const HttpRequest& request) 
     if (value.rfind("bytes ", 0) != 0 || value.size() < 7 || !std::isdigit(static_cast<unsigned char>(value[6]))) {
       return std::nullopt;
     }
-    return std::strtoull(value.c_str() + 6, nullptr, 10);
+    return platform::leadingInteger<unsigned long long>(value.c_str() + 6, 0ULL);
   }
   return std::nullopt;
 }

@@ -312,8 +312,8 @@ void QZNetwork::checkInByRoomId(const std::string& roomCode) { send(3, "checkIn"
 void QZNetwork::checkOutByRoomId(const std::string& bookingId) {
   send(3, "checkOut", {{"bookingId", bookingId}}, "CheckOut");
 }
-void QZNetwork::cancleMyBooking(int64_t bookingId) {
-  send(3, "cancleBooking", {{"bookingId", std::to_string(bookingId)}}, "CancleBooking");
+void QZNetwork::cancleMyBooking(const std::string& bookingId) {
+  send(3, "cancleBooking", {{"bookingId", bookingId}}, "CancleBooking");
 }
 
 void QZNetwork::complaintMeetingMeetingRoomSubject(const std::string& bookingId, const std::string& roomId,

@@ -80,7 +80,8 @@ class QZNetwork {
   void fetchMyBookingInfo();
   void checkInByRoomId(const std::string& roomCode);
   void checkOutByRoomId(const std::string& bookingId);
-  void cancleMyBooking(int64_t bookingId);
+  // The id as the decimal text the booking list gave it.
+  void cancleMyBooking(const std::string& bookingId);
   void complaintMeetingMeetingRoomSubject(const std::string& bookingId, const std::string& roomId,
                                           const std::string& text);
   void bookMeetingRoomFromTimeToTimeWithTitle(const std::string& roomId, double fromSeconds, double toSeconds,

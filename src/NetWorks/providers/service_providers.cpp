@@ -1,5 +1,7 @@
 #include "NetWorks/providers/service_providers.h"
 
+#include "platform/checked_numbers.h"
+
 using T = networks::Attribute::Type;
 
 namespace {
@@ -36,7 +38,7 @@ double feedbackSeconds(const std::string& text) {
   if (!whole) return 0;
   double seconds = static_cast<double>(*whole) / 1000.0;
   const size_t dot = text.find('.');
-  if (dot != std::string::npos) seconds += std::strtod(text.substr(dot).c_str(), nullptr);
+  if (dot != std::string::npos) seconds += platform::leadingNumber(text.substr(dot), 0.0);
   return seconds;
 }
 

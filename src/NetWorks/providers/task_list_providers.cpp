@@ -1,6 +1,7 @@
 #include "NetWorks/providers/task_list_providers.h"
 
 #include "NetWorks/providers/disk_cache.h"
+#include "platform/checked_numbers.h"
 
 using T = networks::Attribute::Type;
 
@@ -80,7 +81,7 @@ std::shared_ptr<networks::FetchedResultsController> TaskListDataProvider::custom
 void TaskListDataProvider::sendPage(networks::Arg page) {
   const nlohmann::json kind = keptValue("taskType");
   networks::Arg kindArg =
-      kind.is_string() ? networks::Arg(static_cast<int64_t>(std::strtoll(kind.get<std::string>().c_str(), nullptr, 10)))
+      kind.is_string() ? networks::Arg(static_cast<int64_t>(platform::leadingInteger<long long>(kind.get<std::string>(), 0LL)))
                        : networks::Arg();
   send("REZAServerTaskListApi", "setParamListWithUserID:pagenum:pagesize:taskType:whereresult:",
        {kept("userid"), std::move(page), kept("pagesize"), kindArg, ""});

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/checked_numbers.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/text_measurer.h"
 
@@ -141,11 +142,7 @@ void UIBadgeView::hideWhenNoContent() {
 
 int UIBadgeView::getNumber() const {
   if (!badgeString_) return 0;
-  try {
-    return std::stoi(*badgeString_);
-  } catch (...) {
-    return 0;
-  }
+  return platform::leadingInteger<int>(*badgeString_, 0);
 }
 
 void UIBadgeView::drawRoundedRectInContextWithRadius(Rect r, Path& path, double radius) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/checked_numbers.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
@@ -37,7 +38,7 @@ std::string withoutSingleQuotes(std::string v) {
 }
 
 // The leading whole number of the text as written ("17" 17, "'17'" 0).
-int leadingInt(const std::string& v) { return std::atoi(v.c_str()); }
+int leadingInt(const std::string& v) { return platform::leadingInteger<int>(v, 0); }
 
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
@@ -53,6 +54,35 @@ void replaceAll(std::u16string& s, std::u16string_view from, std::u16string_view
   for (size_t at = s.find(from); at != std::u16string::npos; at = s.find(from, at + to.size())) {
     s.replace(at, from.size(), to);
   }
+}
+
+// The characters escapedText wrote, in one pass; `map` (when given) gets,
+// for each unit of `s` and its end, where it lies in the result.
+std::u16string decodeEscapes(std::u16string_view s, std::vector<size_t>* map) {
+  static constexpr std::pair<std::u16string_view, char16_t> kEscapes[] = {
+      {u"&#38;", u'&'}, {u"&#60;", u'<'}, {u"&#62;", u'>'}};
+  std::u16string out;
+  out.reserve(s.size());
+  if (map) map->assign(s.size() + 1, 0);
+  for (size_t i = 0; i < s.size();) {
+    bool decoded = false;
+    if (s[i] == u'&') {
+      for (const auto& [escape, c] : kEscapes) {
+        if (s.substr(i, escape.size()) != escape) continue;
+        if (map) std::fill(map->begin() + static_cast<std::ptrdiff_t>(i),
+                           map->begin() + static_cast<std::ptrdiff_t>(i + escape.size()), out.size());
+        out.push_back(c);
+        i += escape.size();
+        decoded = true;
+        break;
+      }
+    }
+    if (decoded) continue;
+    if (map) (*map)[i] = out.size();
+    out.push_back(s[i++]);
+  }
+  if (map) map->back() = out.size();
+  return out;
 }
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -215,8 +245,17 @@ void QZRTLabel::extractTextStyle(const std::string& markup) {
     }
     previous = position;
   }
+  // Escaped text (escapedText) becomes its characters once every tag is
+  // read, so it is never taken for markup; the runs move with it.
+  std::vector<size_t> map;
+  const std::u16string plain = decodeEscapes(working, &map);
+  for (QZRTLabelComponent& run : runs) {
+    const size_t at = std::min(static_cast<size_t>(std::max(run.position, 0)), working.size());
+    run.position = static_cast<int32_t>(map[at]);
+    if (run.text) run.text = toUtf8(decodeEscapes(toUtf16(*run.text), nullptr));
+  }
   textComponents_ = std::move(runs);
-  plainText_ = toUtf8(working);
+  plainText_ = toUtf8(plain);
 }
 
 double QZRTLabel::frameHeight(const TextLayout& frame) {
@@ -371,7 +410,7 @@ void QZRTLabel::applyParagraphStyleToTextAttributesAtPositionWithLength(const At
   for (const auto& [key, value] : attributes) {
     if (key == "indent") {
       // The value as written, read as a float (a quoted one reads as 0).
-      firstLineHeadIndent = std::strtod(value.c_str(), nullptr);
+      firstLineHeadIndent = platform::leadingNumber(value, 0.0);
     } else if (key == "align") {
       if (value == "left") alignment = TextAlignment::Left;
       if (value == "right") alignment = TextAlignment::Right;
@@ -545,37 +584,58 @@ Color QZRTLabel::colorForHex(const std::string& hex) {
   const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!s.empty() && space(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
   while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.pop_back();
+  // Each pair as far as its hexadecimal digits go ("Fz" as 15); a sign or
+  // a blank in a pair is no digit (it read as a negative level).
   auto component = [&](size_t at) -> double {
     if (at + 2 > s.size()) return 0;
-    return std::strtol(s.substr(at, 2).c_str(), nullptr, 16) / 255.0;
+    const std::string_view pair = std::string_view(s).substr(at, 2);
+    size_t digits = 0;
+    while (digits < pair.size() && std::isxdigit(static_cast<unsigned char>(pair[digits]))) ++digits;
+    return platform::hexIntegerInText<uint8_t>(pair.substr(0, digits)).value_or(0) / 255.0;
   };
   return Color{component(0), component(2), component(4), 1.0};
 }
 
+std::string QZRTLabel::escapedText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&#38;"; break;
+      case '<': out += "&#60;"; break;
+      case '>': out += "&#62;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string QZRTLabel::getAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword) {
   const size_t at = keyword.empty() ? std::string::npos : str.find(keyword);
-  if (at == std::string::npos) return str;
+  if (at == std::string::npos) return escapedText(str);
   const std::string hl = std::string("<font size=17 color=") + kHighlightColour + ">";
-  if (at == 0) {
-    return hl + keyword + "</font><font  size=17 color=black>" + str.substr(keyword.size()) + "</font>";
-  }
-  return "<font size=17 color=black>" + str.substr(0, at) + "</font>" + hl + keyword +
-         "</font><font size=17 color=black>" + str.substr(at + keyword.size()) + "</font>";
+  const std::string word = escapedText(keyword);
+  const std::string after = escapedText(str.substr(at + keyword.size()));
+  if (at == 0) return hl + word + "</font><font  size=17 color=black>" + after + "</font>";
+  return "<font size=17 color=black>" + escapedText(str.substr(0, at)) + "</font>" + hl + word +
+         "</font><font size=17 color=black>" + after + "</font>";
 }
 
 void QZRTLabel::setAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword) {
   const size_t at = keyword.empty() ? std::string::npos : str.find(keyword);
   if (at == std::string::npos) {
-    setText(str);
+    setText(escapedText(str));
     return;
   }
   const std::string hl = std::string("<font size=17 color=") + kHighlightColour + ">";
+  const std::string word = escapedText(keyword);
+  const std::string after = escapedText(str.substr(at + keyword.size()));
   if (at == 0) {
-    setText(hl + keyword + "</font><font  size=17 color=black>" + str.substr(keyword.size()) + "</font>");
+    setText(hl + word + "</font><font  size=17 color=black>" + after + "</font>");
     return;
   }
-  setText("<font  size=17 color=black>" + str.substr(0, at) + "</font>" + hl + keyword +
-          "</font><font  size=17 color=black>" + str.substr(at + keyword.size()) + "</font>");
+  setText("<font  size=17 color=black>" + escapedText(str.substr(0, at)) + "</font>" + hl + word +
+          "</font><font  size=17 color=black>" + after + "</font>");
 }
 
 void QZRTLabel::onButtonTouchDown(QZRTLabelButton& button) {

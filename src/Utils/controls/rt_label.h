@@ -108,7 +108,14 @@ class QZRTLabel : public platform::ui::View {
 
   static platform::ui::Color colorForHex(const std::string& hex);
   void setAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword);
+  // The keyword markup of a text: the text and the keyword are escaped
+  // (escapedText), so a name holding "<" or "&" shows as written.
   static std::string getAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword);
+  // A text to be put into the markup, shown exactly as written: "&", "<"
+  // and ">" become "&#38;", "&#60;" and "&#62;", which the parser turns back
+  // into the characters once the tags are read. (Not "&lt;" and "&gt;":
+  // setText reads those as brackets of markup.)
+  static std::string escapedText(const std::string& text);
 
   void onButtonTouchDown(QZRTLabelButton& button);
   void onButtonTouchUpOutside(QZRTLabelButton& button);

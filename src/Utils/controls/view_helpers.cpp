@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/checked_numbers.h"
 #include "platform/debug_log.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/utf16.h"
@@ -143,7 +144,7 @@ std::optional<Color> colorWithString(const std::string& utf8) {
     const std::u16string rest = text.substr(7);
     size_t n = 0;
     while (n < rest.size() && rest[n] >= u'0' && rest[n] <= u'9') ++n;
-    alpha = n == 0 ? 0 : std::stod(platform::ui::toUtf8(rest.substr(0, std::min<size_t>(n, 12)))) / 255.0;
+    alpha = n == 0 ? 0 : platform::leadingNumber(platform::ui::toUtf8(rest.substr(0, std::min<size_t>(n, 12))), 0.0) / 255.0;
   }
   return Color{c[0], c[1], c[2], alpha};
 }

@@ -17,6 +17,8 @@
 struct _ConnCB;
 
 inline constexpr size_t kListAreaBytes = 1904;
+// The avatar page (160) holds the rest of a queue body after its 10-byte head.
+inline constexpr size_t kHeadIconListAreaBytes = engine::kQueueBodyBytes - 10;
 
 #pragma pack(push, 1)
 struct _ModiInfoAck {  // 30
@@ -55,7 +57,7 @@ struct _GetUserHeadIconListAck {  // 160
   int32_t result;
   uint16_t flag;
   uint16_t recordCount;
-  uint8_t area[engine::kQueueBodyBytes - 10];
+  uint8_t area[kHeadIconListAreaBytes];
 };
 struct _GetEmployeeInfoAck {  // 46
   int32_t result;
@@ -89,6 +91,7 @@ static_assert(offsetof(_GetCompInfoAck, info) + offsetof(CompInfo, value118) == 
 static_assert(offsetof(_GetDeptListAck, result) == 3 && offsetof(_GetDeptListAck, recordCount) == 9);
 static_assert(offsetof(_GetDeptListAck, area) == 11 && sizeof(_GetUserDeptAck) == 1915);
 static_assert(offsetof(_GetUserHeadIconListAck, recordCount) == 8 && offsetof(_GetUserHeadIconListAck, area) == 10);
+static_assert(sizeof(_GetUserHeadIconListAck) == engine::kQueueBodyBytes && kHeadIconListAreaBytes == 2492);
 static_assert(offsetof(_GetEmployeeInfoAck, area) == 12);
 static_assert(offsetof(_GetDataListTypeAck, deptFilePath) == 12 && offsetof(_GetDataListTypeAck, linkFilePath) == 133);
 static_assert(offsetof(_GetDataListTypeAck, thirdFilePassword) == 354 && offsetof(_GetDataListTypeAck, deptStamp) == 375);

@@ -104,7 +104,7 @@ long long integerReading(const std::optional<nlohmann::json>& value) {
   if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
   if (value->is_number()) return platform::jsonInteger<long long>(*value, 0);
   if (!value->is_string()) return 0;
-  return std::strtoll(value->get<std::string>().c_str(), nullptr, 10);
+  return platform::leadingInteger<long long>(value->get<std::string>(), 0LL);
 }
 
 }  // namespace hybrid

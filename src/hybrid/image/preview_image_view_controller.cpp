@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/checked_numbers.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "shell/sdk_navigation_controller.h"
@@ -19,7 +20,7 @@ std::string percentDecoded(const std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+      out.push_back(static_cast<char>(platform::hexIntegerInText<uint8_t>(std::string_view(s).substr(i + 1, 2)).value_or(0)));
       i += 2;
     } else {
       out.push_back(s[i]);

@@ -9,6 +9,7 @@
 #include "hybrid/image/preview_image_view_controller.h"
 #include "hybrid/plugins/qr_code_plugin.h"
 #include "platform/atomic_file.h"
+#include "platform/checked_numbers.h"
 #include "platform/debug_log.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -141,12 +142,12 @@ std::optional<nlohmann::json> ImagePlugin::storePicture(const platform::ui::Asse
   const std::string qualityText = optionText(options, "quality");
   const double q = qualityText.empty() || qualityText == "(null)"
                        ? 1.0
-                       : std::clamp(std::atoi(qualityText.c_str()) / 100.0, 0.0, 1.0);
+                       : std::clamp(platform::clampedLeadingInteger<int>(qualityText, 0) / 100.0, 0.0, 1.0);
   std::optional<std::string> jpeg = picture->jpegData(1.0);
   // Any text but the empty one sets a limit, "(null)" too (its integer
   // value is 0, so the picture is encoded again).
   const std::string maxSize = optionText(options, "maxSize");
-  if (jpeg && !maxSize.empty() && underLimit(std::atoll(maxSize.c_str()), jpeg->size())) {
+  if (jpeg && !maxSize.empty() && underLimit(platform::clampedLeadingInteger<long long>(maxSize, 0LL), jpeg->size())) {
     jpeg = picture->jpegData(q);
   }
   if (!jpeg || !platform::writeFileAtomically(path, *jpeg)) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Utils/file_helpers.h"
+#include "platform/checked_numbers.h"
 #include "platform/debug_log.h"
 #include "platform/keychain.h"
 #include "platform/paths.h"
@@ -46,13 +47,13 @@ void OAuthUserInfoData::readFromKeyChain() {
   if (!userKeyChain) return;
   auto& k = platform::Keychain::shared();
   auto text = [&](const char* account) { return k.password(kKeychainService, account).value_or(""); };
-  type = std::atoi(text("type").c_str());
+  type = platform::leadingInteger<int>(text("type"), 0);
   uid = text("userid");
   nick = text("nick");
   gender = text("gender");
   token = text("accessToken");
   const std::string seconds = text("expirationDate");
-  expirationDate = seconds.empty() ? std::nullopt : std::optional<double>(std::atof(seconds.c_str()));
+  expirationDate = seconds.empty() ? std::nullopt : std::optional<double>(platform::leadingNumber(seconds, 0.0));
 }
 
 void OAuthUserInfoData::deleteFromKeyChain() const {
@@ -368,11 +369,7 @@ void TencentOAuthHelper::onResp(const platform::QQBaseResp& resp) {
     message_didShare(answer);
     return;
   }
-  int code = -1;
-  try {
-    code = std::stoi(resp.result);
-  } catch (...) {
-  }
+  const int code = platform::leadingInteger<int>(resp.result, -1);
   message_didShareFailed(OAuthError{"QQApiErrorDomain", code, resp.errorDescription});
 }
 

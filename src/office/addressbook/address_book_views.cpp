@@ -4,6 +4,7 @@
 
 #include "Utils/file_helpers.h"
 #include "Utils/qz_utils.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/bar_button_item.h"
 
 namespace addressbook {
@@ -32,11 +33,7 @@ long countOf(const nlohmann::json* object) {
     return std::isfinite(v) && v > 0 && v < 1e12 ? static_cast<long>(v) : 0;
   }
   if (it->is_string()) {
-    try {
-      return std::max(0L, std::stol(it->get<std::string>()));
-    } catch (...) {
-      return 0;
-    }
+    return std::max(0L, platform::leadingInteger<long>(it->get<std::string>(), 0L));
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/file_info_cell.h"
 #include "office/projects/project_rows.h"
+#include "platform/checked_numbers.h"
 #include "platform/paths.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image.h"
@@ -48,7 +49,7 @@ void SelectDocumentListViewController::viewDidLoad() {
   addRefreshLoadMoreView(2);
   navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
       "返回", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { dismissWithoutChoice(); }));
-  selectType = std::atoi(param("openSelectType").c_str());
+  selectType = platform::leadingInteger<int>(param("openSelectType"), 0);
   office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<SelectDocumentListViewController>(weak.lock());
     if (!page) return;

@@ -48,11 +48,10 @@ struct BookingClock {
 BookingClock bookingClockOf(const std::string& time) {
   BookingClock c;
   const size_t colon = time.find(':');
-  try {
-    c.hour = std::stoi(time.substr(0, colon));
-    if (colon != std::string::npos) c.minute = std::stoi(time.substr(colon + 1));
-  } catch (...) {
-  }
+  const std::optional<int> hour = platform::leadingInteger<int>(std::string_view(time).substr(0, colon));
+  if (!hour) return c;
+  c.hour = *hour;
+  if (colon != std::string::npos) c.minute = platform::leadingInteger<int>(std::string_view(time).substr(colon + 1), 0);
   return c;
 }
 

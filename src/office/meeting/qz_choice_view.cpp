@@ -25,11 +25,7 @@ const Color kChoiceItemSelectedGround = Color::rgb255(231, 124, 105);
 int choiceIntOf(const nlohmann::json& v) {
   if (v.is_number()) return platform::jsonInteger<int>(v, 0);
   if (v.is_string()) {
-    try {
-      return std::stoi(v.get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingInteger<int>(v.get<std::string>(), 0);
   }
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
   return 0;
@@ -42,11 +38,7 @@ bool choiceFlagOf(const nlohmann::json& dict, const char* key) {
 
 // An item's text read as a number ("00" is 0; a text that is no number is -1).
 int choiceNumberOf(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (...) {
-    return -1;
-  }
+  return platform::leadingInteger<int>(text, -1);
 }
 
 std::string choiceIdText(const nlohmann::json& id) {

@@ -12,6 +12,7 @@ namespace office::meeting {
 namespace {
 
 std::optional<int64_t> wholeNumber(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return platform::jsonInteger<int64_t>(value);
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_number_float()) {
     const double d = value.get<double>();
@@ -29,11 +30,24 @@ std::optional<int64_t> wholeNumber(const nlohmann::json& value) {
 
 }  // namespace
 
-std::optional<int64_t> bookingIdOf(const nlohmann::json& record) {
+std::optional<std::string> bookingIdOf(const nlohmann::json& record) {
   if (!record.is_object()) return std::nullopt;
   const auto it = record.find("bookingId");
   if (it == record.end()) return std::nullopt;
-  return wholeNumber(*it);
+  // An id above the signed range is the server's own number: sent back as
+  // it came, never wrapped.
+  if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
+  if (it->is_string()) {
+    const std::string& s = it->get_ref<const std::string&>();
+    if (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos) {
+      const auto n = platform::integerInText<uint64_t>(s);
+      if (!n) return std::nullopt;
+      return std::to_string(*n);
+    }
+  }
+  const std::optional<int64_t> n = wholeNumber(*it);
+  if (!n) return std::nullopt;
+  return std::to_string(*n);
 }
 
 std::string textOf(const nlohmann::json& record, const std::string& key) {

@@ -13,9 +13,11 @@
 
 namespace office::meeting {
 
-// A booking id arrives as a number or as a numeric text; both read alike.
-// Nothing when the record has none or it is not a whole number.
-std::optional<int64_t> bookingIdOf(const nlohmann::json& record);
+// A booking id arrives as a number or as a numeric text; both read alike,
+// as the decimal text the server is sent back ("42" for 42, "42.0" and
+// "42"; an id above the signed 64-bit range as it stands). Nothing when the
+// record has none or it is not a whole number.
+std::optional<std::string> bookingIdOf(const nlohmann::json& record);
 
 // A key's text: texts as they stand, numbers through their decimal value
 // ("seatsCount" 12 shows "12"), anything else "".

@@ -73,11 +73,7 @@ std::string exactFloorNames(const nlohmann::json& building) {
 }
 
 int exactInt(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (...) {
-    return 0;
-  }
+  return platform::leadingInteger<int>(text, 0);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ void QZMyBookingViewController::tableViewCommitEditingStyleForRowAtIndexPath(pla
       static_cast<size_t>(ip.row) >= bookingInfoArr.size()) {
     return;
   }
-  const std::optional<int64_t> id = office::meeting::bookingIdOf(bookingInfoArr[static_cast<size_t>(ip.row)]);
+  const std::optional<std::string> id = office::meeting::bookingIdOf(bookingInfoArr[static_cast<size_t>(ip.row)]);
   if (!id) {
     MBHUDHelper::showWarningWithText("取消预订失败");
     return;

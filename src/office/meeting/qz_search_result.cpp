@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "office/meeting/qz_meeting_records.h"
+#include "platform/checked_numbers.h"
 #include "platform/date_format.h"
 #include "platform/ui/image.h"
 
@@ -60,7 +61,9 @@ std::string clockText(int64_t millis) {
 }  // namespace office::meeting
 
 double QZTimeShaft::axisStartOf(double secondsSince1970) {
-  const auto millis = static_cast<int64_t>(std::floor(secondsSince1970 * 1000));
+  // A time at the edge of the millisecond range (a server's 2^63 - 1) is no
+  // day of its own: read as the epoch rather than cast out of range.
+  const int64_t millis = platform::checkedInteger<int64_t>(std::floor(secondsSince1970 * 1000), 0);
   return static_cast<double>(platform::startOfDay(millis)) / 1000 + kSearchResultAxisStartHour * 3600;
 }
 

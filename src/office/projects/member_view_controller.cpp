@@ -44,7 +44,7 @@ std::shared_ptr<platform::ui::Label> countLabel(platform::ui::View& parent, doub
   return value;
 }
 
-bool positive(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) > 0; }
+bool positive(const std::string& text) { return platform::leadingInteger<long>(text, 0L) > 0; }
 
 std::string asCount(double n) { return std::to_string(platform::checkedInteger<int32_t>(n, 0)); }
 
@@ -424,7 +424,7 @@ platform::ui::TableViewCellPtr MemberViewController::tableViewCellForRowAtIndexP
     cell = std::make_shared<UserInfoCell>("cellIndentify1");
     cell->setPartingLineColor(table.separatorColor);
   }
-  cell->setUserName(office::rowText(row, "employeeName"));
+  cell->setUserName(QZRTLabel::escapedText(office::rowText(row, "employeeName")));
   office::fillMemberCounts(*cell, row, false);
   office::showMemberPicture(*cell, row);
   return cell;

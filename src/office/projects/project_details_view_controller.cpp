@@ -51,7 +51,7 @@ std::shared_ptr<platform::ui::Label> topLabel(platform::ui::View& parent, Rect f
 
 std::string countText(double n) { return std::to_string(platform::checkedInteger<int64_t>(n, 0)); }
 
-bool isNonZero(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
+bool isNonZero(const std::string& text) { return platform::leadingInteger<long>(text, 0L) != 0; }
 
 }  // namespace
 
@@ -359,7 +359,7 @@ void ProjectDetailsViewController::fillTaskCell(OneOfTaskCell& cell, const netwo
   cell.userNameLabel->text = office::rowText(task, "personliable");
   const std::string digits = QZUtils::numberStringWithString(office::rowText(task, "endtime")).value_or("");
   cell.timePeriodLabel->text =
-      digits.empty() ? "" : QZUtils::dateStringWithTimeDateFormat(std::strtoll(digits.c_str(), nullptr, 10), "yyyy.MM.dd");
+      digits.empty() ? "" : QZUtils::dateStringWithTimeDateFormat(platform::leadingInteger<long long>(digits, 0LL), "yyyy.MM.dd");
   cell.setTaskStateDays(office::rowText(task, "state"), platform::checkedInteger<int>(office::rowNumber(task, "days"), 0));
 }
 

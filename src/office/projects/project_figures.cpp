@@ -39,7 +39,7 @@ int32_t underwayCount(double unfinished, double overdue) {
 std::optional<double> millisOfText(const std::string& text) {
   const std::string digits = QZUtils::stringToNumberString(text);
   if (digits.empty() || digits.size() > 17) return std::nullopt;
-  return std::stod(digits);
+  return platform::leadingNumber(digits);
 }
 
 std::vector<ProjectMember> withoutRepeats(const std::vector<ProjectMember>& members) {

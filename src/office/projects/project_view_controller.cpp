@@ -9,6 +9,7 @@
 #include "office/projects/project_figures.h"
 #include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_rows.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
@@ -115,7 +116,7 @@ void fillProjectListCell(ProjectListCell& cell, const networks::ManagedObject& p
   char rounded[32];
   std::snprintf(rounded, sizeof rounded, "%.2f",
                 timeProgress(rowMillis(project, "begintime"), end, rowMillis(project, "systemtime")));
-  cell.setProgressTaskProgress(std::strtod(rounded, nullptr), rowNumber(project, "projectProgress"));
+  cell.setProgressTaskProgress(platform::leadingNumber(rounded, 0.0), rowNumber(project, "projectProgress"));
 }
 }  // namespace office
 

@@ -83,7 +83,7 @@ std::string NewTaskViewController::urlParam(const std::string& key) const {
 void NewTaskViewController::parseData() {
   if (params().empty()) return;
   const std::string type = urlParam("TaskShowType");
-  mode = static_cast<unsigned>(std::max(0, std::atoi(type.c_str())));
+  mode = static_cast<unsigned>(std::max(0, platform::leadingInteger<int>(type, 0)));
   readOnly = mode == 3;
   QZViewController::setTitle(readOnly ? "任务详情" : "添加任务");
   SDKViewController::setTitle(readOnly ? "任务详情" : "添加任务");

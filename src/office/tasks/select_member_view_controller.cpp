@@ -1,11 +1,13 @@
 #include "office/tasks/select_member_view_controller.h"
 
 #include "Utils/bar_adjustments.h"
+#include "Utils/controls/rt_label.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
 #include "office/projects/project_rows.h"
 #include "office/tasks/select_user_info_cell.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/table_view_cell.h"
 #include "shell/rez_account.h"
@@ -54,9 +56,9 @@ void SelectMemberViewController::viewDidLoad() {
   // root's before its view loads.
   if (!opening) opening = std::make_shared<Opening>();
   const std::string type = param("SelectType");
-  selectType = type.empty() ? 1 : std::atoi(type.c_str());
+  selectType = type.empty() ? 1 : platform::leadingInteger<int>(type, 0);
   const std::string grid = queryText("grideType");
-  if (!grid.empty()) opening->gridType = static_cast<unsigned>(std::atoi(grid.c_str()));
+  if (!grid.empty()) opening->gridType = static_cast<unsigned>(platform::leadingInteger<int>(grid, 0));
   const std::string shortName = param("shortName");
   isRoot_ = shortName.empty();
   // The root level starts with the people the opener has already chosen.
@@ -227,7 +229,7 @@ platform::ui::TableViewCellPtr SelectMemberViewController::tableViewCellForRowAt
   if (!cell) cell = SelectUserInfoCell::loadFromXib();
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return cell;
   auto& row = *rows[static_cast<size_t>(ip.row)];
-  cell->setUserName(memberText(row, "employeeName"));
+  cell->setUserName(QZRTLabel::escapedText(memberText(row, "employeeName")));
   cell->setAvatarUrl(QZUtils::getUserIconUrlWithRtxName(memberText(row, "username")));
   const bool chosen = isUserSelected(row.values);
   cell->setSelectedUser(chosen);

@@ -26,7 +26,7 @@ const nlohmann::json* fieldOf(const networks::ManagedObject& row, std::string_vi
 int64_t daysOf(const nlohmann::json& v) {
   if (v.is_number()) return v.is_number_float() ? platform::checkedInteger<int64_t>(std::round(v.get<double>()), 0)
                                              : platform::jsonInteger<int64_t>(v, 0);
-  if (v.is_string()) return std::strtoll(v.get_ref<const std::string&>().c_str(), nullptr, 10);
+  if (v.is_string()) return platform::leadingInteger<long long>(v.get_ref<const std::string&>(), 0LL);
   return 0;
 }
 
@@ -99,8 +99,8 @@ class DayIntervals {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), millis,
                                [](uint64_t m, const std::pair<uint64_t, uint64_t>& d) { return m < d.first; });
     if (it != starts_.begin() && millis < std::prev(it)->second) return std::prev(it)->first;
-    const uint64_t start = std::strtoull(dueDayKey(std::to_string(millis)).c_str(), nullptr, 10);
-    const uint64_t next = std::strtoull(dueDayKey(std::to_string(start + 36 * 3600000ULL)).c_str(), nullptr, 10);
+    const uint64_t start = platform::leadingInteger<unsigned long long>(dueDayKey(std::to_string(millis)), 0ULL);
+    const uint64_t next = platform::leadingInteger<unsigned long long>(dueDayKey(std::to_string(start + 36 * 3600000ULL)), 0ULL);
     // A time the calendar cannot place keeps the calendar's own answer.
     if (next <= start || millis < start || millis >= next) return start;
     starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), std::make_pair(start, next)), {start, next});
@@ -254,7 +254,7 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
     undatedKey = dueDayKey("");
     undatedGroup = s;
     openGroup(s, undatedKey);
-    dayKeys.emplace_back(std::strtoull(undatedKey.c_str(), nullptr, 10), undatedKey);
+    dayKeys.emplace_back(platform::leadingInteger<unsigned long long>(undatedKey, 0ULL), undatedKey);
   }
   for (uint32_t s = 0; s < count; ++s) {
     const Placement p = slots.placementOf(s);
@@ -302,7 +302,7 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
 
 std::string groupTitle(const std::string& key, uint64_t todayMillis) {
   if (key == kOverdueGroupKey || key == kCompletedGroupKey) return key;
-  const uint64_t day = std::strtoull(key.c_str(), nullptr, 10);
+  const uint64_t day = platform::leadingInteger<unsigned long long>(key, 0ULL);
   if (day == todayMillis) return "今天";
   if (day == todayMillis + 86400000ULL) return "明天  " + QZUtils::dateStringWithTimeDateFormat(key, "M月d日");
   return QZUtils::dateStringWithTimeDateFormat(key, "yyyy年MM月dd日");

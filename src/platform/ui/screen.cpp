@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/checked_numbers.h"
+
 namespace platform::ui {
 
 namespace {
@@ -24,7 +26,7 @@ bool Device::systemVersionBefore(int major, int minor) const {
   char* end = nullptr;
   long ma = std::strtol(p, &end, 10);
   long mi = 0;
-  if (end && *end == '.') mi = std::strtol(end + 1, nullptr, 10);
+  if (end && *end == '.') mi = platform::leadingInteger<long>(end + 1, 0L);
   if (ma != major) return ma < major;
   return mi < minor;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/checked_numbers.h"
 #include "session/conn.h"
 #include "platform/queue_waits.h"
 #include "session/directory/org_conn.h"
@@ -142,7 +143,7 @@ store::EmpList ConnDirectory::getEmpsOfEmployee(int32_t emp_id) {
     std::string dept;
     if (row.is_object() && row.contains("dept_id")) {
       const auto& v = row["dept_id"];
-      dept = v.is_string() ? v.get<std::string>() : v.is_number() ? std::to_string(v.get<int64_t>()) : "";
+      dept = v.is_string() ? v.get<std::string>() : v.is_number() ? std::to_string(platform::jsonInteger<int64_t>(v, 0)) : "";
     }
     auto it = table->find(std::to_string(emp_id) + "_" + dept);
     if (it != table->end() && it->second) {

@@ -32,7 +32,7 @@ void postWithUserInfo(int32_t cmdId, const nlohmann::json& userInfo) {
                                                                           std::any(object), userInfo);
 }
 
-int32_t ownId(conn& c) { return std::atoi(c.userId.get().c_str()); }
+int32_t ownId(conn& c) { return platform::leadingInteger<int>(c.userId.get(), 0); }
 
 std::string joined(const std::vector<std::string>& names) {
   std::string out;
@@ -50,7 +50,7 @@ std::string invitationText(conn& c, const std::string& groupId, const std::strin
   const int32_t me = ownId(c);
   std::vector<std::string> invited;
   for (const std::string& m : members) {
-    const int32_t id = std::atoi(m.c_str());
+    const int32_t id = platform::leadingInteger<int>(m, 0);
     if (id == creatorId || id == me) continue;
     invited.push_back(OrvixDAO::getDatabase()->getEmpNameByEmpId(m));
   }
@@ -129,9 +129,9 @@ void createGroupAndNameAndCreateorAndGroupTimeAndEmps(conn& c, const std::string
   if (invitationDue) {
     const std::string text = invitationText(c, groupId, name, creatorId, members);
     if (!text.empty()) {
-      int64_t time = std::atoll(groupTime.c_str());
+      int64_t time = platform::leadingInteger<long long>(groupTime, 0LL);
       if (auto first = db->getConvMsgTimeAndType(groupId, 0)) {
-        const int64_t earliest = std::atoll(groupRowText(*first, "msg_time").c_str());
+        const int64_t earliest = platform::leadingInteger<long long>(groupRowText(*first, "msg_time"), 0LL);
         if (earliest > 0 && earliest < time) {
           logf("如果本地保存的群组的最早消息的时间比获取到的群组创建时间要晚，那么就重新计算邀请信息的时间");
           time = earliest - 1;

@@ -154,7 +154,7 @@ void NetManger::processLogin(const nlohmann::json& userInfo) {
   if (!block) return;
   int code = 0;
   if (userInfo.is_object() && userInfo.contains("login_ret_code") && userInfo["login_ret_code"].is_number()) {
-    code = userInfo["login_ret_code"].get<int>();
+    code = platform::jsonInteger<int>(userInfo["login_ret_code"], 0);
   }
   block(code);
 }

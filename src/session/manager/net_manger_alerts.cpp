@@ -1,5 +1,6 @@
 // The alerts that belong to the session: a disabled user, a forced
 // upgrade, and the server's request to reload the whole directory.
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -68,7 +69,7 @@ void NetManger::showCleanOrgAlert(const nlohmann::json& userInfo) {
   constexpr const char* kName = "-[NetManger showCleanOrgAlert:]";
   int32_t stamp = 0;
   if (userInfo.is_object() && userInfo.contains("clean_org_timestamp") && userInfo["clean_org_timestamp"].is_number()) {
-    stamp = userInfo["clean_org_timestamp"].get<int32_t>();
+    stamp = platform::jsonInteger<int32_t>(userInfo["clean_org_timestamp"], 0);
   }
   auto c = conn::getConn();
   if (c->userId.get().empty() || c->userStatus.load() != 0) {

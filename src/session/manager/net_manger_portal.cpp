@@ -3,6 +3,7 @@
 // clearing the received files.
 #include <cstdlib>
 
+#include "platform/checked_numbers.h"
 #include "platform/dispatch_queue.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -42,7 +43,7 @@ constexpr int kCmdGroupTimedOut = 8;
 std::shared_ptr<Emp> currentUser(const std::string& userId) {
   if (auto emp = OrvixDAO::getDatabase()->getEmpInfo(userId)) return emp;
   auto emp = std::make_shared<Emp>();
-  emp->setEmpId(std::atoi(userId.c_str()));
+  emp->setEmpId(platform::leadingInteger<int>(userId, 0));
   emp->setEmp_name(conn::getConn()->userName.get());
   return emp;
 }

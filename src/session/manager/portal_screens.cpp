@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "session/session_log.h"
@@ -65,7 +66,7 @@ void PortalScreens::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpAr
                                               {"conv_type", type},
                                               {"conv_title", title},
                                               {"recv_flag", 0},
-                                              {"create_emp_id", std::atoi(me.c_str())},
+                                              {"create_emp_id", platform::leadingInteger<int>(me, 0)},
                                               {"create_time", createTime},
                                               {"last_msg_id", -1}}}));
   nlohmann::json members = nlohmann::json::array();

@@ -25,7 +25,7 @@ int64_t int64Of(const nlohmann::json& d, const char* key) {
   auto it = d.find(key);
   if (it == d.end()) return 0;
   if (it->is_number()) return platform::jsonInteger<int64_t>(*it, 0);
-  if (it->is_string()) return std::atoll(it->get<std::string>().c_str());
+  if (it->is_string()) return platform::leadingInteger<long long>(it->get<std::string>(), 0LL);
   return 0;
 }
 

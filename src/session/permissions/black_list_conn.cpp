@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "platform/checked_numbers.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session/conn.h"
@@ -84,14 +85,14 @@ int32_t conn::getSpeicalTime() const {
   const std::string text = newBlacklistUpdateTime.get();
   const auto bar = text.find('|');
   if (bar == std::string::npos) return 0;
-  return static_cast<int32_t>(std::strtol(text.substr(0, bar).c_str(), nullptr, 10));
+  return platform::leadingInteger<int32_t>(text.substr(0, bar), 0);
 }
 
 int32_t conn::getWhiteTime() const {
   const std::string text = newBlacklistUpdateTime.get();
   const auto bar = text.find('|');
   if (bar == std::string::npos) return 0;
-  return static_cast<int32_t>(std::strtol(text.c_str() + bar + 1, nullptr, 10));
+  return platform::leadingInteger<int32_t>(text.c_str() + bar + 1, 0);
 }
 
 void conn::setNewBlacklistTimeAndWhiteTime(int32_t specialTime, int32_t whiteTime) {

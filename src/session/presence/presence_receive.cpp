@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/commands/presence.h"
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "session/conn.h"
 #include "session/polling_wait.h"
@@ -24,7 +25,7 @@ using store::rowText;
 
 namespace {
 
-int32_t idOf(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }
+int32_t idOf(const std::string& text) { return platform::leadingInteger<int32_t>(text, 0); }
 
 // The in-memory directory holds more than its loading placeholder.
 bool directoryLoaded() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/checked_numbers.h"
 #include "session/conn.h"
 #include "session/directory/directory_memory.h"
 #include "session/presence/status_entries.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-uint32_t statusIdOf(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)); }
+uint32_t statusIdOf(const std::string& text) { return platform::leadingInteger<uint32_t>(text, 0u); }
 
 }  // namespace
 
@@ -224,7 +225,7 @@ void StatusConn::processStatusRspFromTormiApp(const _UserStatusNoticeList& list)
     const _UserStatusNotice e = list.entries[i];
     auto records = dir->getEmpByEmpId(static_cast<int32_t>(e.userId));
     if (records.empty() || !records.front()) continue;
-    const int client = std::atoi(StringUtil::getClientStatusByServerStatus(e.status).c_str());
+    const int client = platform::leadingInteger<int>(StringUtil::getClientStatusByServerStatus(e.status), 0);
     answer.push_back({{"userID", records.front()->empCode}, {"status", session::portalStatus(client, e.loginType)}});
   }
   if (!answer.empty()) session::postNotification("com_tormi_orvix_im_status", {{"OnlineStatus", answer}});

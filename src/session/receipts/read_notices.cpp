@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/commands/message.h"
+#include "platform/checked_numbers.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session/conn.h"
@@ -31,7 +32,7 @@ void onReadNoticeAnswer(conn&, const uint8_t* body) {
   const std::vector<std::string>& ids = *found;
   ReceiptDAO::getDataBase()->updateMsgReadNoticeFlag(ids);
   session::postImNotification("CONVERSATION_NOTIFICATION", 38,
-                              {{"MSG_ID", std::atoi(ids.front().c_str())}, {"origin_msg_id", origin}});
+                              {{"MSG_ID", platform::leadingInteger<int>(ids.front(), 0)}, {"origin_msg_id", origin}});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ int32_t stampIntOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end()) return 0;
   if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
-  if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
+  if (it->is_string()) return platform::leadingInteger<int>(it->get<std::string>(), 0);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/commands/presence.h"
 #include "engine/commands/roaming.h"
+#include "platform/checked_numbers.h"
 #include "session/conn.h"
 #include "session/request_deadlines.h"
 #include "session/roaming/roaming_tunables.h"
@@ -48,22 +49,21 @@ const TypeInfo* typeInfo(int dataType) {
   }
 }
 
-uint32_t ownUserId(conn& c) { return static_cast<uint32_t>(std::strtoul(c.userId.get().c_str(), nullptr, 10)); }
+uint32_t ownUserId(conn& c) { return platform::leadingInteger<uint32_t>(c.userId.get(), 0u); }
 
+// An id the 32-bit wire field holds, as a number or a decimal text; a
+// negative or larger one is no id (it was wrapped).
 bool userDataIdOf(const json& id, uint32_t* out) {
+  std::optional<uint32_t> v;
   if (id.is_number_integer()) {
-    *out = static_cast<uint32_t>(id.get<int64_t>());
-    return true;
-  }
-  if (id.is_string()) {
+    v = platform::jsonInteger<uint32_t>(id);
+  } else if (id.is_string()) {
     const std::string& s = id.get_ref<const std::string&>();
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0') return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
+    if (!s.empty() && s.find_first_not_of("0123456789") == std::string::npos) v = platform::integerInText<uint32_t>(s);
   }
-  return false;
+  if (!v) return false;
+  *out = *v;
+  return true;
 }
 
 // The department form of an id part: the ids as texts, the count clamped

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/commands/roaming.h"
+#include "platform/checked_numbers.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session/conn.h"
@@ -53,7 +54,7 @@ void RobotConn::syncRobotInfo() {
   }
   engine::SyncRobotRecord record{};
   record.companyId = static_cast<uint32_t>(UserDefaults::getCompId());
-  record.userId = static_cast<uint32_t>(std::strtoul(c->userId.get().c_str(), nullptr, 10));
+  record.userId = platform::leadingInteger<uint32_t>(c->userId.get(), 0u);
   record.clientType = session::kClientType;
   record.zero = 0;
   record.stamp = static_cast<uint32_t>(oldStamp);

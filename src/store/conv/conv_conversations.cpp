@@ -5,6 +5,7 @@
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_like.h"
 #include "store/conv/conv_tunables.h"
+#include "store/id_list.h"
 #include "store/records/record_fields.h"
 #include "util/NotificationUtil.h"
 
@@ -97,29 +98,30 @@ store::ConvList ConvDAO::getRecentConversation(int32_t /*unused*/) {
 }
 
 store::ConvList ConvDAO::getConversationBy(const std::string& text) {
-  std::vector<json> ids;
+  // The conversations whose title holds the text, then those with a member
+  // whose name or code holds it, each bound as one list (a short text can
+  // find more members than a statement takes placeholders).
+  std::vector<std::string> ids;
   auto add = [&ids](const json& rows) {
     for (const json& row : rows) {
-      json id = row.value("conv_id", json());
-      if (id.is_string() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      const json id = row.value("conv_id", json());
+      if (id.is_string()) ids.push_back(id.get<std::string>());
     }
   };
   add(querySql({std::string("select distinct conv_id from conversation where conv_title like ?") + store::kLikeEscape,
                 {store::containsPattern(text)}}));
   if (auto emps = searchUserBy(text); emps && !emps->empty()) {
-    SqlStatement sql{"select distinct conv_id from conv_emp where emp_id in ("};
-    for (size_t i = 0; i < emps->size(); ++i) {
-      sql.text += i ? ",?" : "?";
-      sql.values.push_back((*emps)[i]->emp_id());
-    }
-    sql.text += ")";
+    std::vector<int64_t> emp_ids;
+    emp_ids.reserve(emps->size());
+    for (const auto& emp : *emps) emp_ids.push_back(emp->emp_id());
+    SqlStatement sql{"select distinct conv_id from conv_emp where emp_id"};
+    store::appendIdList(sql, emp_ids);
     add(querySql(sql));
   }
   if (ids.empty()) return {};
-  SqlStatement sql{"select *, 'Y' as display_merge_logo from conversation where conv_id in ("};
-  for (size_t i = 0; i < ids.size(); ++i) sql.text += i ? ",?" : "?";
-  sql.values = ids;
-  sql.text += ") order by last_msg_time desc";
+  SqlStatement sql{"select *, 'Y' as display_merge_logo from conversation where conv_id"};
+  store::appendIdList(sql, ids);
+  sql.text += " order by last_msg_time desc";
   store::ConvList list = convListOf(sql);
   for (auto& conv : list) {
     if (conv->conv_type.get() == 1) conv->totalEmpCount = getAllConvEmpNumByConvId(conv->conv_id.get());

@@ -3,6 +3,7 @@
 // about, and checking a reader against a record's conversation.
 #include <cstdlib>
 
+#include "platform/checked_numbers.h"
 #include "store/conv/conv_dao.h"
 #include "store/conv/conv_env.h"
 #include "store/directory/org_values.h"
@@ -27,7 +28,7 @@ std::vector<int32_t> ConvDAO::getOwnMsgIdArrayOfReadNotice(const std::string& or
   std::vector<int32_t> ids;
   if (origin_msg_id.empty()) return ids;
   if (auto one = getMsgIdByOriginMsgId(origin_msg_id)) {
-    ids.push_back(std::atoi(one->c_str()));
+    ids.push_back(platform::leadingInteger<int>(*one, 0));
     return ids;
   }
   // A text that came from another of the user's devices is stored in parts

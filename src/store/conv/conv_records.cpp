@@ -8,6 +8,7 @@
 // "receipt_msg_flag", "file_size", "file_name", "origin_msg_id" (made when
 // missing or empty), "rcv_msg_id" (64-bit network id to acknowledge, as a
 // number or decimal text) and "rcv_net_id". Numbers may be decimal text.
+#include "platform/checked_numbers.h"
 #include "store/conv/conv_dao.h"
 #include "store/conv/conv_env.h"
 #include "store/directory/org_values.h"
@@ -32,11 +33,7 @@ int64_t int64Of(const json& d, const char* key) {
   if (it->is_number_integer()) return it->get<int64_t>();
   if (it->is_number_unsigned()) return static_cast<int64_t>(it->get<uint64_t>());
   if (it->is_string()) {
-    try {
-      return std::stoll(it->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
+    return platform::leadingInteger<long long>(it->get<std::string>(), 0);
   }
   return 0;
 }

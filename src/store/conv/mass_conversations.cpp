@@ -7,6 +7,7 @@
 #include "store/conv/conv_env.h"
 #include "store/conv/mass_dao.h"
 #include "store/directory/org_values.h"
+#include "store/id_list.h"
 #include "store/store_log.h"
 
 using nlohmann::json;
@@ -97,12 +98,8 @@ std::vector<int32_t> MassDAO::getReceiverEmpIdsByConvId(const std::string& conv_
                    "where conv_id = ? and member_type = 1)",
                    {conv_id}};
   if (!depts.empty()) {
-    sql.text += " or dept_id in (";
-    for (size_t i = 0; i < depts.size(); ++i) {
-      sql.text += i ? ",?" : "?";
-      sql.values.push_back(depts[i]);
-    }
-    sql.text += ")";
+    sql.text += " or dept_id";
+    store::appendIdList(sql, depts);
   }
   std::set<int32_t> ids;
   for (const json& row : querySql(sql)) ids.insert(rowInt(row, "emp_id"));

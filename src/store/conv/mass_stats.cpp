@@ -1,8 +1,10 @@
 // Reply statistics of mass messages: unread counts in every cut, the list
 // of mass conversations, the receivers of a conversation by rank, and the
 // row-to-employee conversion they share with the temporary tree.
+#include "platform/checked_numbers.h"
 #include "store/conv/mass_dao.h"
 #include "store/directory/org_values.h"
+#include "store/id_list.h"
 #include "store/store_log.h"
 
 using nlohmann::json;
@@ -15,15 +17,6 @@ namespace {
 const char* rankTest(bool lower_rank) {
   return lower_rank ? "(ifnull(rank_id, 0) = 0 or ifnull(rank_id, 0) > 5)"
                     : "(ifnull(rank_id, 0) >= 1 and ifnull(rank_id, 0) <= 5)";
-}
-
-void appendIdList(SqlStatement& sql, const std::vector<int32_t>& ids) {
-  sql.text += "(";
-  for (size_t i = 0; i < ids.size(); ++i) {
-    sql.text += i ? ",?" : "?";
-    sql.values.push_back(ids[i]);
-  }
-  sql.text += ")";
 }
 
 }  // namespace
@@ -42,8 +35,9 @@ std::vector<int32_t> MassDAO::departmentListOf(const std::string& conv_id) {
   while (start <= joined.size()) {
     size_t comma = joined.find(',', start);
     std::string piece = joined.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (!piece.empty() && piece.find_first_not_of("0123456789") == std::string::npos && piece.size() < 10) {
-      ids.push_back(static_cast<int32_t>(std::stol(piece)));
+    // Digits only, any id a 32-bit number holds (ten digits up to 2147483647).
+    if (!piece.empty() && piece.find_first_not_of("0123456789") == std::string::npos) {
+      if (const auto id = platform::integerInText<int32_t>(piece)) ids.push_back(*id);
     }
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -57,8 +51,8 @@ SqlStatement MassDAO::receiversOf(const std::string& conv_id, bool lower_rank) {
                    " and (emp_id in (select member_id from mass_conv_member where conv_id = ? and member_type = 1)"};
   sql.values.push_back(conv_id);
   if (!depts.empty()) {
-    sql.text += " or dept_id in ";
-    appendIdList(sql, depts);
+    sql.text += " or dept_id";
+    store::appendIdList(sql, depts);
   }
   sql.text += "))";
   return sql;

@@ -3,6 +3,7 @@
 // ancestors in "temp_department", read level by level with unread counts.
 #include "store/conv/mass_dao.h"
 #include "store/directory/org_values.h"
+#include "store/id_list.h"
 #include "store/store_log.h"
 
 using nlohmann::json;
@@ -50,12 +51,8 @@ void MassDAO::createTempDeptAndEmpByConvIDAndMsgId(const std::string& conv_id, i
                        "mass_conv_member where conv_id = ? and member_type = 1)",
                        {conv_id}};
   if (!depts.empty()) {
-    holders.text += " or dept_id in (";
-    for (size_t i = 0; i < depts.size(); ++i) {
-      holders.text += i ? ",?" : "?";
-      holders.values.push_back(depts[i]);
-    }
-    holders.text += ")";
+    holders.text += " or dept_id";
+    store::appendIdList(holders, depts);
   }
   holders.text += "))";
   store::storeLog("--sql--\n " + holders.text);

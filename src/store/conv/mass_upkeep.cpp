@@ -3,6 +3,7 @@
 // merge of a split single chat "<x>|<employee>" into the single chat.
 #include <climits>
 
+#include "platform/checked_numbers.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_tunables.h"
 #include "store/conv/mass_dao.h"
@@ -65,7 +66,7 @@ bool MassDAO::mergeMassMessageToSingleConv(const Conversation& conv) {
   // records; without a whole employee id there is no such chat, and the
   // records would be moved under a made-up conversation id.
   if (emp_id.empty() || emp_id.size() > 10 || emp_id.find_first_not_of("0123456789") != std::string::npos ||
-      std::stoll(emp_id) == 0 || std::stoll(emp_id) > INT32_MAX) {
+      platform::integerInText<int32_t>(emp_id).value_or(0) == 0) {
     return false;
   }
   auto db = OrvixDAO::getDatabase();

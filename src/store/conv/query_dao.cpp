@@ -12,6 +12,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/conv/search_index.h"
 #include "store/directory/org_values.h"
+#include "store/id_list.h"
 #include "store/store_log.h"
 #include "util/StringUtil.h"
 
@@ -245,14 +246,14 @@ std::optional<store::ConvList> QueryDAO::getConversationBy(const std::string& te
   if (text.empty()) return std::nullopt;
   const auto started = std::chrono::steady_clock::now();
   const std::string pattern = store::containsPattern(text);
-  std::vector<json> ids;
+  std::vector<std::string> ids;
   std::set<std::string> member_matched;
   auto add = [&ids](const json& rows, std::set<std::string>* mark) {
     for (const json& row : rows) {
       std::string id = rowText(row, "conv_id");
       if (id.empty()) continue;
       if (mark) mark->insert(id);
-      if (std::find(ids.begin(), ids.end(), json(id)) == ids.end()) ids.push_back(id);
+      ids.push_back(id);
     }
   };
   add(querySql({std::string("select distinct conv_id from conversation where conv_title like ?") + store::kLikeEscape,
@@ -260,20 +261,18 @@ std::optional<store::ConvList> QueryDAO::getConversationBy(const std::string& te
       nullptr);
   auto db = mainDb();
   if (auto emps = db->searchUserBy(text); emps && !emps->empty()) {
-    SqlStatement sql{"select distinct conv_id from conv_emp where emp_id in ("};
-    for (size_t i = 0; i < emps->size(); ++i) {
-      sql.text += i ? ",?" : "?";
-      sql.values.push_back((*emps)[i]->emp_id());
-    }
-    sql.text += ")";
+    std::vector<int64_t> emp_ids;
+    emp_ids.reserve(emps->size());
+    for (const auto& emp : *emps) emp_ids.push_back(emp->emp_id());
+    SqlStatement sql{"select distinct conv_id from conv_emp where emp_id"};
+    store::appendIdList(sql, emp_ids);
     add(querySql(sql), &member_matched);
   }
   if (ids.empty()) return std::nullopt;
 
-  SqlStatement sql{"select *, 'Y' as display_merge_logo from conversation where conv_id in ("};
-  for (size_t i = 0; i < ids.size(); ++i) sql.text += i ? ",?" : "?";
-  sql.values = ids;
-  sql.text += ") order by last_msg_time desc";
+  SqlStatement sql{"select *, 'Y' as display_merge_logo from conversation where conv_id"};
+  store::appendIdList(sql, ids);
+  sql.text += " order by last_msg_time desc";
 
   const bool letters = StringUtil::getStringType(text) == 0;
   const std::string include_format = StringUtil::getLocalizableString("include_some_one");
@@ -321,7 +320,7 @@ std::optional<store::ConvList> QueryDAO::getConversationBy(const std::string& te
 json QueryDAO::searchConvRecordsInConvWithSearchStrWithConvType(const std::string& conv_id, const std::string& text,
                                                                 int32_t conv_type) {
   const int text_type = StringUtil::getStringType(text);
-  std::vector<json> members;
+  std::vector<int64_t> members;
   if (conv_type == 1 && text_type != 3) {
     json rows = querySql({std::string("select b.emp_id from conv_emp a, employee b where a.conv_id = ? and "
                                       "a.emp_id = b.emp_id and ") +
@@ -341,10 +340,8 @@ json QueryDAO::searchConvRecordsInConvWithSearchStrWithConvType(const std::strin
                    {conv_id}};
   sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
   if (!members.empty()) {
-    sql.text += " or a.emp_id in (";
-    for (size_t i = 0; i < members.size(); ++i) sql.text += i ? ",?" : "?";
-    sql.text += ")";
-    sql.values.insert(sql.values.end(), members.begin(), members.end());
+    sql.text += " or a.emp_id";
+    store::appendIdList(sql, members);
   }
   sql.text += ") order by a.msg_time desc, a.id desc";
   json rows = querySql(sql);

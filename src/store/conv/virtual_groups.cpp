@@ -6,6 +6,7 @@
 // directory.
 #include <algorithm>
 
+#include "platform/checked_numbers.h"
 #include "store/conv/conv_dao.h"
 #include "store/conv/conv_tunables.h"
 #include "store/directory/org_values.h"
@@ -20,11 +21,7 @@ constexpr const char* kCommonContacts = "-1";
 constexpr const char* kCommonGroups = "-2";
 
 int64_t int64OfText(const std::string& text) {
-  try {
-    return std::stoll(text);
-  } catch (...) {
-    return 0;
-  }
+  return platform::leadingInteger<long long>(text, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/checked_numbers.h"
 #include "store/records/record_fields.h"
 
 namespace store {
@@ -26,11 +27,7 @@ inline std::string idText(const nlohmann::json& row, const char* key) {
 
 // The decimal value of an id text (0 when it is not one).
 inline int32_t idValue(const std::string& text) {
-  try {
-    return static_cast<int32_t>(std::stoll(text));
-  } catch (...) {
-    return 0;
-  }
+  return platform::leadingInteger<int32_t>(text, 0);
 }
 
 }  // namespace store

@@ -1,5 +1,6 @@
 #include "store/records/conv_record.h"
 
+#include "platform/checked_numbers.h"
 #include "store/records/record_fields.h"
 #include "store/store_env.h"
 
@@ -22,13 +23,11 @@ std::string ConvRecord::toString() const {
 
 int64_t ConvRecord::messageIdOfOriginText(const std::string& text) {
   std::string id = text.substr(0, text.find('|'));
-  try {
-    size_t used = 0;
-    long long value = std::stoll(id, &used);
-    return used == id.size() ? value : 0;
-  } catch (...) {
-    return 0;
-  }
+  // The whole part before the bar (leading blanks and a sign allowed).
+  size_t lead = 0;
+  while (lead < id.size() && std::isspace(static_cast<unsigned char>(id[lead]))) ++lead;
+  if (lead < id.size() && std::isspace(static_cast<unsigned char>(id.back()))) return 0;
+  return platform::integerInText<int64_t>(std::string_view(id).substr(lead), 0);
 }
 
 std::shared_ptr<ConvRecord> ConvRecord::fromRow(const nlohmann::json& row, int32_t record_type) {

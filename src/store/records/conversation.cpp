@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/checked_numbers.h"
 #include "store/conv/orvix_dao.h"
 
 namespace store {
 namespace {
 
 int64_t timeValue(const std::string& text) {
-  try {
-    return std::stoll(text);
-  } catch (...) {
-    return 0;
-  }
+  return platform::leadingInteger<long long>(text, 0);
 }
 
 }  // namespace

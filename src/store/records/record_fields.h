@@ -26,11 +26,7 @@ inline int32_t rowInt(const nlohmann::json& row, const char* key, int32_t fallba
   if (it->is_number_float()) return platform::checkedInteger<int32_t>(it->get<double>(), fallback);
   if (it->is_number()) return it->get<int32_t>();
   if (it->is_string()) {
-    try {
-      return static_cast<int32_t>(std::stoll(it->get<std::string>()));
-    } catch (...) {
-      return fallback;
-    }
+    return platform::leadingInteger<int32_t>(it->get<std::string>(), fallback);
   }
   return fallback;
 }

@@ -1,5 +1,6 @@
 #include "store/records/shared_records.h"
 
+#include "platform/checked_numbers.h"
 #include "platform/date_format.h"
 
 LanguageDisplayModel& LanguageDisplayModel::getModel() {
@@ -17,12 +18,9 @@ std::string dayTextOfMillis(int64_t millis) { return platform::formatDate(millis
 }  // namespace
 
 std::string reminderDayText(const std::string& start_time_seconds) {
-  int64_t seconds = 0;
-  try {
-    seconds = std::stoll(start_time_seconds);
-  } catch (...) {
-    seconds = 0;
-  }
+  // Seconds beyond what milliseconds of an int64_t hold read as none.
+  int64_t seconds = platform::leadingInteger<int64_t>(start_time_seconds, 0);
+  if (seconds > INT64_MAX / 1000 || seconds < INT64_MIN / 1000) seconds = 0;
   return dayTextOfMillis(seconds * 1000);
 }
 

@@ -1,5 +1,6 @@
 #include "store/side/permission_dao.h"
 
+#include "platform/checked_numbers.h"
 #include "store/directory/org_dao.h"
 #include "store/records/record_fields.h"
 #include "store/side/side_services.h"
@@ -26,11 +27,7 @@ std::vector<std::string> splitPermissionIds(const std::string& text) {
 }
 
 int32_t currentUser() {
-  try {
-    return static_cast<int32_t>(std::stoll(store::session().currentUserId()));
-  } catch (...) {
-    return 0;
-  }
+  return platform::leadingInteger<int32_t>(store::session().currentUserId(), 0);
 }
 
 std::shared_ptr<PermissionModel> permissionOf(int32_t value) {
@@ -146,12 +143,9 @@ void PermissionDAO::updateDeptOrgData(const BlackListModel& m, OrgDAO* dir) {
   json rows = querySql({"select sub_dept from department where dept_id = ?", {m.userId}});
   if (rows.empty() || !rows[0].contains("sub_dept")) return;
   for (const std::string& text : splitPermissionIds(rowText(rows[0], "sub_dept"))) {
-    int32_t dept = 0;
-    try {
-      dept = static_cast<int32_t>(std::stoll(text));
-    } catch (...) {
-      continue;
-    }
+    const std::optional<int32_t> id = platform::leadingInteger<int32_t>(text);
+    if (!id) continue;
+    const int32_t dept = *id;
     bool dept_ok = run({"update department set dept_permission = ? where dept_id = ?", {h, dept}});
     bool links_ok = run({"update emp_dept set permission = ? where dept_id = ? and is_special = 0", {h, dept}});
     if (!dept_ok || !links_ok || !dir) continue;

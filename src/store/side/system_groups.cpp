@@ -1,5 +1,6 @@
 // System groups (managed by the server) and common groups (the user's
 // favourites), kept in the conversation tables.
+#include "platform/checked_numbers.h"
 #include "store/directory/org_dao.h"
 #include "store/records/record_fields.h"
 #include "store/side/side_services.h"
@@ -98,13 +99,9 @@ bool UserDataDAO::isSystemGroup(const std::string& conv_id) { return convOps()->
 bool UserDataDAO::isCommonGroup(const std::string& conv_id) { return convOps()->getGroupTypeOfConv(conv_id) == 2; }
 
 bool UserDataDAO::isAdminOfConv(const std::string& conv_id) {
-  int32_t me = 0;
-  try {
-    me = static_cast<int32_t>(std::stoll(store::session().currentUserId()));
-  } catch (...) {
-    return false;
-  }
-  return convOps()->getAdminFlagOfConvAndEmp(conv_id, me) == 1;
+  const std::optional<int32_t> me = platform::leadingInteger<int32_t>(store::session().currentUserId());
+  if (!me) return false;
+  return convOps()->getAdminFlagOfConvAndEmp(conv_id, *me) == 1;
 }
 
 void UserDataDAO::addOneCommonGroup(const std::string& conv_id) {

@@ -22,11 +22,27 @@ TEST(MeetingRecords, DefaultStartTimeRoundsUpToTheHalfHourAndStopsAtSix) {
 }
 
 TEST(MeetingRecords, BookingIdsReadAlikeAsNumbersOrNumericTexts) {
-  EXPECT_EQ(bookingIdOf(json{{"bookingId", 42}}), 42);
-  EXPECT_EQ(bookingIdOf(json{{"bookingId", "42"}}), 42);
-  EXPECT_EQ(bookingIdOf(json{{"bookingId", 42.0}}), 42);
-  EXPECT_EQ(bookingIdOf(json{{"bookingId", "4x"}}), std::nullopt);
-  EXPECT_EQ(bookingIdOf(json{{"bookingId", ""}}), std::nullopt);
+  const struct {
+    json id;
+    std::optional<std::string> sent;
+  } cases[] = {
+      {42, "42"},
+      {"42", "42"},
+      {42.0, "42"},
+      {-7, "-7"},
+      {"-7", "-7"},
+      {int64_t{9223372036854775807}, "9223372036854775807"},
+      // Above the signed range: the server's text, never wrapped to "-1".
+      {uint64_t{18446744073709551615u}, "18446744073709551615"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"18446744073709551616", std::nullopt},
+      {1e300, std::nullopt},
+      {42.5, std::nullopt},
+      {"4x", std::nullopt},
+      {"", std::nullopt},
+      {nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bookingIdOf(json{{"bookingId", c.id}}), c.sent) << c.id.dump();
   EXPECT_EQ(bookingIdOf(json::object()), std::nullopt);
   EXPECT_EQ(bookingIdOf(json::array()), std::nullopt);
 }

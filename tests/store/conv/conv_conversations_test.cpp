@@ -93,6 +93,23 @@ TEST_F(ConvTest, SearchesFindByTitleAndByMembersEvenRemovedOnes) {
   EXPECT_TRUE(db_->searchChatRecordByConvName("' or 1=1 --").empty());
 }
 
+// A short common text can find more members than a statement takes
+// placeholders: their conversations are still found, each once.
+TEST_F(ConvTest, SearchesByMemberFindConversationsOfMoreMembersThanAStatementTakesPlaceholders) {
+  addEmployees();
+  addManyEmps(100000, 40000, "成员");
+  // SQLite's own default limit on bound variables (this system's build
+  // raises it).
+  sqlite3_limit(db_->getDbHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+  addGroup("g1", "Alpha", {1001, 100005, 139999});
+  addGroup("g2", "Beta", {1001, 2001});
+  addGroup("g3", "成员们", {1001});
+  db_->getEmployeeList();
+  auto found = ids(db_->getConversationBy("成员"));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"g1", "g3"}));
+}
+
 TEST_F(ConvTest, PagesCountBackFromTheLastPage) {
   for (int i = 0; i < 45; ++i) {
     std::string id = (i < 10 ? "g0" : "g") + std::to_string(i);

@@ -77,6 +77,18 @@ void ConvTest::addEmp(int32_t id, const std::string& name, const std::string& co
   }
 }
 
+void ConvTest::addManyEmps(int32_t first_id, int32_t count, const std::string& name_prefix) {
+  ASSERT_EQ(exec("with recursive n(i) as (select " + std::to_string(first_id) + " union all select i + 1 from n "
+                 "where i < " + std::to_string(first_id + count - 1) + ") "
+                 "insert or replace into employee(emp_id, emp_name, emp_code, emp_status, emp_login_type, "
+                 "emp_info_flag, emp_logo, emp_name_eng) "
+                 "select i, '" + name_prefix + "' || i, 'code' || i, 0, 1, 'Y', '', 'code' || i from n"),
+            SQLITE_OK);
+  ASSERT_EQ(exec("insert or replace into emp_dept(emp_id, dept_id, emp_sort) select emp_id, 11, 0 from employee "
+                 "where emp_id between " + std::to_string(first_id) + " and " + std::to_string(first_id + count - 1)),
+            SQLITE_OK);
+}
+
 void ConvTest::addEmployees() {
   addEmp(1001, "我", "me");
   addEmp(2001, "张三", "zhangsan");

@@ -68,6 +68,9 @@ class ConvTest : public ::testing::Test {
 
   // Employees 1001, 2001, 2002, 2003 (status online by default).
   void addEmployees();
+  // `count` employees from `first_id` on, named name_prefix + their number:
+  // more than a statement takes placeholders (32,766) when searched by it.
+  void addManyEmps(int32_t first_id, int32_t count, const std::string& name_prefix);
   void addEmp(int32_t id, const std::string& name, const std::string& code, int32_t status = 0,
               int32_t login_type = 1, bool with_dept = true);
   void addGroup(const std::string& conv_id, const std::string& title, const std::vector<int32_t>& members,

@@ -94,6 +94,19 @@ TEST_F(MassStatsTest, UnreadCountsInEveryCutAndReceiversByRank) {
   EXPECT_TRUE(mass_->getAllMassConversation().empty());
 }
 
+// Department ids of ten digits are valid up to 2147483647; past it a piece
+// names no department.
+TEST_F(MassStatsTest, ReceiversIncludeDepartmentsWithTenDigitIds) {
+  addEmp(2004, "钱七", "qianqi", 0, 1, false);
+  addEmp(2005, "孙八", "sunba", 0, 1, false);
+  exec("update department set sub_dept = '10,11,12,1000000000,2147483647,2147483648,99999999999' where dept_id = 10");
+  exec("insert into emp_dept(emp_id, dept_id, rank_id) values (2004, 1000000000, 8), (2005, 2147483647, 3)");
+  exec("update employee set emp_pinyin = 'sunba' where emp_id = 2005");
+  EXPECT_EQ(mass_->getReceiverEmpIdsByConvId("m1"), (std::vector<int32_t>{2001, 2002, 2003, 2004, 2005, 3001}));
+  EXPECT_EQ(idsOf(mass_->getEmpsEqAndAboveTreeRankByConvIDAndMsgId("m1", sent_)),
+            (std::vector<int32_t>{2002, 2005, 2003}));
+}
+
 TEST_F(MassStatsTest, TheTemporaryTreeHoldsReceiverDepartmentsTheirAncestorsAndSubtreeCounts) {
   EXPECT_FALSE(mass_->isInTheSameDept());  // empty
   replyFrom(2001, 1, "a");

@@ -197,6 +197,23 @@ TEST_F(SearchTest, ConversationsByTitleOrMember) {
   EXPECT_FALSE(query_->getConversationBy("%").has_value());
 }
 
+TEST_F(SearchTest, ConversationsByMemberOfMoreMembersThanAStatementTakesPlaceholders) {
+  addManyEmps(100000, 40000, "成员");
+  // SQLite's own default limit on bound variables (this system's build
+  // raises it).
+  sqlite3_limit(db_->getDbHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+  sqlite3_limit(query_->getDbHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+  addGroup("g1", "Alpha", {1001, 100005, 139999});
+  addGroup("g2", "成员们", {1001});
+  addGroup("g3", "Beta", {1001, 2001});
+  db_->getEmployeeList();
+  auto found = query_->getConversationBy("成员");
+  ASSERT_TRUE(found.has_value());
+  std::vector<std::string> ids = convIdsOf(*found);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"g1", "g2"}));
+}
+
 TEST_F(SearchTest, HistorySearchOfAGroupFindsMembersRecordsByTypeName) {
   addGroup("g1", "组", {1001, 2001, 2002});
   store(record("g1", 2002, "找张三", "100"));
