@@ -1,5 +1,6 @@
 // Access step, login accepted and refused, states and the server clock.
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "session/access_conn.h"
@@ -33,15 +34,26 @@ TEST_F(SessionE2E, AcceptedLoginGoesOnlineWithTheServerClock) {
   imserver::LoginReply reply;
   reply.stamps[imserver::kStampServerTime] = 1800000000u;
   im().setLoginReply(reply);
+  // The observers hear of a state on the thread that wrote it, after the
+  // write: the states seen are kept under a lock, and the 4 is waited for.
+  std::mutex statesMutex;
   std::vector<int> states;
-  StatusMonitor::getStatusMonitor().addObserver("connStatus", [&](const std::string&) {
-    states.push_back(StatusMonitor::getStatusMonitor().connStatus());
+  const uint64_t watch = StatusMonitor::getStatusMonitor().addObserver("connStatus", [&](const std::string&) {
+    const int state = StatusMonitor::getStatusMonitor().connStatus();
+    std::lock_guard<std::mutex> lock(statesMutex);
+    states.push_back(state);
   });
 
   // The test clock moves while the login's threads wait on it, faster than
   // real time: on a busy machine the login can take some seconds of it.
   const auto beforeLogin = clock.clock().now();
   ASSERT_TRUE(loginToState4());
+  const bool heardOf4 = pumpUntil([&] {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    return !states.empty() && states.back() == 4;
+  });
+  StatusMonitor::getStatusMonitor().removeObserver(watch);
+  ASSERT_TRUE(heardOf4);
   const auto loginSeconds =
       std::chrono::duration_cast<std::chrono::seconds>(clock.clock().now() - beforeLogin).count();
   EXPECT_EQ(c->userStatus.load(), 0);
@@ -51,9 +63,12 @@ TEST_F(SessionE2E, AcceptedLoginGoesOnlineWithTheServerClock) {
   ASSERT_EQ(countNamed("LOGIN"), 1u);
   EXPECT_EQ(seenNamed("LOGIN")[0].cmdId, 1);
   EXPECT_FALSE(UserDefaults::isLogout());
-  ASSERT_GE(states.size(), 2u);
-  EXPECT_EQ(states.front(), 1);
-  EXPECT_EQ(states.back(), 4);
+  {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states.front(), 1);
+    EXPECT_EQ(states.back(), 4);
+  }
   EXPECT_EQ(c->getTips(), StringUtil::getLocalizableString("main_chats"));
 
   // The server clock runs on from the answer with the local clock.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "platform/ui/image.h"
 #include "store/records/conversation.h"
@@ -150,6 +151,26 @@ TEST_F(RecordsTest, EmpDisplayRobotsAndSize) {
   EXPECT_GT(b.compareByEmpId(a), 0);
   ASSERT_TRUE(a.permission);
   EXPECT_EQ(a.permission->permissionStr(), "00000000");
+}
+
+// The presence of a shown record changes on the message thread and the
+// directory queue while the screens read it: each read sees a status and a
+// login type that were set (the ThreadSanitizer build sees the access).
+TEST_F(RecordsTest, EmpPresenceChangesOnAnotherThreadWhileRead) {
+  Emp e;
+  std::thread writer([&e] {
+    for (int32_t i = 0; i < 1000; ++i) {
+      e.setEmp_status(i % 3);
+      e.setLoginType(i % 4);
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_LT(e.emp_status(), 3);
+    EXPECT_LT(e.loginType(), 4);
+  }
+  writer.join();
+  EXPECT_EQ(e.emp_status(), 999 % 3);
+  EXPECT_EQ(e.loginType(), 999 % 4);
 }
 
 // The employee's seldom-set texts: empty until set, copied whole, and a

@@ -51,8 +51,14 @@ void ReceiptDAO::setOwnStatusSource(std::function<int32_t()> source) {
 }
 
 int32_t ReceiptDAO::ownStatus() const {
-  std::lock_guard<std::mutex> lock(source_mutex_);
-  return own_status_ ? own_status_() : 2;
+  // Called outside the lock: the session's source takes the connection's
+  // own lock, which is held while the connection installs this source.
+  std::function<int32_t()> source;
+  {
+    std::lock_guard<std::mutex> lock(source_mutex_);
+    source = own_status_;
+  }
+  return source ? source() : 2;
 }
 
 bool ReceiptDAO::run(const char* operation, const SqlStatement& sql) {

@@ -39,9 +39,9 @@ class Emp {
   const std::string& storedName() const { return emp_name_; }
 
   // A robot always reads as online (0) on a PC (3).
-  int32_t emp_status() const { return isRobot ? 0 : emp_status_; }
+  int32_t emp_status() const { return isRobot ? 0 : emp_status_.get(); }
   void setEmp_status(int32_t status) { emp_status_ = status; }
-  int32_t loginType() const { return isRobot ? 3 : login_type_; }
+  int32_t loginType() const { return isRobot ? 3 : login_type_.get(); }
   void setLoginType(int32_t type) { login_type_ = type; }
 
   // Avatars are addressed by employee id: the key always reads "0".
@@ -147,8 +147,10 @@ class Emp {
 
   store::CopiedBox<Details> details_;
   int32_t emp_id_ = 0;
-  int32_t emp_status_ = 0;
-  int32_t login_type_ = 0;
+  // The presence: the message thread and the directory queue write it
+  // while the screens read it on the main thread.
+  store::AtomicProperty<int32_t> emp_status_{0};
+  store::AtomicProperty<int32_t> login_type_{0};
   std::string emp_name_;
   store::RareText emp_logo_;
 };

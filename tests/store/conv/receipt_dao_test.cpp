@@ -2,6 +2,8 @@
 // messages, the reader lists and the receipt mode of a conversation.
 #include "conv_fixture.h"
 
+#include <mutex>
+
 #include "platform/bundle.h"
 #include "store/conv/receipt_dao.h"
 #include "util/LanUtil.h"
@@ -136,6 +138,25 @@ TEST_F(ReceiptTest, ReadersListOnlineAndAwayBeforeOfflineWhileTheUserIsOnline) {
   EXPECT_EQ(idsOf(receipts_->getReceiptUserAndReadFlag(5, 1)), (std::vector<int32_t>{2001, 2003, 2004, 2002}));
   // 2999 has no directory row; unread receivers are their own list.
   EXPECT_TRUE(receipts_->getReceiptUserAndReadFlag(5, 0).empty());
+}
+
+// The session installs the source while it holds the connection's lock,
+// and the source takes that lock: the store calls it outside its own, so
+// the two locks are never taken in both orders (the ThreadSanitizer build
+// reports the order that could deadlock).
+TEST_F(ReceiptTest, OwnStatusSourceIsCalledOutsideTheStoresLock) {
+  addEmp(2001, "张三", "zhangsan", 2);
+  receipts_->addMsgReadStateAndUserList(5, {"2001"});
+  receipts_->updateMsgReadStateAndEmpIdAndReadTime(5, 2001, 1700002001);
+  std::mutex connLock;
+  {
+    std::lock_guard<std::mutex> lock(connLock);
+    receipts_->setOwnStatusSource([&connLock] {
+      std::lock_guard<std::mutex> held(connLock);
+      return 0;
+    });
+  }
+  EXPECT_EQ(idsOf(receipts_->getReceiptUserAndReadFlag(5, 1)), (std::vector<int32_t>{2001}));
 }
 
 TEST_F(ReceiptTest, ReceiptModeRowIsCreatedOffAndKeepsWhatIsSet) {
