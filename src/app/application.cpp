@@ -59,14 +59,18 @@ class SignalWatcher {
         std::fprintf(stderr, "tormi: stopping\n");
         platform::RunLoop::main().stop();
         std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
         if (on_stop_) on_stop_();
       }
     });
   }
   // Also run at the first Ctrl-C (on the watcher's thread); nullptr clears.
+  // A Ctrl-C that came before (during the start-up) runs it at once, so it
+  // is never lost.
   void setOnStop(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(mutex_);
     on_stop_ = std::move(fn);
+    if (stopped_ && on_stop_) on_stop_();
   }
   ~SignalWatcher() {
     pthread_kill(thread_.native_handle(), SIGUSR1);
@@ -77,6 +81,7 @@ class SignalWatcher {
  private:
   sigset_t set_;
   std::mutex mutex_;
+  bool stopped_ = false;  // the first Ctrl-C came
   std::function<void()> on_stop_;
   std::thread thread_;
 };

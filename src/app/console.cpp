@@ -12,6 +12,7 @@
 
 #include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
+#include "platform/telephone.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
@@ -494,6 +495,11 @@ void Console::show() {
   const auto& opened = Application::shared().openedURLs();
   if (opened_printed_ > opened.size()) opened_printed_ = 0;
   for (; opened_printed_ < opened.size(); ++opened_printed_) out_ << "opened: " << opened[opened_printed_] << "\n";
+  // What reached the phone itself: a number it dials (an address handed
+  // over but refused, on a device without a phone, shows above only).
+  const auto dialled = platform::Telephone::shared().dialled();
+  if (dialled_printed_ > dialled.size()) dialled_printed_ = 0;
+  for (; dialled_printed_ < dialled.size(); ++dialled_printed_) out_ << "phone: dialling " << dialled[dialled_printed_] << "\n";
   // Also when standard output is a pipe: the person (or the script) on the
   // other end reads each screen as soon as it is drawn.
   out_.flush();

@@ -136,6 +136,7 @@ class Console {
   bool echo_ = true;
   std::string shown_;  // the screen as last drawn
   size_t opened_printed_ = 0;  // the addresses of the opened-address log printed so far
+  size_t dialled_printed_ = 0;  // the numbers of the phone's record printed so far
 };
 
 // The screen the console opens: the application's start screen. Until one

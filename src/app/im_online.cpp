@@ -56,6 +56,7 @@ struct Events {
   size_t stored = 0;              // records stored since the start
   std::optional<Clock::time_point> lostAt;  // the link's loss was posted
   bool notConnected = false;      // "NO_CONNECT_NOTIFICATION" since the last tick
+  bool loginFailed = false;       // a login refused or unanswered since the last tick
   const char* ended = nullptr;    // why the server ended the session for good
 };
 
@@ -70,8 +71,10 @@ class OnlineRun {
       std::lock_guard<std::mutex> lock(events_.mutex);
       if (n.name == "LOGIN" && object) {
         events_.loginCmd = object->cmdId;
+        if (object->cmdId != 1) events_.loginFailed = true;
       } else if (n.name == "com_tormi_orvix_im_login") {
         events_.loginCode = n.userInfo.value("login_ret_code", 0);
+        if (*events_.loginCode != 0) events_.loginFailed = true;
       } else if (n.name == "CONVERSATION_NOTIFICATION" && object && object->cmdId == 19) {
         ++events_.stored;
       } else if (n.name == "CONVERSATION_NOTIFICATION" && object && object->cmdId == 20) {
@@ -111,6 +114,14 @@ class OnlineRun {
     }
     if (online_ && !online) linkLost(now);
     if (!online_ && online) linkRegained(c, now);
+    if (!online_ && events_.loginFailed) {
+      // A password changed while the link was away: the session manager
+      // does not try again, and neither does the run.
+      if (c.isInvalidPassword.load()) return reportStored(now), refused();
+      // Another refusal or no answer: the chats tab tries again too.
+      events_.loginFailed = false;
+      events_.notConnected = true;
+    }
     if (!online_ && events_.notConnected) reconnectLater(c);
     if (online_ && !offline_reported_) reportOffline(c);
     if (now >= next_count_) reportStored(now);
@@ -136,6 +147,7 @@ class OnlineRun {
   }
 
   std::optional<int> firstLoginFailure(conn& c, const std::string& server, Clock::time_point now) {
+    events_.loginFailed = false;
     if (events_.loginCmd == 2) return refused();
     if (events_.loginCmd == 3) return noAnswer(server);
     if (events_.loginCode && *events_.loginCode != 0 && c.connStatus() == 0) {
@@ -146,6 +158,13 @@ class OnlineRun {
       if (code > 0 && code != kLoginNotSent && code != kLoginNoAnswer) return refused();
       std::fprintf(stderr, "tormi: cannot reach the IM server at %s\n", server.c_str());
       return kUnreachable;
+    }
+    // An accepted login is under way: the directory and the offline
+    // messages may take their time, each request with its own deadline.
+    if (events_.loginCmd == 1) {
+      // A link lost after the login was accepted comes back as any other.
+      if (events_.notConnected) reconnectLater(c);
+      return std::nullopt;
     }
     if (now >= first_login_limit_) return noAnswer(server);
     return std::nullopt;

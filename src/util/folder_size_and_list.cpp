@@ -25,11 +25,23 @@ Kind kindOf(const std::string& name) {
   return Kind::kFile;
 }
 
+// The received-files folder, or nothing when it cannot be made: the paths'
+// fallback is then the user's own folder, which holds the databases and
+// must never be listed, measured or cleared as if it were the receive
+// folder.
+std::optional<std::string> receiveFolder() {
+  const std::string folder = StringUtil::newRcvFilePath();
+  if (fs::path(folder).filename() != "receiveFile") return std::nullopt;
+  return folder;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> folderSizeAndList::getFileList(const std::string&) {
+  const auto folder = receiveFolder();
+  if (!folder) return std::nullopt;
   std::error_code ec;
-  fs::directory_iterator it(StringUtil::newRcvFilePath(), ec);
+  fs::directory_iterator it(*folder, ec);
   if (ec) return std::nullopt;
   std::vector<std::string> names;
   for (const auto& entry : it) names.push_back(entry.path().filename().string());
@@ -43,7 +55,9 @@ int64_t folderSizeAndList::fileSizeAtPath(const std::string& path) {
 }
 
 int64_t folderSizeAndList::getALLFileSizeLong(const std::string& unused) {
-  const std::string folder = StringUtil::newRcvFilePath();
+  const auto receive = receiveFolder();
+  if (!receive) return 0;
+  const std::string folder = *receive;
   int64_t pictures = 0, files = 0;
   for (const auto& name : getFileList(unused).value_or(std::vector<std::string>{})) {
     Kind kind = kindOf(name);
@@ -58,7 +72,9 @@ int64_t folderSizeAndList::getALLFileSizeLong(const std::string& unused) {
 
 void folderSizeAndList::clearStorage(bool pictures, bool files) {
   if (!pictures && !files) return;
-  const std::string folder = StringUtil::newRcvFilePath();
+  const auto receive = receiveFolder();
+  if (!receive) return;
+  const std::string folder = *receive;
   folderSizeAndList lister;
   for (const auto& name : lister.getFileList(folder).value_or(std::vector<std::string>{})) {
     Kind kind = kindOf(name);

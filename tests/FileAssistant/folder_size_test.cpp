@@ -82,4 +82,24 @@ TEST_F(FolderSizeTest, ClearingFreesWhatTheStoredTotalsSaidAndStoresWhatIsLeft) 
   }
 }
 
+
+// When the receive folder cannot be made (a dangling link stands in its
+// place, or the disk is full), the paths fall back to the user's own folder,
+// which holds the databases: nothing there is measured or cleared.
+TEST_F(FolderSizeTest, AReceiveFolderThatCannotBeMadeLeavesTheUsersFolderAlone) {
+  const fs::path user = folder_.parent_path();
+  fs::remove_all(folder_);
+  fs::create_symlink(user / "nowhere" / "receiveFile", folder_);
+  testsupport::writeFile(user / "orvix.sqlite", std::string(64, 'd'));
+  testsupport::writeFile(user / "notes.pdf", std::string(32, 'n'));
+  ASSERT_NE(fs::path(StringUtil::newRcvFilePath()).filename(), "receiveFile");
+  folderSizeAndList sizes;
+  EXPECT_EQ(sizes.getALLFileSizeLong(folder_.string()), 0);
+  EXPECT_FALSE(sizes.getFileList(folder_.string()).has_value());
+  folderSizeAndList::clearStorage(true, true);
+  EXPECT_TRUE(fs::exists(user / "orvix.sqlite"));
+  EXPECT_TRUE(fs::exists(user / "notes.pdf"));
+  fs::remove(folder_);
+}
+
 }  // namespace

@@ -206,4 +206,30 @@ TEST_F(ImOnlineTest, WithoutAnAccountItSaysSoAndSendsNothing) {
   EXPECT_EQ(servers.access().requests().size(), 0u);
 }
 
+// A re-login the server refuses: another result is tried again in 5 s, as
+// the chats tab does; a wrong password (changed while the link was away)
+// ends the run, since the session manager will not try again.
+TEST_F(ImOnlineTest, ARefusedReLoginIsTriedAgainUnlessThePasswordIsWrong) {
+  start("demo");
+  ASSERT_TRUE(waitForOutput("offline messages stored")) << output();
+  imserver::LoginReply busy;
+  busy.result = 2;
+  servers.im().setLoginReply(busy);
+  servers.im().disconnect();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        std::this_thread::sleep_for(20ms);
+        return servers.im().requests().count(21) >= 2;
+      },
+      20s));
+  servers.im().setLoginReply({});
+  ASSERT_TRUE(waitForOutput("tormi: the link is back after", 1, 20s)) << output();
+  imserver::LoginReply wrong;
+  wrong.result = 3;
+  servers.im().setLoginReply(wrong);
+  servers.im().disconnect();
+  EXPECT_EQ(exitStatus(), 3) << output();
+  EXPECT_NE(output().find("tormi: the IM server refused the login of demo"), std::string::npos) << output();
+}
+
 }  // namespace

@@ -292,4 +292,6 @@ TEST(PortalConsole, ANumberTappedInAChatReachesThePhone) {
                                       "wait 1\ntap 138-0013-8000\nquit\n");
   EXPECT_EQ(out.find("? could not tap 138-0013-8000"), std::string::npos) << out;
   EXPECT_NE(portalScreenAfter(out, "tap 138-0013-8000").find("opened: tel:13800138000"), std::string::npos) << out;
+  // The phone itself dialled it, not only the address handed over.
+  EXPECT_NE(portalScreenAfter(out, "tap 138-0013-8000").find("phone: dialling 13800138000"), std::string::npos) << out;
 }
