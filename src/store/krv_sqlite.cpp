@@ -7,6 +7,7 @@
 #include "store/codec/codec_vfs.h"
 #include "store/store_log.h"
 #include "store/text_grams.h"
+#include "store/transaction_gate.h"
 #include "platform/checked_numbers.h"
 
 namespace store {
@@ -246,35 +247,44 @@ namespace {
 // under it too, and finalised; `run` answers the last step's result code.
 // A query holds the mutex for all its rows: stepping row by row without
 // it, a reader waited for one of a long batch's statements between every
-// two rows it read.
+// two rows it read. A statement that writes first takes its write turn on
+// the connection, so it never runs inside another thread's transaction.
 bool runStatement(store::StatementMutex& mutex, const SqlStatement& sql, sqlite3* db, bool rows,
                   const std::function<int(sqlite3_stmt*)>& run) {
   if (sql.text.empty() || !db) return false;
-  try {
+  // Finalised under the mutex however the statement ends, an exception
+  // included: a half-stepped statement left on the shared connection would
+  // keep its read open.
+  struct Finalizer {
+    store::StatementMutex& mutex;
     sqlite3_stmt* stmt = nullptr;
+    ~Finalizer() {
+      std::lock_guard<store::StatementMutex> lock(mutex);
+      sqlite3_finalize(stmt);
+    }
+  } statement{mutex};
+  try {
     int rc;
     {
       std::lock_guard<store::StatementMutex> lock(mutex);
-      rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
-      if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
+      rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &statement.stmt, nullptr);
+      if (rc == SQLITE_OK) rc = store::bindValues(statement.stmt, sql.values);
     }
-    if (rc != SQLITE_OK || !stmt) {
+    if (rc != SQLITE_OK || !statement.stmt) {
       storeLog("prepare is error!!--:" + std::to_string(rc) + " " + sqlite3_errmsg(db));
-      std::lock_guard<store::StatementMutex> lock(mutex);
-      sqlite3_finalize(stmt);
       return false;
     }
+    std::optional<store::WriteTurn> turn;
+    if (!sqlite3_stmt_readonly(statement.stmt)) turn.emplace(db);
     store::CodecInheritScope inherit(db);
     {
       std::lock_guard<store::StatementMutex> lock(mutex);
-      rc = run(stmt);
+      rc = run(statement.stmt);
     }
     bool ok = rc == SQLITE_DONE || (!rows && rc == SQLITE_OK);
     if (!ok && rc != SQLITE_ROW) {
       storeLog("step failed:" + std::to_string(rc) + " " + sqlite3_errmsg(db) + " [" + sql.text + "]");
     }
-    std::lock_guard<store::StatementMutex> lock(mutex);
-    sqlite3_finalize(stmt);
     return ok;
   } catch (const std::exception& e) {
     storeLog(std::string("operateSql failed: ") + e.what());

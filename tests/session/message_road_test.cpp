@@ -191,6 +191,27 @@ TEST_F(MessageRoad, APushedMessageIsStoredOnceAcknowledgedOnceAndAnnounced) {
   EXPECT_EQ(raw.find("pushed secret words"), std::string::npos);
 }
 
+// A sender's client that cut the last character at the field's limit, or
+// wrote one Latin-1 byte: the message is stored readable, then acknowledged.
+TEST_F(MessageRoad, ATextThatIsNotAllUtf8IsStoredWithItsBadBytesReplaced) {
+  ASSERT_TRUE(loginToState4());
+  struct Case {
+    uint64_t msgId;
+    std::string sent;
+    std::string stored;
+  };
+  const Case cases[] = {{9000000000021ULL, "caf\xE9 at noon", "caf\xEF\xBF\xBD at noon"},
+                        {9000000000022ULL, "\xE5\xA5\xBD\xE5\xA5", "\xE5\xA5\xBD"}};
+  for (const Case& k : cases) ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, k.msgId, k.sent)), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return conversationNotices(19).size() >= 2 && im().receiveAcks().size() >= 2; }));
+  auto records = recordsOf("1002");
+  ASSERT_EQ(records.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(records[i]["msg_body"], cases[i].stored);
+    EXPECT_EQ(im().receiveAcks()[i].first, cases[i].msgId);
+  }
+}
+
 TEST_F(MessageRoad, OnlyTheSamePairInARowIsAcknowledgedOnce) {
   ASSERT_TRUE(loginToState4());
   pumpUntil([] { return false; }, 100ms);

@@ -1,8 +1,10 @@
 #include "store/conv/statement_step.h"
 
+#include <optional>
 #include <string>
 
 #include "store/store_log.h"
+#include "store/transaction_gate.h"
 
 namespace store {
 namespace {
@@ -45,6 +47,9 @@ StepResult stepStatement(sqlite3* db, StatementMutex& mutex, const char* operati
   }
   result.prepared = true;
   {
+    // A write waits for its turn, outside the mutex (see transaction_gate.h).
+    std::optional<WriteTurn> turn;
+    if (!sqlite3_stmt_readonly(stmt)) turn.emplace(db);
     std::lock_guard<StatementMutex> lock(mutex);
     ConnectionMutex connection(db);
     rc = sqlite3_step(stmt);
