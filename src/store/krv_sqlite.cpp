@@ -12,6 +12,11 @@
 
 namespace store {
 
+std::shared_mutex& connectionLife() {
+  static std::shared_mutex life;
+  return life;
+}
+
 nlohmann::json rowDictionary(sqlite3_stmt* stmt) {
   nlohmann::json row = nlohmann::json::object();
   int columns = sqlite3_column_count(stmt);
@@ -228,6 +233,8 @@ sqlite3* KRVSqlite::openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& 
 
 void KRVSqlite::closeSqliteDatabase() {
   if (!_handle) return;
+  std::unique_lock<std::shared_mutex> life(store::connectionLife(), std::defer_lock);
+  if (owns_handle_) life.lock();  // no borrower is between its read of the handle and its prepare
   std::lock_guard<store::StatementMutex> lock(add_mutex);
   if (owns_handle_) sqlite3_close_v2(_handle);
   _handle = nullptr;
@@ -250,7 +257,7 @@ namespace {
 // two rows it read. A statement that writes first takes its write turn on
 // the connection, so it never runs inside another thread's transaction.
 bool runStatement(store::StatementMutex& mutex, const SqlStatement& sql, sqlite3* db, bool rows,
-                  const std::function<int(sqlite3_stmt*)>& run) {
+                  const std::function<int(sqlite3_stmt*)>& run, const std::atomic<sqlite3*>* lent = nullptr) {
   if (sql.text.empty() || !db) return false;
   // Finalised under the mutex however the statement ends, an exception
   // included: a half-stepped statement left on the shared connection would
@@ -266,6 +273,10 @@ bool runStatement(store::StatementMutex& mutex, const SqlStatement& sql, sqlite3
   try {
     int rc;
     {
+      // The store's own connection may have been withdrawn and closed since
+      // the caller read it.
+      std::shared_lock<std::shared_mutex> alive(store::connectionLife());
+      if (lent && lent->load() != db) return false;
       std::lock_guard<store::StatementMutex> lock(mutex);
       rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &statement.stmt, nullptr);
       if (rc == SQLITE_OK) rc = store::bindValues(statement.stmt, sql.values);
@@ -295,16 +306,20 @@ bool runStatement(store::StatementMutex& mutex, const SqlStatement& sql, sqlite3
 }  // namespace
 
 bool KRVSqlite::operateSqlDatabaseToResult(const SqlStatement& sql, sqlite3* db, nlohmann::json* result) {
-  return runStatement(add_mutex, sql, db, result != nullptr, [&](sqlite3_stmt* stmt) {
-    return result ? packageStatementToArray(stmt, *result) : sqlite3_step(stmt);
-  });
+  return runStatement(
+      add_mutex, sql, db, result != nullptr,
+      [&](sqlite3_stmt* stmt) { return result ? packageStatementToArray(stmt, *result) : sqlite3_step(stmt); },
+      db == _handle.load() ? &_handle : nullptr);
 }
 
 bool KRVSqlite::forEachRow(const SqlStatement& sql, const std::function<void(const store::StatementRow&)>& each) {
-  return runStatement(add_mutex, sql, _handle.load(), true, [&](sqlite3_stmt* stmt) {
-    const store::StatementRow row(stmt);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(row);
-    return rc;
-  });
+  return runStatement(
+      add_mutex, sql, _handle.load(), true,
+      [&](sqlite3_stmt* stmt) {
+        const store::StatementRow row(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(row);
+        return rc;
+      },
+      &_handle);
 }

@@ -144,7 +144,11 @@ void Orvix::closeSqliteDatabase() {
   // The borrowers let go first, so none picks the connection up once it is
   // freed; a statement already running keeps it until it finalizes.
   sqlite3* closing = getDbHandle();
-  if (closing && ownsDbHandle()) lendConnection(nullptr, closing);
+  if (closing && ownsDbHandle()) {
+    // Withdrawn from every store while none prepares on it.
+    std::lock_guard<std::shared_mutex> life(store::connectionLife());
+    lendConnection(nullptr, closing);
+  }
   KRVSqlite::closeSqliteDatabase();
 }
 

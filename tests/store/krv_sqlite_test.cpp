@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <vector>
 
 #include "store/krv_sqlite.h"
@@ -110,6 +111,17 @@ TEST_F(KRVSqliteTest, StatementResultsReportFailure) {
   EXPECT_TRUE(logged("prepare is error!!--:1"));
   EXPECT_FALSE(run("", nullptr));
   EXPECT_FALSE(store_.operateSqlDatabaseToResult("SELECT 1", nullptr, nullptr));
+}
+
+// A callback that throws ends the query with NO, and its statement is
+// finalised: none is left half-stepped on the connection, and the file can
+// be written again.
+TEST_F(KRVSqliteTest, AThrowingRowCallbackLeavesNoStatementOpen) {
+  ASSERT_TRUE(run("CREATE TABLE t(a)"));
+  ASSERT_TRUE(run({"INSERT INTO t VALUES (?), (?)", {1, 2}}));
+  EXPECT_FALSE(store_.forEachRow("SELECT a FROM t", [](const store::StatementRow&) { throw std::runtime_error("x"); }));
+  EXPECT_EQ(sqlite3_next_stmt(db_, nullptr), nullptr);
+  EXPECT_TRUE(run("DROP TABLE t"));
 }
 
 TEST_F(KRVSqliteTest, ValuesAreBoundNeverSpliced) {

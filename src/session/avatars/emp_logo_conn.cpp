@@ -85,19 +85,28 @@ bool EmpLogoConn::syncEmpLogo() {
     return false;
   }
   if (oldStamp >= newStamp) return false;
+  {
+    // Open before the request leaves: its answer may be handled on the
+    // message thread before the send call returns here.
+    std::lock_guard<std::mutex> lock(sync_mutex_);
+    updateEmpLogoArray.clear();
+    listed_.clear();
+    empLogoPage = 0;
+    sync_open_ = true;
+  }
   const int ret = c->withContext([&](_ConnCB* ctx) {
     return ctx ? CLIENT_SyncUserLogo(ctx, static_cast<uint32_t>(oldStamp), session::kClientType) : -1;
   });
-  if (ret != 0) return false;
-  // The message thread reads these only once an answer arrives.
-  updateEmpLogoArray.clear();
-  listed_.clear();
-  empLogoPage = 0;
-  sync_open_ = true;
+  if (ret != 0) {
+    std::lock_guard<std::mutex> lock(sync_mutex_);
+    sync_open_ = false;
+    return false;
+  }
   return true;
 }
 
 void EmpLogoConn::processEmpLogoSyncAck(const _GetUserHeadIconListAck& ack) {
+  std::lock_guard<std::mutex> lock(sync_mutex_);
   if (!sync_open_) {
     session::logf("%s,no avatar sync waits, packet dropped", "-[EmpLogoConn processEmpLogoSyncAck:]");
     return;
