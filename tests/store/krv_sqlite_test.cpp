@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "store/database_key.h"
 #include "store/krv_sqlite.h"
 #include "store/records/record_fields.h"
 #include "store/store_log.h"
@@ -290,6 +291,28 @@ TEST_F(MigrationTest, APlainFileThatCannotBeMovedAsideStaysInUseAsItIs) {
   db = s.openSqliteDatabaseAtPath(path_.string());
   ASSERT_TRUE(db);
   EXPECT_EQ(scalar(db, "SELECT group_concat(v) FROM t"), "kept,more");
+  sqlite3_close_v2(db);
+  EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), 1);
+}
+
+// The plain file was moved aside, then the new file could not be keyed:
+// the plain file goes back, so the data is not stranded beside an empty
+// database, and the next open migrates it.
+TEST_F(MigrationTest, ANewFileThatDoesNotOpenPutsThePlainFileBack) {
+  sqlite3* plain = openStock(path_);
+  ASSERT_EQ(exec(plain, "CREATE TABLE t(v TEXT); INSERT INTO t VALUES ('kept');"), SQLITE_OK);
+  sqlite3_close_v2(plain);
+  const std::string none;
+  store::setDatabaseKeyForTesting(&none);
+  KRVSqlite s;
+  EXPECT_EQ(s.openSqliteDatabaseAtPath(path_.string()), nullptr);
+  store::setDatabaseKeyForTesting(nullptr);
+  EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(path_.string() + "_decrypt.db"));
+
+  sqlite3* db = s.openSqliteDatabaseAtPath(path_.string());
+  ASSERT_TRUE(db);
+  EXPECT_EQ(scalar(db, "SELECT v FROM t"), "kept");
   sqlite3_close_v2(db);
   EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), 1);
 }
