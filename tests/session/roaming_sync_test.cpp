@@ -1,6 +1,11 @@
 // Roaming lists, system groups and robots against the test IM server.
 #include "session_fixture.h"
 
+#include <cstring>
+#include <memory>
+
+
+#include "engine/commands/group.h"
 #include "imserver/commands.h"
 #include "platform/ui/alert_view.h"
 #include "session/login_chain.h"
@@ -175,6 +180,33 @@ TEST_F(RoamingSync, SystemGroupsAreStoredOnceCompleteThenTheRobotsFollow) {
   EXPECT_EQ(storedStamp("vgroup_updatetime"), 9);
   EXPECT_EQ(c->systemGroupSyncCount.load(), 0);
   EXPECT_EQ(c->systemGroupCurCount.load(), 0);
+}
+
+// The server sends a member packet again: its members are not counted
+// twice, and the group is stored once every member has come.
+TEST_F(RoamingSync, ARepeatedMemberPacketNeitherDuplicatesNorCompletesTheGroup) {
+  ASSERT_TRUE(loginToState4());
+  auto packet = [](std::initializer_list<uint32_t> ids) {
+    auto p = std::make_unique<_create_regulargroup_protocol2_notice>();
+    std::memset(p.get(), 0, sizeof *p);
+    std::strcpy(p->groupId, "rep");
+    std::strcpy(p->name, "Repeated");
+    p->value0 = 1002;
+    p->value124 = 1700000400;
+    p->value132 = 6;  // the group's member total
+    for (uint32_t id : ids) p->members[p->memberCount++].userId = id;
+    return p;
+  };
+  auto first = packet({1002, 1003, 1004});
+  auto conn = UserDataConn::getConn();
+  conn->processSystemGroupMemberPacket(*first);
+  conn->processSystemGroupMemberPacket(*first);
+  EXPECT_FALSE(UserDataDAO::getDatabase()->isSystemGroup("rep"));
+  conn->processSystemGroupMemberPacket(*packet({1005, 1006, 1007}));
+  ASSERT_TRUE(UserDataDAO::getDatabase()->isSystemGroup("rep"));
+  auto members = query("select emp_id from conv_emp where conv_id = ? order by emp_id", {"rep"});
+  ASSERT_EQ(members.size(), 6u);
+  EXPECT_EQ(members[5]["emp_id"], 1007);
 }
 
 TEST_F(RoamingSync, SystemGroupStepsThatNeedNoNoticesGoStraightOn) {
