@@ -212,6 +212,22 @@ TEST_F(MessageRoad, ATextThatIsNotAllUtf8IsStoredWithItsBadBytesReplaced) {
   }
 }
 
+// Crew groups are removed a week after their flight, at the next login;
+// one whose flight is to come stays.
+TEST_F(MessageRoad, ALoginRemovesTheCrewGroupsWhoseFlightIsOverAWeekAgo) {
+  std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / "1001");
+  db()->initDatabase("1001");
+  db()->addConversation(nlohmann::json::array(
+      {{{"conv_id", "g100"}, {"conv_type", "1"}, {"conv_title", "Crew [2014-05-01]"}, {"create_time", "1"}},
+       {{"conv_id", "g200"}, {"conv_type", "1"}, {"conv_title", "Crew [2099-05-01]"}, {"create_time", "2"}}}));
+  ASSERT_TRUE(db()->getDbHandle());
+  ASSERT_EQ(db()->querySql("select conv_id from conversation where conv_id like 'g%'").size(), 2u);
+  ASSERT_TRUE(loginToState4());
+  auto left = db()->querySql("select conv_id from conversation where conv_id like 'g%'");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["conv_id"], "g200");
+}
+
 TEST_F(MessageRoad, OnlyTheSamePairInARowIsAcknowledgedOnce) {
   ASSERT_TRUE(loginToState4());
   pumpUntil([] { return false; }, 100ms);
