@@ -155,7 +155,6 @@ void afterDownloadDbFile(conn& c, const LoginAnswer& a) {
 void processAcceptedLogin(conn& c, const _LoginAck& ack) {
   LoginAnswer a = readLoginAnswer(ack);
   c.isFirstProcessUserStateList = true;
-  c.followUpsDue = true;
   UserDefaults::setLastUserId(std::to_string(a.userId));
   UserDefaults::setLastUserAccount(UserDefaults::getUserAccount().value_or(""));
   OrvixUser::getDatabase()->saveCurUser();

@@ -89,6 +89,10 @@ bool EmpLogoConn::syncEmpLogo() {
     // Open before the request leaves: its answer may be handled on the
     // message thread before the send call returns here.
     std::lock_guard<std::mutex> lock(sync_mutex_);
+    if (sync_open_) {
+      session::logf("%s,a sync is still receiving its pages", "-[EmpLogoConn syncEmpLogo]");
+      return false;
+    }
     updateEmpLogoArray.clear();
     listed_.clear();
     empLogoPage = 0;
@@ -233,6 +237,11 @@ bool EmpLogoConn::isDownloadLogoFailEmp(const std::string& empId) {
   if (empId.empty()) return false;
   std::lock_guard<std::mutex> lock(add_mutex);
   return std::find(download_fail_.begin(), download_fail_.end(), empId) != download_fail_.end();
+}
+
+void EmpLogoConn::forgetOpenSync() {
+  std::lock_guard<std::mutex> lock(sync_mutex_);
+  sync_open_ = false;
 }
 
 void EmpLogoConn::clearAllDownloadLogoFailEmp() {

@@ -29,6 +29,8 @@ class EmpLogoConn {
   void saveDownloadLogoFailEmp(const std::string& empId);
   bool isDownloadLogoFailEmp(const std::string& empId);
   void clearAllDownloadLogoFailEmp();
+  // A new login: a sync of the last one whose pages never all came is over.
+  void forgetOpenSync();
 
   // Fetches the employee's avatar in the background; the files on the
   // device change only when the answer decodes as a picture.
