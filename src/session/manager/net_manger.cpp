@@ -426,7 +426,8 @@ std::string NetManger::getIMBufferSize(int kind) {
   if (kind == 1) bytes = UserDefaults::getPicStorage().value_or(0);
   else if (kind == 2) bytes = UserDefaults::getFileStorage().value_or(0);
   else bytes = UserDefaults::getAllStorage();
-  return std::to_string(static_cast<int32_t>(bytes));
+  // The whole byte total: a cache past 2 GiB is not shown as "0M".
+  return std::to_string(bytes);
 }
 
 int NetManger::getUnReadMsgCount() { return OrvixDAO::getDatabase()->getAllNumNotReadedMessge(); }

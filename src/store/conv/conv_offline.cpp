@@ -40,6 +40,7 @@ int runHeld(store::StatementMutex& mutex, sqlite3* db, const SqlStatement& sql, 
   if (connection) sqlite3_mutex_enter(connection);
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) storeLog("-[ConvDAO saveOfflineMsgs:],prepare state is " + std::to_string(rc));
   if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(stmt);
@@ -110,7 +111,10 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
                          offlineTextOrNull(d, "origin_msg_id"), rowInt(d, "is_set_redstate"),
                          rowInt(d, "receipt_msg_flag")}},
                        &rowid);
-      if (alreadyStored(rc)) continue;  // delivered before
+      if (alreadyStored(rc)) {  // delivered before: skipped, the batch goes on
+        storeLog("-[ConvDAO saveOfflineMsgs:],exe state is " + std::to_string(rc));
+        continue;
+      }
       if (rc != SQLITE_DONE) {
         storeLog("-[ConvDAO saveOfflineMsgs:],exe state is " + std::to_string(rc));
         failed = true;
