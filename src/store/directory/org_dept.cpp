@@ -161,8 +161,8 @@ bool OrgDAO::addDept(const json& depts) {
     }
     store::NamePinyin pinyin = store::directoryNamePinyin(name.is_string() ? name.get<std::string>() : "");
     statements.push_back({kDeptWrite,
-                          {rowInt(record, "dept_id"), name, name_eng, rowInt(record, "dept_parent"),
-                           rowInt(record, "dept_sort"), store::textOrNull(record, "dept_tel"),
+                          {rowInt(record, "dept_id"), name, name_eng, store::intOrNull(record, "dept_parent"),
+                           store::intOrNull(record, "dept_sort"), store::textOrNull(record, "dept_tel"),
                            store::textOrNull(record, "sub_dept"), contain, contain_eng,
                            pinyin.pinyin_all_with_space, pinyin.pinyin_all, pinyin.pinyin_simple}});
   }
