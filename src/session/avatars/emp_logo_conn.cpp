@@ -126,7 +126,7 @@ void EmpLogoConn::processEmpLogoSyncAck(const _GetUserHeadIconListAck& ack) {
   int read = 0;
   int ret = 0;
   engine::UserListItem item{};
-  while ((ret = CLIENT_ParseUserLogoList(ack.area, &cursor, &item, kListAreaBytes)) == 0) {
+  while ((ret = CLIENT_ParseUserLogoList(ack.area, &cursor, &item, sizeof ack.area)) == 0) {
     ++read;
     std::string id = std::to_string(item.userId);
     if (listed_.size() >= session::kAvatarSyncMaxIds) continue;
