@@ -260,6 +260,7 @@ TEST_F(RoamingSync, RoamingListsReplaceTheStoredOnesWhenTheirStampsMoved) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].fields["dataType"], 1);
   EXPECT_EQ(sent[0].fields["stamp"], 0);
+  EXPECT_EQ(sent[0].fields["userId"], 1001);  // the own id comes first
 
   // Stamps now equal: nothing goes out. An empty answer keeps the defaults.
   c->oldCommonEmpUpdateTime = 5;

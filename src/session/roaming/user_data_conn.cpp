@@ -94,9 +94,8 @@ bool UserDataConn::sendUserDataSync(int dataType) {
                 newStamp);
   if (oldStamp >= newStamp) return false;
   engine::SyncUserDataRecord record{};
-  // The first word carries the own user id, the second the company.
-  record.companyId = ownUserId(*c);
-  record.userId = static_cast<uint32_t>(UserDefaults::getCompId());
+  record.userId = ownUserId(*c);
+  record.companyId = static_cast<uint32_t>(UserDefaults::getCompId());
   record.clientType = session::kClientType;
   record.dataType = static_cast<uint8_t>(dataType);
   record.stamp = static_cast<uint32_t>(oldStamp);
