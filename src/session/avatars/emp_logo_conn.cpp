@@ -186,13 +186,10 @@ void EmpLogoConn::downloadLogoByUserAccount(const std::string& account) {
   auto c = conn::getConn();
   int32_t empId = 0;
   if (!account.empty()) {
-    if (auto all = session::directoryConn()->allEmpArray()) {
-      for (const auto& emp : *all) {
-        if (emp && emp->empCode == account) {
-          empId = emp->emp_id();
-          break;
-        }
-      }
+    // The table by account, not a walk of every employee.
+    if (auto byAccount = session::directoryConn()->empCodeAndEmpDic()) {
+      auto it = byAccount->find(account);
+      if (it != byAccount->end() && it->second) empId = it->second->emp_id();
     }
     if (empId <= 0) {
       const int id = OrvixUser::getDatabase()->getUserIdByUserAccount(account);
