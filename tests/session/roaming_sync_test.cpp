@@ -256,6 +256,12 @@ TEST_F(RoamingSync, RoamingListsReplaceTheStoredOnesWhenTheirStampsMoved) {
   EXPECT_TRUE(dao->isDefaultCommonEmp(1004));
   EXPECT_EQ(storedStamp("common_emp_updatetime"), 5);
   EXPECT_EQ(storedStamp("common_dept_updatetime"), 6);
+  // Stored lists are not asked for again in the same login.
+  ASSERT_TRUE(pumpUntil([&] {
+    return c->oldCommonEmpUpdateTime.load() == 5 && c->oldCommonDeptUpdateTime.load() == 6 &&
+           c->oldDefaultCommonEmpUpdateTime.load() == 7;
+  }));
+  for (int type : {1, 2, 6}) EXPECT_FALSE(sync->sendUserDataSync(type)) << type;
   auto sent = im().requests().withCommand(imserver::cmd::kSyncUserData);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].fields["dataType"], 1);

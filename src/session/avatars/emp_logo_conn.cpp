@@ -167,6 +167,7 @@ void EmpLogoConn::saveEmpLogo2() {
   }
   session::logf("用户头像同步完毕，保存时间戳");
   OrvixUser::getDatabase()->saveEmpLogoUpdateTime();
+  c->oldEmpLogoUpdateTime = c->newEmpLogoUpdateTime.load();  // nothing more is due this login
 }
 
 void EmpLogoConn::refreshEmpLogo(const std::string& empId) {
