@@ -114,6 +114,16 @@ TEST_F(KRVSqliteTest, StatementResultsReportFailure) {
   EXPECT_FALSE(store_.operateSqlDatabaseToResult("SELECT 1", nullptr, nullptr));
 }
 
+TEST_F(KRVSqliteTest, ValuesAreBoundNeverSpliced) {
+  ASSERT_TRUE(run("CREATE TABLE t(a TEXT)"));
+  std::string hostile = "x'); DROP TABLE t; --";
+  ASSERT_TRUE(run(store_.insertTableNewInfoKeys("t", {{"a", hostile}}, {"a"})));
+  json rows = json::array();
+  ASSERT_TRUE(run({"SELECT a FROM t WHERE a = ?", {hostile}}, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["a"], hostile);
+}
+
 // A callback that throws ends the query with NO, and its statement is
 // finalised: none is left half-stepped on the connection, and the file can
 // be written again.
@@ -123,16 +133,6 @@ TEST_F(KRVSqliteTest, AThrowingRowCallbackLeavesNoStatementOpen) {
   EXPECT_FALSE(store_.forEachRow("SELECT a FROM t", [](const store::StatementRow&) { throw std::runtime_error("x"); }));
   EXPECT_EQ(sqlite3_next_stmt(db_, nullptr), nullptr);
   EXPECT_TRUE(run("DROP TABLE t"));
-}
-
-TEST_F(KRVSqliteTest, ValuesAreBoundNeverSpliced) {
-  ASSERT_TRUE(run("CREATE TABLE t(a TEXT)"));
-  std::string hostile = "x'); DROP TABLE t; --";
-  ASSERT_TRUE(run(store_.insertTableNewInfoKeys("t", {{"a", hostile}}, {"a"})));
-  json rows = json::array();
-  ASSERT_TRUE(run({"SELECT a FROM t WHERE a = ?", {hostile}}, &rows));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0]["a"], hostile);
 }
 
 TEST(KRVSqliteBuilders, InsertAndReplaceBindNullForMissingValues) {

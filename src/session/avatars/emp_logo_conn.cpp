@@ -126,6 +126,8 @@ void EmpLogoConn::processEmpLogoSyncAck(const _GetUserHeadIconListAck& ack) {
   int read = 0;
   int ret = 0;
   engine::UserListItem item{};
+  // The page is read within the area its record holds (2,492 bytes, more
+  // than the other directory pages' 1,904).
   while ((ret = CLIENT_ParseUserLogoList(ack.area, &cursor, &item, sizeof ack.area)) == 0) {
     ++read;
     std::string id = std::to_string(item.userId);

@@ -426,7 +426,7 @@ std::string NetManger::getIMBufferSize(int kind) {
   if (kind == 1) bytes = UserDefaults::getPicStorage().value_or(0);
   else if (kind == 2) bytes = UserDefaults::getFileStorage().value_or(0);
   else bytes = UserDefaults::getAllStorage();
-  // The whole byte total: a cache past 2 GiB is not shown as "0M".
+  // The whole count: a folder past 2 GiB is no smaller for the page.
   return std::to_string(bytes);
 }
 

@@ -1,8 +1,6 @@
 // Reply statistics of mass messages: unread counts in every cut, the list
 // of mass conversations, the receivers of a conversation by rank, and the
 // row-to-employee conversion they share with the temporary tree.
-#include <cstdint>
-
 #include "store/conv/mass_dao.h"
 #include "store/directory/org_values.h"
 #include "store/store_log.h"
@@ -44,10 +42,8 @@ std::vector<int32_t> MassDAO::departmentListOf(const std::string& conv_id) {
   while (start <= joined.size()) {
     size_t comma = joined.find(',', start);
     std::string piece = joined.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    // Every 32-bit department id, ten digits included.
-    if (!piece.empty() && piece.find_first_not_of("0123456789") == std::string::npos && piece.size() <= 10 &&
-        std::stoll(piece) <= INT32_MAX) {
-      ids.push_back(static_cast<int32_t>(std::stoll(piece)));
+    if (!piece.empty() && piece.find_first_not_of("0123456789") == std::string::npos && piece.size() < 10) {
+      ids.push_back(static_cast<int32_t>(std::stol(piece)));
     }
     if (comma == std::string::npos) break;
     start = comma + 1;

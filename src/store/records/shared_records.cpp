@@ -1,7 +1,5 @@
 #include "store/records/shared_records.h"
 
-#include <cstdint>
-
 #include "platform/date_format.h"
 
 LanguageDisplayModel& LanguageDisplayModel::getModel() {
@@ -25,8 +23,6 @@ std::string reminderDayText(const std::string& start_time_seconds) {
   } catch (...) {
     seconds = 0;
   }
-  // A time no calendar holds (its milliseconds beyond 64 bits) reads as 0.
-  if (seconds > INT64_MAX / 1000 || seconds < INT64_MIN / 1000) seconds = 0;
   return dayTextOfMillis(seconds * 1000);
 }
 

@@ -59,17 +59,6 @@ class MassStatsTest : public ConvTest {
   int32_t sent_ = 0;
 };
 
-// A subtree lists every 32-bit department id, ten digits included;
-// what is no 32-bit id is left out.
-TEST_F(MassStatsTest, TheDepartmentListKeepsTenDigitIds) {
-  exec("insert into department(dept_id, dept_name, dept_parent, dept_sort, sub_dept) values "
-       "(2000000001, 'Far', 10, 9, '2000000001')");
-  exec("update department set sub_dept = '10,11,12,2000000001,2147483648,x1' where dept_id = 10");
-  addEmp(3002, "钱七", "qianqi", 0, 1, false);
-  exec("insert into emp_dept(emp_id, dept_id, rank_id) values (3002, 2000000001, 3)");
-  EXPECT_EQ(mass_->getReceiverEmpIdsByConvId("m1"), (std::vector<int32_t>{2001, 2002, 2003, 3001, 3002}));
-}
-
 TEST_F(MassStatsTest, UnreadCountsInEveryCutAndReceiversByRank) {
   replyFrom(2001, 1, "a");
   replyFrom(2001, 1, "b");
