@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "store/database_key.h"
 #include "store/krv_sqlite.h"
 #include "store/records/record_fields.h"
+#include "store/database_key.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
 #include "support/private_modes.h"
