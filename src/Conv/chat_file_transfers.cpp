@@ -432,15 +432,13 @@ void ChatFileTransfers::Hub::noteStoreOf(Screen& acting, int32_t msgId) {
 }
 
 std::string ChatFileTransfers::Hub::uploadIdOf(int32_t msgId) const {
-  // The upload rows of mass records are named apart from those of the
-  // main store, whose ids may be the same numbers.
-  return isMassRecord(msgId) ? "mass_" + std::to_string(msgId) : std::to_string(msgId);
+  return FileAssistantDOA::transferIdOf(msgId, isMassRecord(msgId));
 }
 
 void ChatFileTransfers::Hub::setDownloadState(ConvRecord& record, int state, bool addRow) {
   record.download_flag = state;
   auto doa = FileAssistantDOA::getDatabase();
-  const std::string id = std::to_string(record.msgId.get());
+  const std::string id = FileAssistantDOA::transferIdOf(record.msgId.get(), record.recordType.get() == 2);
   if (doa->getDownloadFileWithUploadid(id).download_id.empty()) {
     if (addRow) doa->addOneFileDownloadRecord({{"download_id", id}, {"download_state", state}});
   } else {
@@ -480,9 +478,9 @@ void ChatFileTransfers::Hub::stopAll() {
   // file at the next login.
   for (auto& [id, t] : running_) {
     t->cancel();
-    const std::string msgId = std::to_string(id);
     if (t->request().kind == TransferRequest::Kind::kDownload) {
-      FileAssistantDOA::getDatabase()->updateDownloadStateWithDownloadidWithState(msgId, 5);
+      FileAssistantDOA::getDatabase()->updateDownloadStateWithDownloadidWithState(
+          FileAssistantDOA::transferIdOf(id, isMassRecord(id)), 5);
     } else {
       storeSendFlag(id, 4);
     }

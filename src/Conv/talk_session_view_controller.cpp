@@ -7,6 +7,7 @@
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "Conv/chat/chat_forwarding.h"
+#include "Conv/chat/phone_emp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,21 +95,6 @@ std::string textOf(const nlohmann::json& j, const char* key) {
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number()) return it->dump();
   return {};
-}
-
-// What the phone menu reads of the peer.
-PhoneEmp phoneEmpOfPeer(const Emp& emp) {
-  PhoneEmp phone;
-  phone.emp_tel = emp.emp_tel();
-  phone.emp_mobile = emp.emp_mobile();
-  phone.emp_hometel = emp.emp_hometel();
-  phone.emp_emergencytel = emp.emp_emergencytel();
-  if (emp.permission) {
-    phone.isHidden = emp.permission->isHidden();
-    phone.isHideAllInfo = emp.permission->isHideAllInfo();
-    phone.isHidePartInfo = emp.permission->isHidePartInfo();
-  }
-  return phone;
 }
 
 // The peer's id of a single chat: its decimal user id, nothing otherwise.
@@ -434,7 +420,7 @@ void talkSessionViewController::getContactInformation() {
   if (talkType_ != 0 || convId_.empty()) return;
   auto peer = orvix()->getEmployeeById(convId_);
   if (!peer) return;
-  PhoneUtil::showPopViewAndTargetButtonAndEmp(*this, *telButton_, phoneEmpOfPeer(*peer));
+  PhoneUtil::showPopViewAndTargetButtonAndEmp(*this, *telButton_, conv::phoneEmpOfPeer(*peer));
 }
 
 void talkSessionViewController::setRightBtn() {
@@ -442,7 +428,7 @@ void talkSessionViewController::setRightBtn() {
   telButton_->setEnabled(false);
   // A peer whose card may show a phone number can be called from the bar.
   if (talkType_ == 0 && !convId_.empty()) {
-    if (auto peer = orvix()->getEmployeeById(convId_); peer && PhoneUtil::needDisplayPhoneButton(phoneEmpOfPeer(*peer))) {
+    if (auto peer = orvix()->getEmployeeById(convId_); peer && PhoneUtil::needDisplayPhoneButton(conv::phoneEmpOfPeer(*peer))) {
       telButton_->hidden = false;
       telButton_->setEnabled(true);
     }

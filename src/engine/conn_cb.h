@@ -81,8 +81,8 @@ int CLIENT_WaitMessage(_ConnCB* context, int timeout_ms);
 int CLIENT_GetAccessAck(_ConnCB* context, tagLOGINACCESSACK* out);
 // Sets the heartbeat parameter in seconds; 0.
 int CLIENT_SetAliveInterval(_ConnCB* context, int seconds);
-// Writes a DEBUG line to the context's log, or to standard output without a
-// context; 0.
+// Writes a DEBUG line to the context's log, or to the trace log without a
+// context (standard output holds the report lines only); 0.
 int CLIENT_Log(_ConnCB* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 namespace engine {

@@ -184,7 +184,20 @@ void UserInfoViewController::viewWillAppear(bool /*animated*/) {
   if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
 }
 
-void UserInfoViewController::viewDidAppear(bool /*animated*/) { getEmpInfo(); }
+void UserInfoViewController::viewDidAppear(bool /*animated*/) {
+  if (auto sc = StatusConn::getConn()) {
+    sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
+    sc->getStatus();
+  }
+  getEmpInfo();
+}
+
+StatusView UserInfoViewController::statusView() const {
+  StatusView view;
+  view.kind = StatusView::Kind::UserInfo;
+  view.empId = emp_ ? emp_->emp_id() : 0;
+  return view;
+}
 
 void UserInfoViewController::getEmpInfo() {
   if (!emp_ || emp_->info_flag || (emp_->permission && emp_->permission->isHidePartInfo())) return;
@@ -201,6 +214,7 @@ void UserInfoViewController::viewWillDisappear(bool /*animated*/) {
   // indicator does not hold the touches of the screens below.
   if (waiting_info_ || waiting_star_answer_) KRVLoadingView::currentIndicator().hiddenForcibly(true);
   waiting_info_ = false;
+  if (auto sc = StatusConn::getConn(); sc && sc->curViewController().get() == this) sc->setCurViewController({});
 }
 
 void UserInfoViewController::handleCmd(const std::string& name, int cmdId, int empId) {

@@ -24,6 +24,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
+#include "session/presence/status_conn.h"
 
 class Emp;
 
@@ -34,10 +35,14 @@ class UserInfoViewController : public platform::ui::ViewController,
                                public platform::ui::AlertViewDelegate,
                                public platform::ui::NewPersonViewControllerDelegate,
                                public platform::ui::MailComposeViewControllerDelegate,
-                               public fileassistant::OneLocalPhotoGalleryDelegate {
+                               public fileassistant::OneLocalPhotoGalleryDelegate,
+                               public StatusViewSource {
  public:
   UserInfoViewController() = default;
   ~UserInfoViewController() override;
+
+  // While shown, the card is the screen whose person's presence is asked for.
+  StatusView statusView() const override;
 
   // The card shows its own copy, so blanking hidden fields changes no
   // other screen's record.

@@ -372,8 +372,6 @@ class conn {
   // Server time of the last presence list asked for (set by each accepted
   // login, whose answer brings the first list).
   std::atomic<int32_t> lastGetUserStateListTime{0};
-  // The follow-up steps of executeAfterSaveUserStatus are due in this login.
-  std::atomic<bool> followUpsDue{false};
   // Employee ids (text) whose avatars are due, set by the follow-up steps.
   store::AtomicProperty<nlohmann::json> contactNeedDownloadLogo;
 

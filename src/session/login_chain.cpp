@@ -17,6 +17,7 @@
 #include "session/session_log.h"
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
+#include "store/side/public_service_dao.h"
 #include "store/orvix_user.h"
 #include "store/records/server_config.h"
 #include "store/records/emp.h"
@@ -136,6 +137,9 @@ void syncCurUserLogo(conn& c) {
 void afterDownloadDbFile(conn& c, const LoginAnswer& a) {
   logf("%s", "-[LoginConn afterDownloadDbFile:]");
   saveCurUser(c, a);
+  // Crew groups end some days after their flight: the expiry pass runs
+  // once per login, before the conversation list is shown again.
+  PublicServiceDAO::getDatabase()->deleteNotValidFltGroup();
   UserDefaults::setCompId(static_cast<int32_t>(a.companyId));
   StoredSysParams stored = saveSysParams(a);
   c.maxGroupMember = stored.maxGroupMember;
@@ -151,7 +155,6 @@ void afterDownloadDbFile(conn& c, const LoginAnswer& a) {
 void processAcceptedLogin(conn& c, const _LoginAck& ack) {
   LoginAnswer a = readLoginAnswer(ack);
   c.isFirstProcessUserStateList = true;
-  c.followUpsDue = true;
   UserDefaults::setLastUserId(std::to_string(a.userId));
   UserDefaults::setLastUserAccount(UserDefaults::getUserAccount().value_or(""));
   OrvixUser::getDatabase()->saveCurUser();

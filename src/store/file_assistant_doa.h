@@ -13,6 +13,13 @@ class FileAssistantDOA : public Orvix {
  public:
   static std::shared_ptr<FileAssistantDOA> getDatabase();
 
+  // The upload and download rows' id of a record: a mass record's is named
+  // apart ("mass_" and its id), since the main store's ids are the same
+  // numbers.
+  static std::string transferIdOf(int32_t msg_id, bool mass_record) {
+    return mass_record ? "mass_" + std::to_string(msg_id) : std::to_string(msg_id);
+  }
+
   // Inserts one row from a dictionary keyed by the nine column names (a
   // missing key stores NULL). A second row with the same id fails.
   bool addOneFileUploadRecord(const nlohmann::json& info);

@@ -145,7 +145,18 @@ int migratePlainFile(sqlite3** db, const char* path) {
   }
   int rc = openCodecFile(db, path);
   if (rc == SQLITE_OK) rc = keyConnection(*db);
-  if (rc != SQLITE_OK) return rc;
+  if (rc != SQLITE_OK) {
+    // The plain file goes back where it was, so that the next open finds
+    // it and tries again, instead of starting an empty database beside it.
+    sqlite3_close_v2(*db);
+    *db = nullptr;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(std::string(path) + "-journal", ec);
+    std::filesystem::rename(plain_copy, path, ec);
+    storeLog(ec ? "migration: the new file did not open, and the plain copy could not be moved back"
+                : "migration: the new file did not open; the plain file is back in place");
+    return rc;
+  }
   sqlite3* source = nullptr;
   if (sqlite3_open_v2(plain_copy.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     storeLog("migration: cannot open the plain copy; it is kept");

@@ -7,9 +7,15 @@
 #include "store/codec/codec_vfs.h"
 #include "store/store_log.h"
 #include "store/text_grams.h"
+#include "store/transaction_gate.h"
 #include "platform/checked_numbers.h"
 
 namespace store {
+
+std::shared_mutex& connectionLife() {
+  static std::shared_mutex life;
+  return life;
+}
 
 nlohmann::json rowDictionary(sqlite3_stmt* stmt) {
   nlohmann::json row = nlohmann::json::object();
@@ -223,6 +229,8 @@ sqlite3* KRVSqlite::openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& 
 
 void KRVSqlite::closeSqliteDatabase() {
   if (!_handle) return;
+  std::unique_lock<std::shared_mutex> life(store::connectionLife(), std::defer_lock);
+  if (owns_handle_) life.lock();  // no borrower is between its read of the handle and its prepare
   std::lock_guard<store::StatementMutex> lock(add_mutex);
   if (owns_handle_) sqlite3_close_v2(_handle);
   _handle = nullptr;
@@ -242,35 +250,48 @@ namespace {
 // under it too, and finalised; `run` answers the last step's result code.
 // A query holds the mutex for all its rows: stepping row by row without
 // it, a reader waited for one of a long batch's statements between every
-// two rows it read.
+// two rows it read. A statement that writes first takes its write turn on
+// the connection, so it never runs inside another thread's transaction.
 bool runStatement(store::StatementMutex& mutex, const SqlStatement& sql, sqlite3* db, bool rows,
-                  const std::function<int(sqlite3_stmt*)>& run) {
+                  const std::function<int(sqlite3_stmt*)>& run, const std::atomic<sqlite3*>* lent = nullptr) {
   if (sql.text.empty() || !db) return false;
-  try {
+  // Finalised under the mutex however the statement ends, an exception
+  // included: a half-stepped statement left on the shared connection would
+  // keep its read open.
+  struct Finalizer {
+    store::StatementMutex& mutex;
     sqlite3_stmt* stmt = nullptr;
-    int rc;
-    {
-      std::lock_guard<store::StatementMutex> lock(mutex);
-      rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
-      if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
-    }
-    if (rc != SQLITE_OK || !stmt) {
-      storeLog("prepare is error!!--:" + std::to_string(rc) + " " + sqlite3_errmsg(db));
+    ~Finalizer() {
       std::lock_guard<store::StatementMutex> lock(mutex);
       sqlite3_finalize(stmt);
+    }
+  } statement{mutex};
+  try {
+    int rc;
+    {
+      // The store's own connection may have been withdrawn and closed since
+      // the caller read it.
+      std::shared_lock<std::shared_mutex> alive(store::connectionLife());
+      if (lent && lent->load() != db) return false;
+      std::lock_guard<store::StatementMutex> lock(mutex);
+      rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &statement.stmt, nullptr);
+      if (rc == SQLITE_OK) rc = store::bindValues(statement.stmt, sql.values);
+    }
+    if (rc != SQLITE_OK || !statement.stmt) {
+      storeLog("prepare is error!!--:" + std::to_string(rc) + " " + sqlite3_errmsg(db));
       return false;
     }
+    std::optional<store::WriteTurn> turn;
+    if (!sqlite3_stmt_readonly(statement.stmt)) turn.emplace(db);
     store::CodecInheritScope inherit(db);
     {
       std::lock_guard<store::StatementMutex> lock(mutex);
-      rc = run(stmt);
+      rc = run(statement.stmt);
     }
     bool ok = rc == SQLITE_DONE || (!rows && rc == SQLITE_OK);
     if (!ok && rc != SQLITE_ROW) {
       storeLog("step failed:" + std::to_string(rc) + " " + sqlite3_errmsg(db) + " [" + sql.text + "]");
     }
-    std::lock_guard<store::StatementMutex> lock(mutex);
-    sqlite3_finalize(stmt);
     return ok;
   } catch (const std::exception& e) {
     storeLog(std::string("operateSql failed: ") + e.what());
@@ -281,16 +302,20 @@ bool runStatement(store::StatementMutex& mutex, const SqlStatement& sql, sqlite3
 }  // namespace
 
 bool KRVSqlite::operateSqlDatabaseToResult(const SqlStatement& sql, sqlite3* db, nlohmann::json* result) {
-  return runStatement(add_mutex, sql, db, result != nullptr, [&](sqlite3_stmt* stmt) {
-    return result ? packageStatementToArray(stmt, *result) : sqlite3_step(stmt);
-  });
+  return runStatement(
+      add_mutex, sql, db, result != nullptr,
+      [&](sqlite3_stmt* stmt) { return result ? packageStatementToArray(stmt, *result) : sqlite3_step(stmt); },
+      db == _handle.load() ? &_handle : nullptr);
 }
 
 bool KRVSqlite::forEachRow(const SqlStatement& sql, const std::function<void(const store::StatementRow&)>& each) {
-  return runStatement(add_mutex, sql, _handle.load(), true, [&](sqlite3_stmt* stmt) {
-    const store::StatementRow row(stmt);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(row);
-    return rc;
-  });
+  return runStatement(
+      add_mutex, sql, _handle.load(), true,
+      [&](sqlite3_stmt* stmt) {
+        const store::StatementRow row(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(row);
+        return rc;
+      },
+      &_handle);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,6 +115,11 @@ int is_plain_sqlite_file(const char* path);
 int copy_table_into(const char* table, const char* create_sql, sqlite3* source, sqlite3* destination);
 
 namespace store {
+
+// Held shared while a store prepares on its connection and exclusively
+// while an owner withdraws and closes one: a prepared statement keeps its
+// connection alive after a close, but a prepare on a freed one would not.
+std::shared_mutex& connectionLife();
 
 // One row as a row dictionary.
 nlohmann::json rowDictionary(sqlite3_stmt* stmt);

@@ -93,6 +93,7 @@ void Orvix::initDatabase(const std::string& user_id) {
   // One transaction around the whole schema, so creating it costs one sync
   // (a failing statement inside, such as an existing column, rolls back
   // alone).
+  store::WriteTurn schema_turn(_handle.load());
   bool grouped = _handle && sqlite3_exec(_handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
   creatOrgAndConvTable();
   StatusDAO::getDatabase()->createTable();
@@ -144,7 +145,11 @@ void Orvix::closeSqliteDatabase() {
   // The borrowers let go first, so none picks the connection up once it is
   // freed; a statement already running keeps it until it finalizes.
   sqlite3* closing = getDbHandle();
-  if (closing && ownsDbHandle()) lendConnection(nullptr, closing);
+  if (closing && ownsDbHandle()) {
+    // Withdrawn from every store while none prepares on it.
+    std::lock_guard<std::shared_mutex> life(store::connectionLife());
+    lendConnection(nullptr, closing);
+  }
   KRVSqlite::closeSqliteDatabase();
 }
 
@@ -160,16 +165,24 @@ bool Orvix::beginTransaction() {
     int rc;
     std::string error;
     const uint64_t ended = store::transactionsEnded();
-    {
+    // Another thread's transaction on the connection is waited for here,
+    // so this one never takes in its statements (nor it in this one's).
+    sqlite3* db = _handle.load();
+    const bool turn = store::tryEnterWriteTurn(db);
+    if (!turn) {
+      rc = SQLITE_LOCKED;
+      error = "another thread's transaction or write is open on the connection";
+    } else {
       std::lock_guard<store::StatementMutex> lock(add_mutex);
-      rc = _handle ? sqlite3_exec(_handle, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr)
-                   : SQLITE_MISUSE;
-      if (rc != SQLITE_OK) error = errorText(_handle);
+      rc = db ? sqlite3_exec(db, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+      if (rc != SQLITE_OK) error = errorText(db);
     }
     if (rc == SQLITE_OK) {
+      transaction_db_ = db;
       storeLog("开启事务成功" + std::to_string(attempt));
       return true;
     }
+    if (turn) store::leaveWriteTurn(db);
     storeLog("BEGIN IMMEDIATE TRANSACTION failed: " + error);
     // Waiting helps a busy file or another store's open transaction; an I/O
     // error or a damaged file fails at once.
@@ -179,9 +192,13 @@ bool Orvix::beginTransaction() {
       storeLog("beginTransaction gave up after " + std::to_string(attempt) + " attempts");
       return false;
     }
-    // The usual cause is another store's transaction on this connection:
-    // its end wakes the pause.
-    store::pauseBeforeBeginRetry(ended, interval);
+    // The usual cause is another thread's transaction on this connection:
+    // its end, or the turn coming free, wakes the pause.
+    if (turn) {
+      store::pauseBeforeBeginRetry(ended, interval);
+    } else {
+      store::pauseForWriteTurn(db, ended, interval);
+    }
     storeLog("休眠后重试" + std::to_string(attempt));
   }
 }
@@ -190,7 +207,10 @@ bool Orvix::commitTransaction() {
   bool committed = false;
   {
     std::lock_guard<store::StatementMutex> lock(add_mutex);
-    if (!_handle) return false;
+    if (!_handle) {
+      store::endTransactionTurn(transaction_db_.exchange(nullptr));
+      return false;
+    }
     committed = sqlite3_exec(_handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!committed) {
       storeLog("COMMIT TRANSACTION failed: " + errorText(_handle));
@@ -200,6 +220,7 @@ bool Orvix::commitTransaction() {
       }
     }
   }
+  store::endTransactionTurn(transaction_db_.exchange(nullptr));
   store::noteTransactionEnded();
   return committed;
 }
@@ -207,11 +228,11 @@ bool Orvix::commitTransaction() {
 void Orvix::rollbackTransaction() {
   {
     std::lock_guard<store::StatementMutex> lock(add_mutex);
-    if (!_handle) return;
-    if (sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (_handle && sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
       storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
     }
   }
+  store::endTransactionTurn(transaction_db_.exchange(nullptr));
   store::noteTransactionEnded();
 }
 

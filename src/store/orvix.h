@@ -70,6 +70,9 @@ class Orvix : public KRVSqlite {
   // the stores that hold that connection now.
   void lendConnection(sqlite3* handle, sqlite3* only_from = nullptr);
 
+  // The connection this store's open transaction began on (it holds the
+  // write turn there until the commit or rollback).
+  std::atomic<sqlite3*> transaction_db_{nullptr};
   mutable std::mutex last_user_mutex_;
   std::string last_user_id_;
 };

@@ -10,14 +10,16 @@
 namespace util {
 namespace {
 
+// `week` counts within `weekYear`, the year a week belongs to: the last
+// days of December may already be week 1 of the next year.
 struct Day {
-  int year, month, day, week;
+  int year, month, day, weekYear, week;
 };
 
 Day dayOf(icu::Calendar& cal) {
   UErrorCode status = U_ZERO_ERROR;
   return Day{cal.get(UCAL_YEAR, status), cal.get(UCAL_MONTH, status), cal.get(UCAL_DATE, status),
-             cal.get(UCAL_WEEK_OF_YEAR, status)};
+             cal.get(UCAL_YEAR_WOY, status), cal.get(UCAL_WEEK_OF_YEAR, status)};
 }
 
 bool sameDay(const Day& a, const Day& b) {
@@ -65,7 +67,7 @@ std::string displayTime(int64_t messageSeconds, int64_t nowMillis, DisplayTimeFo
   if (sameDay(message, yesterday)) {
     return chat ? yesterdayText + " " + format("HH:mm") : yesterdayText;
   }
-  if (message.year == now.year && message.week == now.week) {
+  if (message.weekYear == now.weekYear && message.week == now.week) {
     return format(chat ? "EEE HH:mm" : "EEE");
   }
   if (chat) return format("yyyy-MM-dd HH:mm");

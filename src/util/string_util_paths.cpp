@@ -193,12 +193,17 @@ void StringUtil::transferFileToNewDir() {
   for (const auto& file : files) {
     const std::string name = file.filename().string();
     util::console("move " + name);
+    // A file of the same name already in its folder is kept: the move is
+    // skipped, as a move that fails is.
+    auto moveTo = [&](const fs::path& folder) {
+      if (!fs::exists(folder / name, ec)) fs::rename(file, folder / name, ec);
+    };
     if (name.find('_') != std::string::npos && file.extension() == ".png") {
-      fs::rename(file, fs::path(logo) / name, ec);
+      moveTo(fs::path(logo));
     } else if (name.rfind("orvix.sqlite", 0) == 0) {
       // the database stays where it is
     } else {
-      fs::rename(file, fs::path(receive) / name, ec);
+      moveTo(fs::path(receive));
     }
   }
 }

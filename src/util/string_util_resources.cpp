@@ -49,7 +49,11 @@ std::string StringUtil::getFileDefaultImageName(const std::string& fileName) {
 }
 
 std::string StringUtil::getFileDefaultImage(const std::string& fileName) {
-  return getResPathAndType(getFileDefaultImageName(fileName), "png");
+  // The icons ship at double scale only ("chat_files_word@2x.png"), as the
+  // image loader finds them.
+  const std::string name = getFileDefaultImageName(fileName);
+  std::string path = getResPathAndType(name, "png");
+  return path.empty() ? getResPathAndType(name + "@2x", "png") : path;
 }
 
 std::string StringUtil::getLocalizableString(const std::string& key) {

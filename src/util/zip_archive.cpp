@@ -269,12 +269,32 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
       return ExtractResult::kFailed;
     }
   }
-  // Everything read and verified: move into place.
+  // Everything read and verified: move into place. The files replaced are
+  // set aside first, so that a move that fails puts every one back and
+  // nothing has changed.
   std::error_code ec;
+  std::vector<std::string> moved, kept;
+  auto undo = [&] {
+    std::error_code ignored;
+    for (const std::string& name : moved) std::filesystem::remove(destination / name, ignored);
+    for (const std::string& name : kept) std::filesystem::rename(temp.path / (".old-" + name), destination / name, ignored);
+  };
   for (const auto& [name, info] : entries) {
     if (!std::filesystem::exists(temp.path / name)) continue;  // a repeated name moved already
+    if (std::filesystem::is_regular_file(destination / name)) {
+      std::filesystem::rename(destination / name, temp.path / (".old-" + name), ec);
+      if (ec) {
+        undo();
+        return ExtractResult::kFailed;
+      }
+      kept.push_back(name);
+    }
     std::filesystem::rename(temp.path / name, destination / name, ec);
-    if (ec) return ExtractResult::kFailed;
+    if (ec) {
+      undo();
+      return ExtractResult::kFailed;
+    }
+    moved.push_back(name);
   }
   return ExtractResult::kOk;
 }

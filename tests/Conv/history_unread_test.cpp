@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Conv/history/chat_history_view.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/user_defaults.h"
@@ -64,6 +66,36 @@ class HistoryUnread : public testsupport::HistoryScreenFixture {
     return {c.red > 0.8 && c.green < 0.2, c.green > 0.8 && c.red < 0.2};
   }
 };
+
+// The back button counts the messages waiting in the other chats, as the
+// chat's does; a single chat's peer with a number gets the phone button.
+TEST_F(HistoryUnread, TheBackButtonCountsTheUnreadAndASinglePeerHasThePhoneButton) {
+  auto titleOf = [](const std::vector<BarButtonItemPtr>& items, const std::string& label) {
+    for (const auto& item : items) {
+      if (auto* b = dynamic_cast<Button*>(item->customView.get()); b && (label.empty() || b->accessibilityLabel == label)) {
+        return b->currentTitle().empty() ? std::string("button") : b->currentTitle();
+      }
+    }
+    return std::string();
+  };
+  const int32_t hit = store("找到的这一条", kUnreadGroup, 1002, false);
+  store("别的群的一条", kOtherGroup, 1003, true);
+  store("别的群的又一条", kOtherGroup, 1003, true);
+  openAt(hit, kUnreadGroup, 1, "研发讨论组");
+  const std::string back = StringUtil::getLocalizableString("back");
+  const int32_t waiting = OrvixDAO::getDatabase()->getAllNumNotReadedMessge();
+  ASSERT_GE(waiting, 2);
+  EXPECT_EQ(titleOf(history->navigationItem().leftBarButtonItems, ""), back + "(" + std::to_string(waiting) + ")");
+  EXPECT_EQ(titleOf(history->navigationItem().rightBarButtonItems, StringUtil::getLocalizableString("phone")), "");
+
+  ASSERT_TRUE(OrvixDAO::getDatabase()->updateUserMobile("13800000000", "1002"));
+  const int32_t single = store("单聊的一条", "1002", 1002, false);
+  navigation().popViewControllerAnimated(false);
+  settle();
+  openAt(single, "1002", 0, "张丽");
+  EXPECT_EQ(titleOf(history->navigationItem().rightBarButtonItems, StringUtil::getLocalizableString("phone")),
+            "button");
+}
 
 TEST_F(HistoryUnread, ARecordStillUnreadWhenTheScreenShowsJoinsTheEndAndIsMarkedRead) {
   const int32_t hit = store("找到的这一条", kUnreadGroup, 1002, false);

@@ -229,6 +229,16 @@ TEST_F(TalkSessionUtilTest, FileStates) {
   EXPECT_EQ(partial->download_flag.get(), 5);
   EXPECT_FALSE(partial->isFileExists.get());
 
+  // A mass record with the same number reads and writes its own row, never
+  // the main-store message's.
+  auto mass = record(4, 1, "K5", "movie.mp4", "100");
+  mass->recordType = 2;
+  mass->download_flag = 3;
+  services->states["mass_42"] = 3;
+  talkSessionUtil::setPropertyOfConvRecord(*mass);
+  EXPECT_EQ(mass->download_flag.get(), 3);
+  EXPECT_EQ(services->states["42"], 5);
+
   auto expired = record(4, 1, "K6", "gone.txt", "1");
   expired->msgId = 43;  // the partial file above is message 42's
   expired->send_flag = 5;

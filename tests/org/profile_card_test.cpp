@@ -115,6 +115,18 @@ TEST_F(ProfileCard, ShowsWhatThePermissionAllows) {
 // The value rows grow with their laid-out text; the mobile and fax rows
 // hold one number and stay one line high; the head row's name stops
 // before the star with the sex icon right of it.
+// The card shown is the screen whose person's presence is asked for; it
+// stops being that once it leaves.
+TEST_F(ProfileCard, TheShownCardIsTheScreenWhosePresenceIsAskedFor) {
+  auto card = openCard(0);
+  auto shown = StatusConn::getConn()->curViewController();
+  ASSERT_EQ(shown.get(), static_cast<StatusViewSource*>(card.get()));
+  EXPECT_EQ(shown->statusView().kind, StatusView::Kind::UserInfo);
+  EXPECT_EQ(shown->statusView().empId, 1002);
+  card->viewWillDisappear(false);
+  EXPECT_EQ(StatusConn::getConn()->curViewController(), nullptr);
+}
+
 TEST_F(ProfileCard, RowsTakeTheHeightOfTheirLaidOutTexts) {
   const double line = TextMeasurer::current().lineHeight(Font::systemFont(15));
   struct Case {

@@ -191,6 +191,43 @@ TEST_F(MessageRoad, APushedMessageIsStoredOnceAcknowledgedOnceAndAnnounced) {
   EXPECT_EQ(raw.find("pushed secret words"), std::string::npos);
 }
 
+// A sender's client that cut the last character at the field's limit, or
+// wrote one Latin-1 byte: the message is stored readable, then acknowledged.
+TEST_F(MessageRoad, ATextThatIsNotAllUtf8IsStoredWithItsBadBytesReplaced) {
+  ASSERT_TRUE(loginToState4());
+  struct Case {
+    uint64_t msgId;
+    std::string sent;
+    std::string stored;
+  };
+  const Case cases[] = {{9000000000021ULL, "caf\xE9 at noon", "caf\xEF\xBF\xBD at noon"},
+                        {9000000000022ULL, "\xE5\xA5\xBD\xE5\xA5", "\xE5\xA5\xBD"}};
+  for (const Case& k : cases) ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, k.msgId, k.sent)), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return conversationNotices(19).size() >= 2 && im().receiveAcks().size() >= 2; }));
+  auto records = recordsOf("1002");
+  ASSERT_EQ(records.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(records[i]["msg_body"], cases[i].stored);
+    EXPECT_EQ(im().receiveAcks()[i].first, cases[i].msgId);
+  }
+}
+
+// Crew groups are removed a week after their flight, at the next login;
+// one whose flight is to come stays.
+TEST_F(MessageRoad, ALoginRemovesTheCrewGroupsWhoseFlightIsOverAWeekAgo) {
+  std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / "1001");
+  db()->initDatabase("1001");
+  db()->addConversation(nlohmann::json::array(
+      {{{"conv_id", "g100"}, {"conv_type", "1"}, {"conv_title", "Crew [2014-05-01]"}, {"create_time", "1"}},
+       {{"conv_id", "g200"}, {"conv_type", "1"}, {"conv_title", "Crew [2099-05-01]"}, {"create_time", "2"}}}));
+  ASSERT_TRUE(db()->getDbHandle());
+  ASSERT_EQ(db()->querySql("select conv_id from conversation where conv_id like 'g%'").size(), 2u);
+  ASSERT_TRUE(loginToState4());
+  auto left = db()->querySql("select conv_id from conversation where conv_id like 'g%'");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["conv_id"], "g200");
+}
+
 TEST_F(MessageRoad, OnlyTheSamePairInARowIsAcknowledgedOnce) {
   ASSERT_TRUE(loginToState4());
   pumpUntil([] { return false; }, 100ms);

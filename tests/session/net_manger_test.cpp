@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "imserver/byte_io.h"
+#include "util/UserDefaults.h"
 #include "platform/bundle.h"
 #include "platform/console_log.h"
 #include "platform/ui/alert_view.h"
@@ -57,6 +58,16 @@ class NetMangerE2E : public SessionE2E {
   std::shared_ptr<NetManger> manger;
   std::vector<int> codes;
 };
+
+// The cache sizes are whole byte totals, also past 2 and 4 GiB.
+TEST_F(NetMangerE2E, TheBufferSizesAreTheWholeByteTotals) {
+  UserDefaults::setPicStorage(int64_t{3} << 30);
+  UserDefaults::setFileStorage((int64_t{5} << 30) + 7);
+  EXPECT_EQ(manger->getIMBufferSize(1), "3221225472");
+  EXPECT_EQ(manger->getIMBufferSize(2), "5368709127");
+  UserDefaults::setPicStorage(std::nullopt);
+  UserDefaults::setFileStorage(std::nullopt);
+}
 
 TEST_F(NetMangerE2E, ThePortalLoginConnectsAndALostNetworkReconnectsWhenItReturns) {
   // Nothing connects on its own before a login of this run.

@@ -4,6 +4,7 @@
 #include "im_state_fixture.h"
 
 #include "imserver/read_state_codec.h"
+#include "session/presence/presence_hooks.h"
 #include "session/presence/status_conn.h"
 #include "store/status_dao.h"
 
@@ -17,6 +18,7 @@ class Presence : public ImStateE2E {
   void TearDown() override {
     StatusConn::getConn()->stopGetStatusTimer();
     StatusConn::getConn()->setCurViewController({});
+    session::setPresenceHooks(nullptr);
     ImStateE2E::TearDown();
   }
   bool pushPages(const std::vector<UserState>& entries, size_t perPage) {
@@ -78,6 +80,28 @@ TEST_F(Presence, FirstListOverThreePagesResetsStoreAndMemoryOnce) {
   EXPECT_TRUE(StatusConn::getConn()->getStatusTimer());
   EXPECT_EQ(orgRefreshes().size(), 1u);
   EXPECT_EQ(countNamed("EMP_STATUS_CHANGE_NOTIFICATION"), 0u);
+}
+
+// The follow-up steps run at the end of the login's offline messages and
+// again after the first presence list; later lists do not run them.
+TEST_F(Presence, TheFollowUpsRunAfterTheOfflineMessagesAndAfterTheFirstList) {
+  struct Counting : session::PresenceHooks {
+    std::atomic<int> rounds{0};
+    void getEmployeeInfo(conn&) override { ++rounds; }
+    void syncEmpLogo(conn&) override {}
+    void sendUserDataSync(conn&, int) override {}
+  };
+  auto hooks = std::make_shared<Counting>();
+  session::setPresenceHooks(hooks);
+  im().silence(182);
+  ASSERT_TRUE(logIn());
+  EXPECT_EQ(hooks->rounds.load(), 1);
+  storeAndLoadDirectory();
+  ASSERT_TRUE(pushPages({{1002, 1, 3}}, 10));
+  ASSERT_TRUE(pumpUntil([&] { return hooks->rounds.load() == 2; }));
+  ASSERT_TRUE(pushPages({{1003, 1, 3}}, 10));
+  pumpUntil([] { return false; }, 200ms);
+  EXPECT_EQ(hooks->rounds.load(), 2);
 }
 
 TEST_F(Presence, LaterListsAndNoticesChangeOnlyWhatDiffersAndTellTheScreens) {

@@ -43,11 +43,13 @@ TEST_F(SessionE2E, TheLoopWritesEachCodesLineOnceAndDropsUnknownCodesSilently) {
     ASSERT_TRUE(session::dispatchReceived(*c, k.code, body.data()));
     EXPECT_EQ(occurrences(traced(), k.line), 1u) << traced();
   }
+  // A code without a handler is dropped without a trace line.
+  const std::string before = traced();
   for (uint16_t code : {uint16_t{189}, uint16_t{199}, uint16_t{250}}) {
     EXPECT_FALSE(session::dispatchReceived(*c, code, body.data())) << code;
   }
+  EXPECT_EQ(traced(), before);
   platform::DebugLog::setSink({});
-  EXPECT_EQ(trace.find("has no handler"), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Roaming lists, system groups and robots against the test IM server.
 #include "session_fixture.h"
 
+#include <cstring>
+#include <memory>
+
+
+#include "engine/commands/group.h"
 #include "imserver/commands.h"
 #include "platform/ui/alert_view.h"
 #include "session/login_chain.h"
@@ -177,6 +182,33 @@ TEST_F(RoamingSync, SystemGroupsAreStoredOnceCompleteThenTheRobotsFollow) {
   EXPECT_EQ(c->systemGroupCurCount.load(), 0);
 }
 
+// The server sends a member packet again: its members are not counted
+// twice, and the group is stored once every member has come.
+TEST_F(RoamingSync, ARepeatedMemberPacketNeitherDuplicatesNorCompletesTheGroup) {
+  ASSERT_TRUE(loginToState4());
+  auto packet = [](std::initializer_list<uint32_t> ids) {
+    auto p = std::make_unique<_create_regulargroup_protocol2_notice>();
+    std::memset(p.get(), 0, sizeof *p);
+    std::strcpy(p->groupId, "rep");
+    std::strcpy(p->name, "Repeated");
+    p->value0 = 1002;
+    p->value124 = 1700000400;
+    p->value132 = 6;  // the group's member total
+    for (uint32_t id : ids) p->members[p->memberCount++].userId = id;
+    return p;
+  };
+  auto first = packet({1002, 1003, 1004});
+  auto conn = UserDataConn::getConn();
+  conn->processSystemGroupMemberPacket(*first);
+  conn->processSystemGroupMemberPacket(*first);
+  EXPECT_FALSE(UserDataDAO::getDatabase()->isSystemGroup("rep"));
+  conn->processSystemGroupMemberPacket(*packet({1005, 1006, 1007}));
+  ASSERT_TRUE(UserDataDAO::getDatabase()->isSystemGroup("rep"));
+  auto members = query("select emp_id from conv_emp where conv_id = ? order by emp_id", {"rep"});
+  ASSERT_EQ(members.size(), 6u);
+  EXPECT_EQ(members[5]["emp_id"], 1007);
+}
+
 TEST_F(RoamingSync, SystemGroupStepsThatNeedNoNoticesGoStraightOn) {
   ASSERT_TRUE(loginToState4());
   c->oldRobotUpdateTime = c->newRobotUpdateTime = 1;
@@ -224,10 +256,17 @@ TEST_F(RoamingSync, RoamingListsReplaceTheStoredOnesWhenTheirStampsMoved) {
   EXPECT_TRUE(dao->isDefaultCommonEmp(1004));
   EXPECT_EQ(storedStamp("common_emp_updatetime"), 5);
   EXPECT_EQ(storedStamp("common_dept_updatetime"), 6);
+  // Stored lists are not asked for again in the same login.
+  ASSERT_TRUE(pumpUntil([&] {
+    return c->oldCommonEmpUpdateTime.load() == 5 && c->oldCommonDeptUpdateTime.load() == 6 &&
+           c->oldDefaultCommonEmpUpdateTime.load() == 7;
+  }));
+  for (int type : {1, 2, 6}) EXPECT_FALSE(sync->sendUserDataSync(type)) << type;
   auto sent = im().requests().withCommand(imserver::cmd::kSyncUserData);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].fields["dataType"], 1);
   EXPECT_EQ(sent[0].fields["stamp"], 0);
+  EXPECT_EQ(sent[0].fields["userId"], 1001);  // the own id comes first
 
   // Stamps now equal: nothing goes out. An empty answer keeps the defaults.
   c->oldCommonEmpUpdateTime = 5;

@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/debug_log.h"
 #include "store/krv_sqlite.h"
 #include "store/records/record_fields.h"
+#include "store/database_key.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
 #include "support/private_modes.h"
@@ -137,6 +139,17 @@ TEST_F(KRVSqliteTest, ValuesAreBoundNeverSpliced) {
   ASSERT_TRUE(run({"SELECT a FROM t WHERE a = ?", {hostile}}, &rows));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["a"], hostile);
+}
+
+// A callback that throws ends the query with NO, and its statement is
+// finalised: none is left half-stepped on the connection, and the file can
+// be written again.
+TEST_F(KRVSqliteTest, AThrowingRowCallbackLeavesNoStatementOpen) {
+  ASSERT_TRUE(run("CREATE TABLE t(a)"));
+  ASSERT_TRUE(run({"INSERT INTO t VALUES (?), (?)", {1, 2}}));
+  EXPECT_FALSE(store_.forEachRow("SELECT a FROM t", [](const store::StatementRow&) { throw std::runtime_error("x"); }));
+  EXPECT_EQ(sqlite3_next_stmt(db_, nullptr), nullptr);
+  EXPECT_TRUE(run("DROP TABLE t"));
 }
 
 TEST(KRVSqliteBuilders, InsertAndReplaceBindNullForMissingValues) {
@@ -295,6 +308,28 @@ TEST_F(MigrationTest, APlainFileThatCannotBeMovedAsideStaysInUseAsItIs) {
   db = s.openSqliteDatabaseAtPath(path_.string());
   ASSERT_TRUE(db);
   EXPECT_EQ(scalar(db, "SELECT group_concat(v) FROM t"), "kept,more");
+  sqlite3_close_v2(db);
+  EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), 1);
+}
+
+// The plain file was moved aside, then the new file could not be keyed:
+// the plain file goes back, so the data is not stranded beside an empty
+// database, and the next open migrates it.
+TEST_F(MigrationTest, ANewFileThatDoesNotOpenPutsThePlainFileBack) {
+  sqlite3* plain = openStock(path_);
+  ASSERT_EQ(exec(plain, "CREATE TABLE t(v TEXT); INSERT INTO t VALUES ('kept');"), SQLITE_OK);
+  sqlite3_close_v2(plain);
+  const std::string none;
+  store::setDatabaseKeyForTesting(&none);
+  KRVSqlite s;
+  EXPECT_EQ(s.openSqliteDatabaseAtPath(path_.string()), nullptr);
+  store::setDatabaseKeyForTesting(nullptr);
+  EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(path_.string() + "_decrypt.db"));
+
+  sqlite3* db = s.openSqliteDatabaseAtPath(path_.string());
+  ASSERT_TRUE(db);
+  EXPECT_EQ(scalar(db, "SELECT v FROM t"), "kept");
   sqlite3_close_v2(db);
   EXPECT_EQ(is_plain_sqlite_file(path_.c_str()), 1);
 }

@@ -342,11 +342,32 @@ TEST_F(RecordsTest, MsgNoticeContentByType) {
   EXPECT_EQ(lm->fileName, "opening words");
   EXPECT_EQ(lm->fileSize, 5000);
 
-  std::vector<uint8_t> bad(10, 0);
-  bad.push_back(0xC3);
-  bad.push_back(0x28);
-  EXPECT_EQ(store::buildMsgNotice(fieldsOf(0, bad, 12))->msgBody, "");  // not UTF-8
   EXPECT_FALSE(store::buildMsgNotice(fieldsOf(0, text, 0)));
+}
+
+// A text that is not entirely UTF-8 keeps its readable part: an empty body
+// would not be stored, and the message would be lost.
+TEST_F(RecordsTest, MsgNoticeTextWithBadBytesKeepsItsReadablePart) {
+  struct Case {
+    int32_t type;
+    std::string bytes;
+    std::string body;       // text: the body; long message: the head
+  };
+  const Case cases[] = {
+      {0, "\xC3\x28", "\xEF\xBF\xBD("},                  // a stray lead byte
+      {0, "caf\xE9 ok", "caf\xEF\xBF\xBD ok"},            // one Latin-1 byte
+      {0, "\xE5\xA5\xBD\xE5\xA5", "\xE5\xA5\xBD"},         // the last character cut at the limit
+      {7, "head \xE5\xA5", "head "},                     // a long message's head cut likewise
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> content(10, 0);
+    const size_t at = c.type == 7 ? 356 : 10;
+    content.resize(at, 0);
+    put(content, at, c.bytes);
+    auto n = store::buildMsgNotice(fieldsOf(c.type, content, static_cast<int32_t>(at + c.bytes.size())));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(c.type == 7 ? n->fileName : n->msgBody, c.body) << c.bytes;
+  }
 }
 
 TEST_F(RecordsTest, MsgNoticeGroupIdIsCutAtItsZeroBeforeTheCheck) {

@@ -85,6 +85,17 @@ TEST_F(ArchiveTest, WrongPasswordLeavesEverythingInPlace) {
   EXPECT_EQ(readFile(userDir() / "orvix.sqlite"), "old");
 }
 
+// The second database cannot be moved into place (a folder stands where it
+// goes): the first is put back as it was, so a NO changes nothing.
+TEST_F(ArchiveTest, ASecondMoveThatFailsPutsTheFirstDatabaseBack) {
+  writeFile(userDir() / "orvix.sqlite", "old org");
+  fs::create_directories(userDir() / "orvix_user.sqlite" / "in the way");
+  makeArchive({{"orvix.sqlite", "new org"}, {"orvix_user.sqlite", "new user"}}, password_);
+  EXPECT_FALSE(StringUtil::unzipDb());
+  EXPECT_EQ(readFile(userDir() / "orvix.sqlite"), "old org");
+  EXPECT_TRUE(fs::is_directory(userDir() / "orvix_user.sqlite"));
+}
+
 TEST_F(ArchiveTest, MaliciousOrUnexpectedEntriesAreRefused) {
   const std::vector<std::string> names = {"../orvix.sqlite", "/tmp/orvix.sqlite",
                                           "logo/orvix.sqlite", "..\\orvix.sqlite", "..",

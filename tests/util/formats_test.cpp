@@ -40,6 +40,9 @@ TEST(DisplayTimeTest, ChatLineAndListForms) {
       {"2026-03-12 10:00", "2026-03-11 15:00", "周四 10:00", "周四"},  // tomorrow, same week
       {"2026-01-05 10:00", "2026-03-11 15:00", "2026-01-05 10:00", "1-5"},
       {"2024-01-05 10:00", "2026-03-11 15:00", "2024-01-05 10:00", "24-1-5"},
+      // The week that holds 1 January belongs to the new year at both ends.
+      {"2026-01-02 10:00", "2026-12-30 12:00", "2026-01-02 10:00", "1-2"},
+      {"2025-12-29 10:00", "2026-01-01 15:00", "周一 10:00", "周一"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(show(c.message, c.now, F::kChatLine), c.chat) << c.message;

@@ -142,6 +142,13 @@ TEST_F(PathsTest, TransferMovesFlatFilesIntoTheirFolders) {
   EXPECT_TRUE(fs::exists(userDir() / "orvix.sqlite"));
   EXPECT_TRUE(fs::exists(userDir() / "old/inside.txt"));
   // Once the folders exist it does nothing.
+  // A picture already in the avatar folder is kept over an older flat copy.
+  fs::remove_all(userDir() / "receiveFile");
+  writeFile(userDir() / "logo/13_0.png", "newer");
+  writeFile(userDir() / "13_0.png", "older");
+  StringUtil::transferFileToNewDir();
+  EXPECT_EQ(testsupport::readFile(userDir() / "logo/13_0.png"), "newer");
+
   writeFile(userDir() / "later.txt", "e");
   StringUtil::transferFileToNewDir();
   EXPECT_TRUE(fs::exists(userDir() / "later.txt"));

@@ -74,7 +74,12 @@ TEST_F(ResourcesTest, FileIconsAndImageNames) {
                {"README", "chat_files_unknow"},    {"clip.flv", "chat_files_video"},
                {"a.b.pptx", "chat_files_ppt"},     {"x.JPG", "chat_files_unknow"},
                {"page.xhtml", "chat_files_html"},  {"song.wav", "chat_files_music"}};
-  for (const auto& c : cases) EXPECT_EQ(StringUtil::getFileDefaultImageName(c.file), c.icon);
+  for (const auto& c : cases) {
+    EXPECT_EQ(StringUtil::getFileDefaultImageName(c.file), c.icon);
+    // The path of the shipped picture: every icon has one.
+    const std::string path = StringUtil::getFileDefaultImage(c.file);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << c.file << " -> '" << path << "'";
+  }
   for (const char* bad : {"noext", ".png", "icon."}) {
     EXPECT_EQ(StringUtil::getImageByResName(bad), "") << bad;
   }

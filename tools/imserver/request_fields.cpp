@@ -157,7 +157,7 @@ nlohmann::json decodeRequestFields(uint16_t command, const Bytes& body) {
     case cmd::kConvRecvFlag: return readFields(body, {Text("convId", 20), U32("userId"), U32("flag")});
     case cmd::kUnreadCount: return readFields(body, {U32("userId"), U32("count")});
     case cmd::kSyncUserData:
-      return readFields(body, {U32("companyId"), U32("userId"), U8("clientType"), U8("dataType"), U32("stamp")});
+      return readFields(body, {U32("userId"), U32("companyId"), U8("clientType"), U8("dataType"), U32("stamp")});
     case cmd::kModifyUserData:
       return readFields(body, {U32("userId"), U32("number"), U8("clientType"), U8("dataType"), U8("updateType"),
                                Ids("ids")});

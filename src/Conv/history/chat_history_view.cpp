@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Conv/chat/chat_background.h"
+#include "Conv/chat/phone_emp.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/message_menu.h"
@@ -36,6 +37,7 @@
 #include "util/UserDefaults.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -116,8 +118,8 @@ void ChatHistoryView::viewDidLoad() {
   loadingIndic_->setFrame(Rect(145, 5, 30, 30));
   loadingIndic_->hidden = true;
   initMediaControls();
-  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(StringUtil::getLocalizableString("back"), *this,
-                                                                [this] { backButtonPressed(); });
+  backButton_ = UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(
+      StringUtil::getLocalizableString("back"), *this, [this] { backButtonPressed(); });
 }
 
 void ChatHistoryView::viewWillAppear(bool animated) {
@@ -126,6 +128,21 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   auto picture = Image::pictureNamed(talkType == 0 ? "SingleMember.png" : "GroupMember.png");
   auto right = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(picture, *this, [this] { rightButtonPress(); });
   if (right) right->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
+  // A single chat's peer whose card may show a number can be called from
+  // the bar, beside the details button, as in the chat.
+  telButton_.reset();
+  if (auto peer = talkType == 0 ? OrvixDAO::getDatabase()->getEmployeeById(convId) : nullptr;
+      peer && PhoneUtil::needDisplayPhoneButton(conv::phoneEmpOfPeer(*peer))) {
+    telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
+    telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
+    telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");
+    telButton_->addTarget([this](Control&) { showPhoneMenu(); }, kTouchUpInside, this);
+    navigationItem().rightBarButtonItems.push_back(BarButtonItem::withCustomView(telButton_));
+  }
+  // The unread total changes while the history is shown.
+  platform::NotificationCenter::defaultCenter().removeObserver(this, "com_tormi_orvix_im_unread");
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "com_tormi_orvix_im_unread", [this](const platform::Notification&) { updateBackButton(); });
   // The system status bar shows over the history, also after a full-screen
   // picture hid it.
   platform::ui::Application::shared().statusBarHidden = false;
@@ -193,6 +210,7 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   presence_->stop();
   stopPlayAudio();
   platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
+  platform::NotificationCenter::defaultCenter().removeObserver(this, "com_tormi_orvix_im_unread");
   if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
   saveDraft();
 }
@@ -232,7 +250,21 @@ void ChatHistoryView::initTitle() {
 
 // --- records ---
 
+void ChatHistoryView::updateBackButton() {
+  if (backButton_) {
+    PSBackButtonUtil::showNoReadNumAndButtonAndBtnTitle(0, *backButton_, StringUtil::getLocalizableString("back"));
+  }
+}
+
+void ChatHistoryView::showPhoneMenu() {
+  if (!telButton_) return;
+  if (auto peer = OrvixDAO::getDatabase()->getEmployeeById(convId)) {
+    PhoneUtil::showPopViewAndTargetButtonAndEmp(*this, *telButton_, conv::phoneEmpOfPeer(*peer));
+  }
+}
+
 void ChatHistoryView::showNoReadNum() {
+  updateBackButton();
   auto db = OrvixDAO::getDatabase();
   if (db->getAllNumNotReadedMessge() <= 0) return;
   for (int32_t id : db->getNotReadMsgId(convId)) displayMsg(id);

@@ -292,6 +292,12 @@ class ChatHistoryView : public platform::ui::ViewController,
   std::vector<std::string> networkThumbnailImagesArr_;
   std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
   std::shared_ptr<platform::ui::Button> tableBackGroudButton_;
+  // The back button, which counts the messages waiting in every chat, and
+  // the phone button of a single chat whose peer may be called.
+  std::shared_ptr<platform::ui::Button> backButton_;
+  std::shared_ptr<platform::ui::Button> telButton_;
+  void updateBackButton();
+  void showPhoneMenu();
   std::shared_ptr<platform::ui::View> listenModeView_;
   platform::Cancelable listenModeTimer_;
   int32_t receiptMsgFlag_ = 0;

@@ -313,7 +313,7 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
   } else if (type == 7) {
     record.isLongMsgExist = fileExists(getLongMsgPath(record));
   } else if (type == 4) {
-    const std::string downloadId = std::to_string(record.msgId.get());
+    const std::string downloadId = FileAssistantDOA::transferIdOf(record.msgId.get(), record.recordType.get() == 2);
     if (fileExists(getFilePath(record))) {
       record.isFileExists = true;
       record.download_flag = 1;

@@ -126,8 +126,8 @@ bool convertBody(_ModiSpecialListNotice& r, Order order, size_t) {
 }
 
 bool convertBody(SyncUserDataRecord& r, Order, size_t) {
-  ENGINE_SWAP(r.companyId);
   ENGINE_SWAP(r.userId);
+  ENGINE_SWAP(r.companyId);
   ENGINE_SWAP(r.stamp);
   return true;
 }

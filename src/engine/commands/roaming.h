@@ -104,9 +104,11 @@ static_assert(sizeof(_ModiSpecialListNotice) == 2117 && offsetof(_ModiSpecialLis
 namespace engine {
 
 #pragma pack(push, 1)
-struct SyncUserDataRecord {  // 175, filled by the caller
-  uint32_t companyId;
+// 175, filled by the caller: the own user id first, then the company, as
+// the roaming sync request is laid out for the server.
+struct SyncUserDataRecord {
   uint32_t userId;
+  uint32_t companyId;
   uint8_t clientType;
   uint8_t dataType;
   uint32_t stamp;

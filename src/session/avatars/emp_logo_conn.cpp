@@ -86,19 +86,32 @@ bool EmpLogoConn::syncEmpLogo() {
     return false;
   }
   if (oldStamp >= newStamp) return false;
+  {
+    // Open before the request leaves: its answer may be handled on the
+    // message thread before the send call returns here.
+    std::lock_guard<std::mutex> lock(sync_mutex_);
+    if (sync_open_) {
+      session::logf("%s,a sync is still receiving its pages", "-[EmpLogoConn syncEmpLogo]");
+      return false;
+    }
+    updateEmpLogoArray.clear();
+    listed_.clear();
+    empLogoPage = 0;
+    sync_open_ = true;
+  }
   const int ret = c->withContext([&](_ConnCB* ctx) {
     return ctx ? CLIENT_SyncUserLogo(ctx, static_cast<uint32_t>(oldStamp), session::kClientType) : -1;
   });
-  if (ret != 0) return false;
-  // The message thread reads these only once an answer arrives.
-  updateEmpLogoArray.clear();
-  listed_.clear();
-  empLogoPage = 0;
-  sync_open_ = true;
+  if (ret != 0) {
+    std::lock_guard<std::mutex> lock(sync_mutex_);
+    sync_open_ = false;
+    return false;
+  }
   return true;
 }
 
 void EmpLogoConn::processEmpLogoSyncAck(const _GetUserHeadIconListAck& ack) {
+  std::lock_guard<std::mutex> lock(sync_mutex_);
   if (!sync_open_) {
     session::logf("%s,no avatar sync waits, packet dropped", "-[EmpLogoConn processEmpLogoSyncAck:]");
     return;
@@ -157,6 +170,7 @@ void EmpLogoConn::saveEmpLogo2() {
   }
   session::logf("用户头像同步完毕，保存时间戳");
   OrvixUser::getDatabase()->saveEmpLogoUpdateTime();
+  c->oldEmpLogoUpdateTime = c->newEmpLogoUpdateTime.load();  // nothing more is due this login
 }
 
 void EmpLogoConn::refreshEmpLogo(const std::string& empId) {
@@ -176,13 +190,10 @@ void EmpLogoConn::downloadLogoByUserAccount(const std::string& account) {
   auto c = conn::getConn();
   int32_t empId = 0;
   if (!account.empty()) {
-    if (auto all = session::directoryConn()->allEmpArray()) {
-      for (const auto& emp : *all) {
-        if (emp && emp->empCode == account) {
-          empId = emp->emp_id();
-          break;
-        }
-      }
+    // The table by account, not a walk of every employee.
+    if (auto byAccount = session::directoryConn()->empCodeAndEmpDic()) {
+      auto it = byAccount->find(account);
+      if (it != byAccount->end() && it->second) empId = it->second->emp_id();
     }
     if (empId <= 0) {
       const int id = OrvixUser::getDatabase()->getUserIdByUserAccount(account);
@@ -227,6 +238,11 @@ bool EmpLogoConn::isDownloadLogoFailEmp(const std::string& empId) {
   if (empId.empty()) return false;
   std::lock_guard<std::mutex> lock(add_mutex);
   return std::find(download_fail_.begin(), download_fail_.end(), empId) != download_fail_.end();
+}
+
+void EmpLogoConn::forgetOpenSync() {
+  std::lock_guard<std::mutex> lock(sync_mutex_);
+  sync_open_ = false;
 }
 
 void EmpLogoConn::clearAllDownloadLogoFailEmp() {

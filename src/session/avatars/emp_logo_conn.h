@@ -29,17 +29,22 @@ class EmpLogoConn {
   void saveDownloadLogoFailEmp(const std::string& empId);
   bool isDownloadLogoFailEmp(const std::string& empId);
   void clearAllDownloadLogoFailEmp();
+  // A new login: a sync of the last one whose pages never all came is over.
+  void forgetOpenSync();
 
   // Fetches the employee's avatar in the background; the files on the
   // device change only when the answer decodes as a picture.
   static void refreshEmpLogo(const std::string& empId);
 
   int32_t empLogoPage = 0;
-  std::vector<std::string> updateEmpLogoArray;  // message thread only
+  std::vector<std::string> updateEmpLogoArray;  // under sync_mutex_ while a sync runs
   std::vector<std::string> downloadLogoFailEmpArray() const;
 
  private:
-  bool sync_open_ = false;         // message thread only
+  // The sync's state: set by syncEmpLogo on the task queue, read by the
+  // answers on the message thread.
+  std::mutex sync_mutex_;
+  bool sync_open_ = false;
   std::set<std::string> listed_;  // ids of updateEmpLogoArray
   mutable std::mutex add_mutex;
   std::vector<std::string> download_fail_;

@@ -105,6 +105,8 @@ void OrgConn::openStep(conn& c, const char* what) {
       dept_array_ = json::array();
       emp_dept_array_.clear();
     }
+    // Nothing waits any more: the last answer finished the step just before.
+    if (open == 0) return;
     auto live = weak.lock();
     if (!live) return;  // the connection object is gone
     session::logf("%s,没有按时收到应答，继续后面的步骤", name.c_str());
@@ -284,6 +286,8 @@ void OrgConn::processGetDeptList(conn& c, const _GetDeptListAck& ack) {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      // The step's deadline may have finished it meanwhile.
+      if (open_download_ != 38) return;
       open_download_ = 0;
       dept_array_ = json::array();
     }
@@ -295,6 +299,9 @@ void OrgConn::processGetDeptList(conn& c, const _GetDeptListAck& ack) {
   json gathered;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Checked again: the step's deadline may have finished it (and moved
+    // the chain on) while the page was parsed.
+    if (open_download_ != 38) return;
     for (auto& row : page) dept_array_.push_back(std::move(row));
     if (ack.value7 != 0) {
       openStep(c, "-[OrgConn getDeptInfo:]");  // a page came: the bound starts again
@@ -418,6 +425,8 @@ void OrgConn::processGetUserDept(conn& c, const _GetUserDeptAck& ack) {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      // The step's deadline may have finished it meanwhile.
+      if (open_download_ != 44) return;
       open_download_ = 0;
       emp_dept_array_.clear();
     }
@@ -429,6 +438,7 @@ void OrgConn::processGetUserDept(conn& c, const _GetUserDeptAck& ack) {
   std::vector<EmpDeptDL> gathered;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (open_download_ != 44) return;  // finished by the deadline meanwhile
     for (auto& link : page) emp_dept_array_.push_back(std::move(link));
     if (ack.value7 != 0) {
       openStep(c, "-[OrgConn getEmpDeptInfo:]");

@@ -182,11 +182,10 @@ void conn::setUserStatusToOnlineIfNotOnline(const MsgNotice& notice) {
 }
 
 void conn::executeAfterSaveUserStatus() {
-  // Once per login, after the first presence list or at the end of the
-  // offline phase, whichever comes first: a server that sends no presence
-  // list still gets them, and a second round would only ask again for
-  // parts whose first answers are still coming in (the avatar pages).
-  if (!followUpsDue.exchange(false)) return;
+  // After the first presence list and again at the end of the offline
+  // phase: the second round sees the contacts and statuses the offline
+  // messages brought. An avatar sync whose pages are still coming is not
+  // started again (EmpLogoConn::syncEmpLogo).
   StatusConn::getConn()->getCommonEmpStatus();
   auto due = OrvixDAO::getDatabase()->selectContactNeedDownLoadLogo();
   contactNeedDownloadLogo.set(due ? *due : json());

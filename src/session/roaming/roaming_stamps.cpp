@@ -30,6 +30,7 @@ void prepareRoamingSteps(conn& c) {
   c.oldEmpLogoUpdateTime = stampIntOf(r, "emp_logo_updatetime");
   c.oldRobotUpdateTime = stampIntOf(r, "robot_updatetime");
   EmpLogoConn::getConn()->clearAllDownloadLogoFailEmp();
+  EmpLogoConn::getConn()->forgetOpenSync();
 }
 
 }  // namespace session

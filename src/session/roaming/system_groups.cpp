@@ -68,6 +68,7 @@ void UserDataConn::sendSystemGroupSync() {
   c->systemGroupCurCount = 0;
   c->systemGroupSyncCount = 0;
   bigSystemGroupDic.clear();
+  bigSystemGroupIds_.clear();
   std::weak_ptr<conn> weak = c;
   systemGroupStep().open(session::kSystemGroupSyncTimeoutSeconds, [weak] {
     if (auto live = weak.lock()) {
@@ -107,8 +108,12 @@ void UserDataConn::processSystemGroupMemberPacket(const _create_regulargroup_pro
   if (!members.is_array()) members = json::array();
   const size_t total = packet.value132;
   const size_t count = std::min<size_t>(packet.memberCount, session::kSystemGroupPacketMaxMembers);
+  std::set<int32_t>& seen = bigSystemGroupIds_[groupId];
   for (size_t i = 0; i < count && members.size() < total; ++i) {
     const _regulargroup_member& m = packet.members[i];
+    // A packet the server sends again neither repeats its members nor
+    // completes the group before the packets still to come.
+    if (!seen.insert(static_cast<int32_t>(m.userId)).second) continue;
     members.push_back({{"emp_id", static_cast<int32_t>(m.userId)}, {"conv_id", groupId}, {"is_admin", m.flag & 1}});
   }
   session::logf("收到固定群组%s的报文,总个数%d,已收到个数%d",
@@ -127,6 +132,7 @@ void UserDataConn::processBigSystemGroupCreateNotice(const _create_regulargroup_
     members = std::move(it->second);
     bigSystemGroupDic.erase(it);
   }
+  bigSystemGroupIds_.erase(groupId);
   json group = {{"create_emp_id", static_cast<int32_t>(last.value0)},
                 {"conv_id", groupId},
                 {"conv_title", platform::validUtf8Field(std::string_view(last.name, strnlen(last.name, sizeof last.name)))},

@@ -94,9 +94,8 @@ bool UserDataConn::sendUserDataSync(int dataType) {
                 newStamp);
   if (oldStamp >= newStamp) return false;
   engine::SyncUserDataRecord record{};
-  // The first word carries the own user id, the second the company.
-  record.companyId = ownUserId(*c);
-  record.userId = static_cast<uint32_t>(UserDefaults::getCompId());
+  record.userId = ownUserId(*c);
+  record.companyId = static_cast<uint32_t>(UserDefaults::getCompId());
   record.clientType = session::kClientType;
   record.dataType = static_cast<uint8_t>(dataType);
   record.stamp = static_cast<uint32_t>(oldStamp);
@@ -112,24 +111,30 @@ void UserDataConn::processUserDataSyncAck(const _roamingdata_synchronize_respons
   for (size_t i = 0; i < n; ++i) ids.push_back(std::to_string(ack.ids[i]));
   auto dao = UserDataDAO::getDatabase();
   auto user = OrvixUser::getDatabase();
+  auto c = conn::getConn();
+  // Once a list is stored its stamp is the old one too, so the follow-ups'
+  // second round asks only for what is still due.
   switch (ack.dataType) {
     case session::kRoamingDefaultCommonEmps:
       session::logf("收到缺省联系人同步应答 %d 个", static_cast<int>(n));
       dao->removeAllDefaultCommonEmp();
       dao->addDefalutCommonEmp(ids);
       user->saveDefaultCommomEmpUpdateTime();
+      c->oldDefaultCommonEmpUpdateTime = c->newDefaultCommonEmpUpdateTime.load();
       break;
     case session::kRoamingCommonDepts:
       session::logf("收到常用部门同步应答 %d 个", static_cast<int>(n));
       dao->removeAllCommonDepts();
       dao->addCommonDept(ids);
       user->saveCommomDeptUpdateTime();
+      c->oldCommonDeptUpdateTime = c->newCommonDeptUpdateTime.load();
       break;
     case session::kRoamingCommonEmps:
       session::logf("收到常用联系人同步应答 %d 个", static_cast<int>(n));
       dao->removeAllCommonEmps(false);
       dao->addCommonEmpAndIsDefault(ids, false);
       user->saveCommomEmpUpdateTime();
+      c->oldCommonEmpUpdateTime = c->newCommonEmpUpdateTime.load();
       break;
     default: break;
   }

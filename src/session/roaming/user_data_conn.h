@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,8 @@ class UserDataConn {
   std::unique_ptr<_UserStatusNoticeList> statusListOf(const uint8_t* idPart, size_t available, nlohmann::json* ids);
   void storeStatusOf(const _UserStatusNoticeList& list);
   std::map<std::string, nlohmann::json> bigSystemGroupDic;  // group id -> members so far
+  // The member ids gathered per group: a repeated packet adds none again.
+  std::map<std::string, std::set<int32_t>> bigSystemGroupIds_;
 };
 
 namespace session {

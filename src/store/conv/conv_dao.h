@@ -91,11 +91,15 @@ class ConvDAO : public OrgDAO {
   // --- Storing records ---
   // Stores the first record dictionary of the array (see conv_records.cpp
   // for its keys); raises the local alert for notice and acknowledges a
-  // received message ("rcv_msg_id", "rcv_net_id") whether or not it was
-  // stored. Answers {"msg_id", "origin_msg_id"}, or nothing.
+  // received message ("rcv_msg_id", "rcv_net_id") once it is kept: stored
+  // now, stored before, or with nothing to store (an empty body). One the
+  // store failed to write is not acknowledged, so the server sends it
+  // again. Answers {"msg_id", "origin_msg_id"}, or nothing.
   std::optional<nlohmann::json> addConvRecord(const nlohmann::json& records,
                                               std::shared_ptr<MsgNotice> notice = nullptr);
-  std::optional<nlohmann::json> addConvRecord_temp(const nlohmann::json& record);
+  // With `failed`, sets it when the record was not stored because a
+  // statement failed (not for an empty body or a record stored before).
+  std::optional<nlohmann::json> addConvRecord_temp(const nlohmann::json& record, bool* failed = nullptr);
   void processReceiptMsgAndMsgId(const nlohmann::json& record, int32_t msg_id);
   // After an upload: the server key (and file name) of a record, send
   // state 0. Type 0 changes nothing.

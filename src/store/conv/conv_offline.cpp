@@ -4,10 +4,12 @@
 // after a commit). Also the read sync of the offline phase and the unread
 // total for the portal.
 //
-// The batch holds the statement mutex and the connection's own mutex from
-// its BEGIN to its COMMIT: statements of other threads on the shared
-// connection wait instead of joining the transaction, so a rolled-back
-// batch never takes a live message stored meanwhile with it.
+// The batch holds the connection's write turn from its BEGIN to its COMMIT:
+// writes of other threads on the shared connection wait instead of joining
+// the transaction, so a rolled-back batch never takes a live message stored
+// meanwhile with it. The statement mutex is taken per statement, so the
+// screens' reads run between the batch's statements instead of waiting for
+// the whole batch.
 #include <chrono>
 #include <map>
 #include <utility>
@@ -29,11 +31,16 @@ using store::storeLog;
 
 namespace {
 
-// One statement on a connection whose mutexes the caller holds. Answers
-// the step's extended result code (SQLITE_DONE on success).
-int runHeld(sqlite3* db, const SqlStatement& sql, int64_t* rowid = nullptr) {
+// One statement of the batch, under the store's statement mutex and with
+// the connection's own mutex around the step and its row id. Answers the
+// step's extended result code (SQLITE_DONE on success).
+int runHeld(store::StatementMutex& mutex, sqlite3* db, const SqlStatement& sql, int64_t* rowid = nullptr) {
+  std::lock_guard<store::StatementMutex> lock(mutex);
+  sqlite3_mutex* connection = sqlite3_db_mutex(db);
+  if (connection) sqlite3_mutex_enter(connection);
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) storeLog("-[ConvDAO saveOfflineMsgs:],prepare state is " + std::to_string(rc));
   if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(stmt);
@@ -44,6 +51,7 @@ int runHeld(sqlite3* db, const SqlStatement& sql, int64_t* rowid = nullptr) {
     }
   }
   sqlite3_finalize(stmt);
+  if (connection) sqlite3_mutex_leave(connection);
   return rc;
 }
 
@@ -76,31 +84,14 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
   std::vector<std::pair<const json*, int32_t>> own_receipts;
   bool committed = false;
   {
-    // Begin, retried while another store's transaction or another process
-    // holds the file.
-    std::unique_lock<store::StatementMutex> lock(add_mutex, std::defer_lock);
-    sqlite3_mutex* connection = sqlite3_db_mutex(db);
-    const auto deadline = started + std::chrono::seconds(store::kBeginRetryLimitSeconds);
-    bool began = false;
-    for (;;) {
-      const uint64_t ended = store::transactionsEnded();
-      lock.lock();
-      if (connection) sqlite3_mutex_enter(connection);
-      began = sqlite3_get_autocommit(db) &&
-              sqlite3_exec(db, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
-      if (began) break;
-      if (connection) sqlite3_mutex_leave(connection);
-      lock.unlock();
-      const auto pause = std::chrono::seconds(store::kBeginRetryIntervalSeconds);
-      if (platform::Clock::current().now() + pause > deadline) break;
-      store::pauseBeforeBeginRetry(ended, pause);
-    }
-    if (!began) {
+    // Begin, retried while another thread's transaction or another process
+    // holds the connection or the file.
+    if (!beginTransaction()) {
       storeLog("-[ConvDAO saveOfflineMsgs:],the transaction did not begin");
       logSeconds();
       return false;
     }
-
+    size_t done = 0;
     bool failed = false;
     std::map<std::string, Newest> newest;  // by conversation
     static const json kNone = json::array();
@@ -108,8 +99,9 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       if (!d.is_object()) continue;
       const std::string body = removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
       if (body.empty()) continue;
+      store::batchPause("saveOfflineMsgs", done++);
       int64_t rowid = 0;
-      int rc = runHeld(db,
+      int rc = runHeld(add_mutex, db,
                        {"insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
                         "send_flag, file_size, file_name, origin_msg_id, is_set_redstate, receipt_msg_flag, "
                         "read_notice_flag) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
@@ -119,7 +111,10 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
                          offlineTextOrNull(d, "origin_msg_id"), rowInt(d, "is_set_redstate"),
                          rowInt(d, "receipt_msg_flag")}},
                        &rowid);
-      if (alreadyStored(rc)) continue;  // delivered before
+      if (alreadyStored(rc)) {  // delivered before: skipped, the batch goes on
+        storeLog("-[ConvDAO saveOfflineMsgs:],exe state is " + std::to_string(rc));
+        continue;
+      }
       if (rc != SQLITE_DONE) {
         storeLog("-[ConvDAO saveOfflineMsgs:],exe state is " + std::to_string(rc));
         failed = true;
@@ -148,7 +143,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       const int32_t type = rowInt(d, "msg_type");
       std::string last_body =
           (type == 4 || type == 7) ? rowText(d, "file_name") : removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
-      int rc = runHeld(db, {"update conversation set last_msg_id = ?, last_msg_body = ?, last_emp_id = ?, "
+      int rc = runHeld(add_mutex, db, {"update conversation set last_msg_id = ?, last_msg_body = ?, last_emp_id = ?, "
                             "last_msg_type = ?, display_flag = 0, last_msg_time = ? where conv_id = ? and "
                             "ifnull((select cast(r.msg_time as integer) from conv_records r where "
                             "r.id = conversation.last_msg_id), 0) <= ?",
@@ -160,15 +155,14 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       }
     }
 
-    if (!failed && sqlite3_exec(db, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) {
-      committed = true;
+    store::batchPause("saveOfflineMsgs", done);
+    if (failed) {
+      rollbackTransaction();
     } else {
-      if (!failed) storeLog(std::string("-[ConvDAO saveOfflineMsgs:],commit failed: ") + sqlite3_errmsg(db));
-      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+      committed = commitTransaction();
+      if (!committed) storeLog("-[ConvDAO saveOfflineMsgs:],commit failed");
     }
-    if (connection) sqlite3_mutex_leave(connection);
   }
-  store::noteTransactionEnded();
 
   if (committed) {
     for (const auto& [d, msg_id] : own_receipts) processReceiptMsgAndMsgId(*d, msg_id);

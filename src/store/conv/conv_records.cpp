@@ -43,17 +43,21 @@ int64_t int64Of(const json& d, const char* key) {
 std::optional<json> ConvDAO::addConvRecord(const json& records, std::shared_ptr<MsgNotice> notice) {
   if (!records.is_array() || records.empty() || !records[0].is_object()) return std::nullopt;
   const json& d = records[0];
-  std::optional<json> stored = addConvRecord_temp(d);
+  bool failed = false;
+  std::optional<json> stored = addConvRecord_temp(d, &failed);
   auto conn = store::convConn();
   if (stored && notice) conn->createLocalNotification(*notice);
-  if (d.contains("rcv_msg_id")) {
+  if (failed) {
+    storeLog("-[ConvDAO addConvRecord:],the record was not stored; it is not acknowledged");
+  } else if (d.contains("rcv_msg_id")) {
     conn->sendRcvMsgAckWithMsgIdAndNetId(int64Of(d, "rcv_msg_id"), rowInt(d, "rcv_net_id"));
   }
   return stored;
 }
 
-std::optional<json> ConvDAO::addConvRecord_temp(const json& d) {
+std::optional<json> ConvDAO::addConvRecord_temp(const json& d, bool* failed) {
   const char* op = "-[ConvDAO addConvRecord_temp:]";
+  if (failed) *failed = false;
   const std::string conv_id = rowText(d, "conv_id");
   const int32_t emp_id = rowInt(d, "emp_id");
   const int32_t msg_type = rowInt(d, "msg_type");
@@ -78,7 +82,12 @@ std::optional<json> ConvDAO::addConvRecord_temp(const json& d) {
            {conv_id, emp_id, msg_type, body, recordTextOrNull(d, "msg_time"), rowInt(d, "read_flag"),
             rowInt(d, "msg_flag"), rowInt(d, "send_flag"), recordTextOrNull(d, "file_size"),
             recordTextOrNull(d, "file_name"), origin, rowInt(d, "is_set_redstate"), rowInt(d, "receipt_msg_flag")}});
-  if (!stepOk(insert) || insert.changes != 1) return std::nullopt;
+  if (!stepOk(insert) || insert.changes != 1) {
+    // A record delivered before is refused by the unique index: it is kept.
+    const bool duplicate = insert.code == SQLITE_CONSTRAINT_UNIQUE || insert.code == SQLITE_CONSTRAINT_PRIMARYKEY;
+    if (failed) *failed = !duplicate;
+    return std::nullopt;
+  }
   const int32_t msg_id = static_cast<int32_t>(insert.rowid);
 
   processReceiptMsgAndMsgId(d, msg_id);

@@ -195,14 +195,28 @@ store::HistoryPage QueryDAO::getConvRecordListByConversation(const Conversation&
   const std::string conv_id = conv.conv_id.get();
   auto hit_record = conv.last_record.get();
   const int32_t hit = hit_record ? hit_record->msgId.get() : 0;
+  // Where the hit stands: the record itself, or, once it was deleted, the
+  // first record of the page's rows after it (else the last before it), so
+  // the page still opens where the hit stood rather than empty.
+  json at;
+  if (hit > 0) {
+    const char* pick =
+        "select a.msg_time, a.id from conv_records a, employee b where a.emp_id = b.emp_id and a.conv_id = ? ";
+    at = querySql({std::string(pick) + "and a.id >= ? order by a.id asc limit 1", {conv_id, hit}});
+    if (at.size() != 1) at = querySql({std::string(pick) + "and a.id < ? order by a.id desc limit 1", {conv_id, hit}});
+  }
+  const bool placed = at.size() == 1;
+  const json anchor_time = placed && at[0].contains("msg_time") ? json(rowText(at[0], "msg_time")) : json();
+  const int32_t anchor_id = placed ? rowInt(at[0], "id") : 0;
   // The counts run over the rows the page reads (records with a sender in
   // the directory, in the page's order), so "offset" is the hit's index.
   auto count = [&](const char* position) {
+    if (!placed) return int64_t{0};
     json rows = querySql({std::string("select count(*) as n from conv_records a, employee b, conversation c, "
-                                      "(select msg_time as t, id from conv_records where id = ?) h "
+                                      "(select ? as t, ? as id) h "
                                       "where a.emp_id = b.emp_id and a.conv_id = c.conv_id and a.conv_id = ? and ") +
                               position,
-                          {hit, conv_id}});
+                          {anchor_time, anchor_id, conv_id}});
     return rows.size() == 1 ? static_cast<int64_t>(rowInt(rows[0], "n")) : 0;
   };
   const int64_t before = count("(a.msg_time < h.t or (a.msg_time = h.t and a.id < h.id))");

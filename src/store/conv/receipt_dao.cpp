@@ -7,6 +7,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/record_fields.h"
 #include "store/store_log.h"
+#include "store/transaction_gate.h"
 #include "util/StringUtil.h"
 
 using nlohmann::json;
@@ -63,6 +64,8 @@ int32_t ReceiptDAO::ownStatus() const {
 
 bool ReceiptDAO::run(const char* operation, const SqlStatement& sql) {
   sqlite3_stmt* stmt = nullptr;
+  // Every statement here writes: its turn comes first (transaction_gate.h).
+  store::WriteTurn turn(_handle.load());
   std::lock_guard<store::StatementMutex> lock(add_mutex);
   if (!_handle) return false;
   int rc = sqlite3_prepare_v2(_handle, sql.text.c_str(), -1, &stmt, nullptr);

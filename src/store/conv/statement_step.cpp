@@ -1,8 +1,10 @@
 #include "store/conv/statement_step.h"
 
+#include <optional>
 #include <string>
 
 #include "store/store_log.h"
+#include "store/transaction_gate.h"
 
 namespace store {
 namespace {
@@ -27,11 +29,16 @@ class ConnectionMutex {
 
 }  // namespace
 
-StepResult stepStatement(sqlite3* db, StatementMutex& mutex, const char* operation, const SqlStatement& sql) {
+StepResult stepStatement(const std::atomic<sqlite3*>& handle, StatementMutex& mutex, const char* operation,
+                         const SqlStatement& sql) {
   StepResult result;
   sqlite3_stmt* stmt = nullptr;
+  sqlite3* db = handle.load();
   int rc;
   {
+    // Not withdrawn and closed between the read of the handle and the prepare.
+    std::shared_lock<std::shared_mutex> alive(connectionLife());
+    if (handle.load() != db) db = nullptr;
     std::lock_guard<StatementMutex> lock(mutex);
     rc = db ? sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr) : SQLITE_MISUSE;
     if (rc == SQLITE_OK && stmt) rc = bindValues(stmt, sql.values);
@@ -45,6 +52,9 @@ StepResult stepStatement(sqlite3* db, StatementMutex& mutex, const char* operati
   }
   result.prepared = true;
   {
+    // A write waits for its turn, outside the mutex (see transaction_gate.h).
+    std::optional<WriteTurn> turn;
+    if (!sqlite3_stmt_readonly(stmt)) turn.emplace(db);
     std::lock_guard<StatementMutex> lock(mutex);
     ConnectionMutex connection(db);
     rc = sqlite3_step(stmt);

@@ -3,6 +3,7 @@
 // mutex (so the row id and change count are this statement's), finalise.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -20,7 +21,8 @@ struct StepResult {
 };
 
 // `operation` names the caller in the log lines of a failure.
-StepResult stepStatement(sqlite3* db, StatementMutex& mutex, const char* operation, const SqlStatement& sql);
+StepResult stepStatement(const std::atomic<sqlite3*>& handle, StatementMutex& mutex, const char* operation,
+                         const SqlStatement& sql);
 
 inline bool stepOk(const StepResult& r) { return r.prepared && (r.code == SQLITE_DONE || r.code == SQLITE_OK); }
 

@@ -10,6 +10,7 @@
 #include "store/directory/org_dao.h"
 #include "store/directory/org_values.h"
 #include "store/store_log.h"
+#include "store/transaction_gate.h"
 
 using nlohmann::json;
 using store::rowInt;
@@ -66,8 +67,11 @@ bool OrgDAO::runBatch(const std::vector<SqlStatement>& statements, const char* n
   bool ok = true;
   {
     // The mutex is held per statement, so readers of this store get in
-    // between the rows of a long batch.
+    // between the rows of a long batch; writers of other threads wait for
+    // the transaction's write turn instead of joining it.
+    size_t done = 0;
     for (const SqlStatement& sql : statements) {
+      store::batchPause(name, done++);
       std::lock_guard<store::StatementMutex> lock(add_mutex);
       sqlite3_stmt*& stmt = prepared[sql.text];
       int rc = SQLITE_OK;
@@ -157,8 +161,8 @@ bool OrgDAO::addDept(const json& depts) {
     }
     store::NamePinyin pinyin = store::directoryNamePinyin(name.is_string() ? name.get<std::string>() : "");
     statements.push_back({kDeptWrite,
-                          {rowInt(record, "dept_id"), name, name_eng, rowInt(record, "dept_parent"),
-                           rowInt(record, "dept_sort"), store::textOrNull(record, "dept_tel"),
+                          {rowInt(record, "dept_id"), name, name_eng, store::intOrNull(record, "dept_parent"),
+                           store::intOrNull(record, "dept_sort"), store::textOrNull(record, "dept_tel"),
                            store::textOrNull(record, "sub_dept"), contain, contain_eng,
                            pinyin.pinyin_all_with_space, pinyin.pinyin_all, pinyin.pinyin_simple}});
   }

@@ -20,6 +20,13 @@ inline nlohmann::json textOrNull(const nlohmann::json& record, const char* key) 
   return rowText(record, key);
 }
 
+// The record's integer under key, or null when the key is missing.
+inline nlohmann::json intOrNull(const nlohmann::json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || it->is_null()) return nullptr;
+  return rowInt(record, key);
+}
+
 // Text of an integer column, "" when missing.
 inline std::string idText(const nlohmann::json& row, const char* key) {
   return row.contains(key) ? std::to_string(rowInt(row, key)) : std::string();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/utf8.h"
 #include "store/store_log.h"
 
 namespace store {
@@ -17,36 +18,16 @@ constexpr size_t kLongOpeningOffset = 356;
 constexpr int32_t kVoiceFallbackSeconds = 10;
 constexpr int32_t kVoiceMaxSeconds = 60;
 
-bool validUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
-// The bytes [from, to) of the content, cut at a zero byte, as UTF-8 text
-// ("" when they are not valid UTF-8).
+// The bytes [from, to) of the content, cut at a zero byte, as UTF-8 text.
+// A sender's client may cut the last character at the field's limit, or
+// send a stray byte of another encoding: the text is kept with those bytes
+// dropped or replaced, never emptied, since an empty record is not stored
+// and the message would be lost.
 std::string textAt(const std::vector<uint8_t>& content, size_t from, size_t to) {
   to = std::min(to, content.size());
   if (from >= to) return {};
   const auto* begin = reinterpret_cast<const char*>(content.data() + from);
-  size_t n = strnlen(begin, to - from);
-  std::string text(begin, n);
-  return validUtf8(text) ? text : std::string();
+  return platform::validUtf8Field(std::string_view(begin, strnlen(begin, to - from)));
 }
 
 int32_t be32At(const std::vector<uint8_t>& content, size_t at) {
@@ -63,7 +44,8 @@ std::shared_ptr<MsgNotice> buildMsgNotice(const MsgNoticeFields& f) {
   n->rcvId = f.rcvId;
   // Zero-terminated first, then checked: bytes after the zero do not count.
   const std::string group = f.groupId.substr(0, f.groupId.find('\0'));
-  n->groupId = validUtf8(group) ? group : std::string();
+  // An id is matched, not shown: one that is not UTF-8 is no id at all.
+  n->groupId = platform::isValidUtf8(group) ? group : std::string();
   n->msgId = f.msgId;
   n->isGroup = f.isGroup;
   n->netID = f.netID;

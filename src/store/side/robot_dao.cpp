@@ -1,5 +1,6 @@
 #include "store/side/robot_dao.h"
 
+#include "store/conv/conv_dao.h"
 #include "store/directory/directory_conn.h"
 #include "store/directory/org_dao.h"
 #include "store/records/record_fields.h"
@@ -90,7 +91,10 @@ bool RobotDAO::isRobotUser(int32_t emp_id) {
 void RobotDAO::initGreetingsWithRobotIdAndRobotName(int32_t robot_id, const std::string& robot_name) {
   json rows = querySql({"select robot_greetings from robot where robot_id = ?", {robot_id}});
   if (rows.empty()) return;
-  std::string greeting = rowText(rows[0], "robot_greetings");
+  // Kept as the record store keeps bodies, with the line breaks at either
+  // end trimmed, so that the look-up below finds it again and a greeting
+  // ending in a newline is not added at every opening.
+  const std::string greeting = ConvDAO::removeBackspaceLineOfMsgBody(rowText(rows[0], "robot_greetings"));
   if (greeting.empty()) return;
   const std::string conv_id = std::to_string(robot_id);
   const int32_t now = store::session().currentServerTime();

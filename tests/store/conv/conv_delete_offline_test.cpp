@@ -161,6 +161,7 @@ TEST_F(OfflineTest, BatchIsStoredInOneGoWithItsLastRecordsAndNoticeList) {
                                                 offline("2001", 2001, "four", "2004", "16")})));
   EXPECT_EQ(scalar("select count(*) from conv_records"), "5");
   EXPECT_EQ(conn_->offline_list.size(), 1u);
+  EXPECT_TRUE(logged("saveOfflineMsgs:],exe state is " + std::to_string(SQLITE_CONSTRAINT_UNIQUE)));
 }
 
 TEST_F(OfflineTest, AFailedBatchRollsBackWhollyAndAnswersNo) {

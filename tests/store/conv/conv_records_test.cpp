@@ -30,7 +30,7 @@ TEST_F(ConvTest, BodiesAreTrimmedOfLineBreaksAtTheirEnds) {
     rec["rcv_net_id"] = 7;
     conn_->acks.clear();
     int32_t id = store(rec);
-    // a received message is acknowledged whether or not it was stored
+    // a received message is acknowledged once kept: stored, or with nothing to store
     ASSERT_EQ(conn_->acks.size(), 1u);
     EXPECT_EQ(conn_->acks[0], (std::pair<int64_t, int32_t>{4611686705622155521LL, 7}));
     if (!c.stored) {
@@ -41,6 +41,35 @@ TEST_F(ConvTest, BodiesAreTrimmedOfLineBreaksAtTheirEnds) {
     EXPECT_EQ(scalar("select msg_body from conv_records where id = " + std::to_string(id)), c.stored);
   }
   EXPECT_EQ(ConvDAO::removeBackspaceLineOfMsgBody("\r\nx\r\n"), "\nx");
+}
+
+// The server deletes what is acknowledged: a record the store failed to
+// write is not, so it comes again; one stored before is.
+TEST_F(ConvTest, AReceivedRecordIsAcknowledgedOnlyOnceKept) {
+  addEmployees();
+  addSingle("2001");
+  exec("create temp trigger refuse before insert on conv_records when new.msg_body = 'refused' "
+       "begin select raise(abort, 'disk trouble'); end");
+  struct Case {
+    const char* body;
+    const char* origin;
+    bool stored;
+    bool acknowledged;
+  } cases[] = {
+      {"first", "77", true, true},
+      {"first again", "77", false, true},  // delivered before: the unique index refuses it
+      {"refused", "78", false, false},     // the store failed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    json rec = record("2001", 2001, c.body, "2000");
+    rec["origin_msg_id"] = c.origin;
+    rec["rcv_msg_id"] = 5;
+    rec["rcv_net_id"] = 9;
+    conn_->acks.clear();
+    EXPECT_EQ(store(rec) > 0, c.stored);
+    EXPECT_EQ(conn_->acks.size(), c.acknowledged ? 1u : 0u);
+  }
 }
 
 TEST_F(ConvTest, NetworkIdIsKeptOrMadeAndTheRowIdIsTheInsertsOwn) {

@@ -3,6 +3,7 @@
 // and the lookups by id and group.
 #include "conv_fixture.h"
 #include "platform/clock.h"
+#include "support/time_zone.h"
 
 using nlohmann::json;
 
@@ -15,6 +16,8 @@ constexpr int64_t kDaySeconds = 86400;
 
 class ScheduleTest : public ConvTest {
  protected:
+  // The day texts below are days in UTC.
+  testsupport::ScopedTimeZone zone_{"UTC"};
   void SetUp() override {
     ConvTest::SetUp();
     addEmployees();

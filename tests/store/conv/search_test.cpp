@@ -131,6 +131,17 @@ TEST_F(SearchTest, HistoryPageStartsUpToTenRecordsBeforeTheHit) {
   page = open_at(0);
   EXPECT_EQ(page.offset, "0");
   EXPECT_EQ(page.result_array.size(), 0u);
+  // a hit whose record was deleted opens where it stood: at the record after it
+  exec("delete from conv_records where id = " + std::to_string(ids[30]));
+  page = open_at(ids[30]);
+  EXPECT_EQ(page.offset, "10");
+  ASSERT_GT(page.result_array.size(), 10u);
+  EXPECT_EQ(page.result_array[10]->msgId.get(), ids[31]);
+  // the last record deleted: the page shows the end of the conversation
+  exec("delete from conv_records where id = " + std::to_string(ids[59]));
+  page = open_at(ids[59]);
+  ASSERT_LT(static_cast<size_t>(std::stoi(page.offset)), page.result_array.size()) << page.total_count;
+  EXPECT_EQ(page.result_array[std::stoi(page.offset)]->msgId.get(), ids[58]);
 }
 
 // The pages before and from a record walk the stored order, time then id,

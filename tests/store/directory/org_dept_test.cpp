@@ -39,6 +39,11 @@ TEST_F(OrgDeptTest, SyncWritesNamesShortFormsAndResetsDerivedColumns) {
   EXPECT_EQ(scalar("select dept_name from department where dept_id = 2"), "示例控股置业有限公司");
   EXPECT_EQ(scalar("select dept_name_contain_parent from department where dept_id = 2"), "");
   EXPECT_EQ(scalar("select sub_dept is null from department where dept_id = 2"), "1");
+  // A record without a sort number stores none (NULL), not 0.
+  json unsorted = deptRecord(3, "无序", 1, 1);
+  unsorted.erase("dept_sort");
+  ASSERT_TRUE(dao_->addDept(json::array({unsorted})));
+  EXPECT_EQ(scalar("select dept_sort is null from department where dept_id = 3"), "1");
   EXPECT_EQ(dao_->getDeptNameShortCut("无关名称"), "无关名称");
   EXPECT_FALSE(dao_->getDeptNameShortCut(std::nullopt));
 

@@ -79,10 +79,17 @@ TEST_F(RobotTest, GreetingIsAddedOnceThenMovedToTheEnd) {
   EXPECT_EQ(scalar("select group_concat(msg_body, '|') from (select msg_body from conv_records order by id)"),
             "您好|新的问候");
 
+  // A greeting with line breaks at its ends is stored trimmed and found
+  // again at the next opening.
+  ASSERT_TRUE(robots_->saveRobotInfo(json::array({robot(2001, "\n欢迎\n")})));
+  robots_->initGreetingsWithRobotIdAndRobotName(2001, "张三");
+  robots_->initGreetingsWithRobotIdAndRobotName(2001, "张三");
+  EXPECT_EQ(scalar("select count(*) from conv_records where msg_body = '欢迎'"), "1");
+
   // No greeting, or no robot: nothing.
   robots_->initGreetingsWithRobotIdAndRobotName(2003, "王五");
   robots_->initGreetingsWithRobotIdAndRobotName(4242, "x");
-  EXPECT_EQ(scalar("select count(*) from conv_records"), "2");
+  EXPECT_EQ(scalar("select count(*) from conv_records"), "3");
 }
 
 }  // namespace
