@@ -183,6 +183,11 @@ TEST_F(PluginCalls, HomePathChangesAnswerListingsOrFailureTextsWithStatusOne) {
 
   // A folder goes with its whole contents.
   EXPECT_EQ(call("HomePath", "deleteDirectory", {work, "c"}), ok(listing(work, "f.txt")));
+  // A name with a space, as a page may create one, is deleted too.
+  call("HomePath", "createDirectory", {work, "a b"});
+  ASSERT_TRUE(fs::is_directory(work + "/a b"));
+  EXPECT_EQ(call("HomePath", "deleteDirectory", {work, "a b"}), ok(listing(work, "f.txt")));
+  EXPECT_FALSE(fs::exists(work + "/a b"));
   EXPECT_FALSE(fs::exists(work + "/c"));
 }
 

@@ -60,6 +60,10 @@ bool liesWithin(const fs::path& base, const fs::path& inner, bool baseCounts) {
 
 std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path, PathUse use) {
   if (!formsUrlText(path)) return std::nullopt;
+  return joinedPathInsideRoot(root, path, use);
+}
+
+std::optional<std::string> joinedPathInsideRoot(const std::string& root, const std::string& path, PathUse use) {
   if (path.empty() || path[0] != '/') return std::nullopt;
   std::string out = fs::path(path).lexically_normal().string();
   while (out.size() > 1 && out.back() == '/') out.pop_back();
@@ -178,7 +182,9 @@ void HomePathPlugin::deleteDirectory(const InvokedUrlCommand& command) {
   // root itself.
   std::optional<std::string> resolved;
   if (parent && name && hybrid::isSafeName(*name, true)) {
-    resolved = hybrid::pathInsideRoot(rootFolder(), *parent + "/" + *name, hybrid::PathUse::kItem);
+    // The name is a name, not URL text: one the page created with a space
+    // in it is deleted as well.
+    resolved = hybrid::joinedPathInsideRoot(rootFolder(), *parent + "/" + *name, hybrid::PathUse::kItem);
   }
   if (!resolved) {
     answer(command, kOk, "参数错误，删除失败");

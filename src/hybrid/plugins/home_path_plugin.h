@@ -56,6 +56,9 @@ enum class PathUse { kFolder, kItem };
 // nothing when it leads outside, is the root where an item is wanted, meets
 // a link loop, or does not form a URL text.
 std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path, PathUse use);
+// The same for a folder that was checked and a name joined to it, which
+// need not form URL text.
+std::optional<std::string> joinedPathInsideRoot(const std::string& root, const std::string& path, PathUse use);
 // A single item name: not empty, not absolute, no "/" part that is "..",
 // no control character (a NUL would end the name the system reads), and
 // not ending in a "." part ("./" or "sub/." name a folder through itself,
