@@ -215,6 +215,31 @@ TEST(PortalConsole, PullRefreshesTheTaskBoardAndMoreAsksForItsNextPage) {
   EXPECT_NE(portalScreenAfter(out, "scroll down").find("任务u"), std::string::npos) << out;
 }
 
+// The demo portal as a new user meets it: a tapped task opens its own
+// details, and the board's next page brings rows the first did not hold.
+TEST(PortalConsole, TheDemoBoardOpensTheTappedTaskAndPagesOnToNewRows) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  ASSERT_GT(portal.start(), 0);
+  imserver::ServerPair im;
+  ASSERT_TRUE(im.start());
+  std::filesystem::create_directories(dir / "home/Documents");
+  ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
+
+  const std::string out = runConsole(
+      dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\nlink vivuruza://TaskTabViewController\nwait 2\ntap 客户回访记录\nwait 2\nshow\n"
+      "tap 返回\nwait 1\nmore\nwait 2\nscroll down\nquit\n");
+  const std::string details = portalScreenAfter(out, "show");
+  EXPECT_NE(details.find("==== 客户回访记录 ===="), std::string::npos) << out;
+  EXPECT_NE(details.find("请张三负责客户回访记录"), std::string::npos) << out;
+  EXPECT_EQ(details.find("季度经营报告"), std::string::npos) << out;
+  // The second page's rows, under the first page's.
+  const std::string end = portalScreenAfter(out, "scroll down");
+  EXPECT_NE(end.find("下半年工作要点"), std::string::npos) << out;
+  EXPECT_NE(end.find("机房巡检记录"), std::string::npos) << out;
+}
+
 TEST(PortalConsole, APushOpenedFromTheNotificationCentreLeadsThroughTheLoginToItsPage) {
   TempDir dir;
   portalserver::PortalServer portal;
