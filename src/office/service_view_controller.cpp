@@ -4,6 +4,7 @@
 
 #include "office/office_time.h"
 #include "office/server_links.h"
+#include "shell/hud.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "shell/module_button.h"
@@ -171,6 +172,7 @@ void ServiceViewController::didSelectedCellAtIndex(int index) {
   }
   if ((urltype == 2 || urltype == 4) && !office::mayOpenServerLink(link)) {
     platform::Console::log("service hall: refused the link of service " + shell::textValue(*row, "appcode"));
+    shell::Hud::showWarningWithText(office::kRefusedLinkText);
     return;
   }
   openServiceRow(row);

@@ -126,10 +126,13 @@ TEST_F(ServiceAccount, EveryKindOfMessageIsDrawnWithItsCellAndItsLinksFollowTheP
   EXPECT_EQ(opened->queryText("title"), "邮件");
   host_->popToViewController(page, false);
 
-  // Links to hosts the policy does not know open nothing.
+  // Links to hosts the policy does not know open nothing, and say so.
   auto foreign = page->shownMessages()[1];
   foreign->values["url"] = "http://far.example/x.html";
+  const size_t said = shell::Hud::shownWarnings().size();
   page->tableViewDidSelectRowAtIndexPath(table, {1, 0});
+  EXPECT_EQ(shell::Hud::shownWarnings().size(), said + 1);
+  EXPECT_EQ(lastWarning(), "无法打开该链接");
   auto textCellPtr = cellAt(0, 0);
   auto* textCell = dynamic_cast<ServiceDetailTextCell*>(textCellPtr.get());
   ASSERT_NE(textCell, nullptr);

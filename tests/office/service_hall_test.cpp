@@ -282,10 +282,15 @@ TEST_F(ServiceHall, ARowOpensItsAccountOrItsPageAndAForeignLinkNothing) {
   ASSERT_TRUE(web && web != page);
   EXPECT_TRUE(shell::isPageOfClass(*web, "HybridRootViewController"));
   host_->popToViewController(page, false);
-  // Links to hosts the policy does not know open nothing, in the app or out.
+  // Links to hosts the policy does not know open nothing, in the app or
+  // out, and say so.
   for (int row : {2, 3}) {
+    SCOPED_TRACE(row);
+    const size_t said = shell::Hud::shownWarnings().size();
     ASSERT_TRUE(tap(*page->tableView->cellForRowAtIndexPath({0, row})));
     EXPECT_EQ(host_->topViewController(), page);
+    EXPECT_EQ(shell::Hud::shownWarnings().size(), said + 1);
+    EXPECT_EQ(lastWarning(), "无法打开该链接");
   }
   EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
 }

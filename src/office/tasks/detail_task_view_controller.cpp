@@ -203,6 +203,8 @@ void DetailTaskViewController::viewDidLoad() {
   // The submission is one history row, scrolled when it is taller than its room.
   viewShenpi = makePanel(kPanelHeight + 26);
   tableviewTongguo = std::make_shared<TaskProcessTableView>(Rect(0, 0, w, 98));
+  // Its record's attachments open as the history's do.
+  tableviewTongguo->onFile = tableview->onFile;
   viewShenpi->addSubview(tableviewTongguo);
   textView = std::make_shared<platform::ui::TextView>(Rect(10, 98, w - 20, 100));
   textView->delegate = this;
