@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "shell/link_policy.h"
 #include "shell/page_registry.h"
 
 class SDKNavigationController;
 
 namespace office {
 
-inline constexpr const char* kRefusedLinkText = "无法打开该链接";
+inline constexpr const char* kRefusedLinkText = shell::links::kRefusedLinkText;
 
 // True when the link may be opened at all.
 bool mayOpenServerLink(const std::string& url);
