@@ -49,7 +49,7 @@ void SelectDocumentListViewController::viewDidLoad() {
   navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
       "返回", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { dismissWithoutChoice(); }));
   selectType = std::atoi(param("openSelectType").c_str());
-  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<SelectDocumentListViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);

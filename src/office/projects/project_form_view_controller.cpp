@@ -210,7 +210,7 @@ void NewProjectViewController::viewDidLoad() {
 
   dataProvider = DataProvider::initWithDelegate<InsertProjectDataProvider>(this);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在创建...");
-  office::releaseProvidersAtExit([self] {
+  office::releaseProvidersAtExit(weak_from_this(), [self] {
     if (auto s = self()) {
       s->dataProvider.reset();
       if (auto* edit = dynamic_cast<EditProjectViewController*>(s.get())) edit->detailsProvider.reset();

@@ -131,7 +131,7 @@ void DetailTaskViewController::viewDidLoad() {
   context.clear();
   actionType = kNone;
   // The providers go before the portal store they cache in, also at exit.
-  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);
