@@ -291,6 +291,18 @@ TEST_F(ServiceAccount, TheIntroductionButtonShowsInTheBarAndOpensTheIntroduction
   EXPECT_TRUE(shell::isPageOfClass(*opened, "ServiceIntroduceViewController"));
 }
 
+// A page made but never shown asks the server nothing when it goes.
+TEST_F(ServiceAccount, APageNeverShownSendsNothingWhenItGoes) {
+  const size_t before = server_.requests().size();
+  {
+    auto page = std::make_shared<ServiceDetailViewController>("vivuruza://ServiceDetailViewController",
+                                                              nlohmann::json{{"serviceResId", "mail"}, {"title", "邮件"}});
+    EXPECT_FALSE(page->isViewLoaded());
+  }
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(server_.waitForArrivals(before + 1, 500)) << "a request went out";
+}
+
 TEST_F(ServiceAccount, NoMenusGiveTheStreamTheWholeHeight) {
   server_.setFixture("menu.html", {{"status", 0}, {"data", nlohmann::json::array()}});
   auto* page = openAccount("svc-nomenu");
