@@ -30,13 +30,11 @@ ServiceViewController::ServiceViewController(const std::string& url, const shell
   // The first request waits a second, so the tab shell is up before it.
   initTimer_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kInitConfigDelaySeconds), this, [this] {
     initConfig();
-    scheduleSync();
   });
 }
 
 ServiceViewController::~ServiceViewController() {
   initTimer_.cancel();
-  syncTimer_.cancel();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (refreshView) refreshView->deallocWithCloseConnect();
   numberListProvider.reset();
@@ -107,14 +105,6 @@ void ServiceViewController::updateListBadge() {
 
 void ServiceViewController::updateListTitle() {
   if (tableView) tableView->reloadData();
-}
-
-void ServiceViewController::scheduleSync() {
-  syncTimer_.cancel();
-  syncTimer_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kSyncSeconds), this, [this] {
-    updateListBadge();
-    scheduleSync();
-  });
 }
 
 const ServiceListInfo* ServiceViewController::getServiceListInfoWith(const std::string& appcode) const {
