@@ -34,6 +34,21 @@ std::string portalScreenAfter(const std::string& out, const std::string& command
   return out.substr(from, next == std::string::npos ? std::string::npos : next - from);
 }
 
+// The loopback portal and IM servers of a console run, with the IM's key
+// in the home folder; the console's arguments for them.
+struct ConsoleServers {
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  bool start(const TempDir& dir) {
+    if (portal.start() <= 0 || !im.start()) return false;
+    std::filesystem::create_directories(dir / "home/Documents");
+    return im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key");
+  }
+  std::string args() {
+    return "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port());
+  }
+};
+
 }  // namespace
 
 TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut) {
@@ -219,15 +234,10 @@ TEST(PortalConsole, PullRefreshesTheTaskBoardAndMoreAsksForItsNextPage) {
 // details, and the board's next page brings rows the first did not hold.
 TEST(PortalConsole, TheDemoBoardOpensTheTappedTaskAndPagesOnToNewRows) {
   TempDir dir;
-  portalserver::PortalServer portal;
-  ASSERT_GT(portal.start(), 0);
-  imserver::ServerPair im;
-  ASSERT_TRUE(im.start());
-  std::filesystem::create_directories(dir / "home/Documents");
-  ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
-
+  ConsoleServers servers;
+  ASSERT_TRUE(servers.start(dir));
   const std::string out = runConsole(
-      dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+      dir, servers.args(),
       "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\nlink vivuruza://TaskTabViewController\nwait 2\ntap 客户回访记录\nwait 2\nshow\n"
       "tap 返回\nwait 1\nmore\nwait 2\nscroll down\nquit\n");
   const std::string details = portalScreenAfter(out, "show");
