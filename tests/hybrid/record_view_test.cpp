@@ -154,6 +154,19 @@ TEST_F(RecordPanel, ListeningThenSendingHandsOverTheWav) {
   EXPECT_FALSE(shown());
 }
 
+// "重录" while the clip plays: playback ends, and neither its ring nor its
+// pause picture stays on the panel.
+TEST_F(RecordPanel, RecordingAgainDuringPlaybackLeavesNoPlaybackBehind) {
+  ASSERT_TRUE(dragTo(*panel_->playButton));
+  ASSERT_TRUE(tap(*panel_->maxPlayButton));
+  ASSERT_FALSE(panel_->playProgress->hidden);
+  ASSERT_TRUE(tap(*panel_->cancelButton));
+  EXPECT_TRUE(panel_->playProgress->hidden);
+  EXPECT_FALSE(panel_->recordButton->hidden);
+  EXPECT_EQ(screenText().find("played"), std::string::npos) << screenText();
+  EXPECT_TRUE(handed_.calls.empty());
+}
+
 TEST_F(RecordPanel, ClosingDuringARecordingHandsNothingOver) {
   hold();
   seconds(2);

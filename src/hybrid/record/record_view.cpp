@@ -329,6 +329,10 @@ void RecordView::playFinished() {
 
 void RecordView::onClickCancel() {
   stopPlaying();
+  // Playback ends with the clip: its ring goes and the button plays again.
+  playProgress->hidden = true;
+  maxPlayButton->setImage(platform::ui::Image::imageNamed("btn_play_icon"));
+  maxPlayButton->accessibilityLabel = "btn_play_icon";
   timeLabel->text = "";
   timeLabel->hidden = false;
   lineimage->hidden = true;
