@@ -52,6 +52,46 @@ bool writeSamples(std::FILE* out, const short* pcm) {
   return std::fwrite(bytes, 1, sizeof bytes, out) == sizeof bytes;
 }
 
+
+// The frames written into `out`, or -1 when the conversion failed midway.
+int encodeInto(std::FILE* in, std::FILE* out, int channels, int bits_per_sample) {
+  if (std::fwrite(kAmrMagic, 1, kAmrMagicBytes, out) != kAmrMagicBytes) return -1;
+  WavDataChunk chunk;
+  if (!skip_to_wav_data(in, channels, bits_per_sample, &chunk)) return -1;
+
+  std::unique_ptr<void, EncoderState> encoder(Encoder_Interface_init(0));
+  if (!encoder) return -1;
+  const int whole_frame = kAmrFrameSamples * channels;
+  short speech[kAmrFrameSamples];
+  unsigned char frame[kAmrMaxFrameBytes * 2];
+  int frames = 0;
+  for (;;) {
+    // Read the flag before the data: once it is seen clear, the recorder
+    // has finished writing, so one more look at the header is final.
+    const bool following = recordStatus();
+    const off_t position = ftello(in);
+    if (position < 0) return -1;
+    if (read_pcm_frame(speech, in, chunk, channels, bits_per_sample) == whole_frame) {
+      const int bytes = Encoder_Interface_Encode(encoder.get(), MR74, speech, frame, 0);
+      if (bytes <= 0 || static_cast<size_t>(bytes) > kAmrMaxFrameBytes) return -1;
+      if (std::fwrite(frame, 1, static_cast<size_t>(bytes), out) !=
+          static_cast<size_t>(bytes)) {
+        return -1;
+      }
+      ++frames;
+      continue;
+    }
+    // A short read: not a whole frame within the declared data yet.
+    if (fseeko(in, position, SEEK_SET) != 0) return -1;
+    const uint32_t declared = chunk.size;
+    if (!refreshWavDataSize(in, &chunk)) return -1;
+    if (chunk.size != declared) continue;  // the writer moved the header on
+    if (!following) break;
+    waitForRecordStatusChange(kGrowingFileRetryMillis);
+  }
+  if (std::fflush(out) != 0) return -1;
+  return frames;
+}
 }  // namespace
 }  // namespace fileassistant
 
@@ -62,42 +102,13 @@ int encode_wav_file_to_amr(const char* wav_path, const char* amr_path, int chann
   if (!in || samePath(wav_path, amr_path)) return 0;
   File out = openFile(amr_path, "wb");
   if (!out) return 0;
-  if (std::fwrite(kAmrMagic, 1, kAmrMagicBytes, out.get()) != kAmrMagicBytes) return 0;
-  WavDataChunk chunk;
-  if (!skip_to_wav_data(in.get(), channels, bits_per_sample, &chunk)) return 0;
-
-  std::unique_ptr<void, EncoderState> encoder(Encoder_Interface_init(0));
-  if (!encoder) return 0;
-  const int whole_frame = kAmrFrameSamples * channels;
-  short speech[kAmrFrameSamples];
-  unsigned char frame[kAmrMaxFrameBytes * 2];
-  int frames = 0;
-  for (;;) {
-    // Read the flag before the data: once it is seen clear, the recorder
-    // has finished writing, so one more look at the header is final.
-    const bool following = recordStatus();
-    const off_t position = ftello(in.get());
-    if (position < 0) return 0;
-    if (read_pcm_frame(speech, in.get(), chunk, channels, bits_per_sample) == whole_frame) {
-      const int bytes = Encoder_Interface_Encode(encoder.get(), MR74, speech, frame, 0);
-      if (bytes <= 0 || static_cast<size_t>(bytes) > kAmrMaxFrameBytes) return 0;
-      if (std::fwrite(frame, 1, static_cast<size_t>(bytes), out.get()) !=
-          static_cast<size_t>(bytes)) {
-        return 0;
-      }
-      ++frames;
-      continue;
-    }
-    // A short read: not a whole frame within the declared data yet.
-    if (fseeko(in.get(), position, SEEK_SET) != 0) return 0;
-    const uint32_t declared = chunk.size;
-    if (!refreshWavDataSize(in.get(), &chunk)) return 0;
-    if (chunk.size != declared) continue;  // the writer moved the header on
-    if (!following) break;
-    waitForRecordStatusChange(kGrowingFileRetryMillis);
-  }
-  if (std::fflush(out.get()) != 0) return 0;
-  return frames;
+  const int frames = encodeInto(in.get(), out.get(), channels, bits_per_sample);
+  if (frames >= 0) return frames;
+  // A failure midway leaves no header-only or cut clip behind.
+  out.reset();
+  std::error_code ec;
+  std::filesystem::remove(amr_path, ec);
+  return 0;
 }
 
 int decode_amr_file_to_wav(const char* amr_path, const char* wav_path) {

@@ -6,7 +6,8 @@
 // Encodes the WAV file into a new AMR file of 7.40 kbit/s frames and answers
 // the number of frames written. While the recording flag is set it follows a
 // file that is still growing; it ends at the first short read once the flag
-// is clear, dropping a partial last frame.
+// is clear, dropping a partial last frame. A failure after the AMR file was
+// created removes it again.
 int encode_wav_file_to_amr(const char* wav_path, const char* amr_path, int channels,
                            int bits_per_sample);
 

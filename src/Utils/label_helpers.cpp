@@ -146,6 +146,9 @@ namespace {
 
 struct SuffixValues {
   std::weak_ptr<platform::ui::View> owner;
+  // A label that no shared owner holds (a member or a local) keeps its
+  // values for as long as the table does: there is no owner to watch.
+  bool unowned = false;
   std::shared_ptr<platform::ui::View> suffixView;
   double maxWidth = 0;
   double suffixSpace = 0;
@@ -159,11 +162,20 @@ std::map<const platform::ui::Label*, SuffixValues>& suffixStore() {
 
 SuffixValues& suffixValuesOf(const platform::ui::Label& label) {
   auto& m = suffixStore();
+  const std::shared_ptr<platform::ui::View> shared =
+      std::const_pointer_cast<platform::ui::View>(label.weak_from_this().lock());
   auto it = m.find(&label);
-  if (it != m.end() && !it->second.owner.expired()) return it->second;
-  for (auto i = m.begin(); i != m.end();) i = i->second.owner.expired() ? m.erase(i) : std::next(i);
+  if (it != m.end()) {
+    // Still the same label: its owner lives, or it never had one and has none now.
+    if (!it->second.unowned && !it->second.owner.expired()) return it->second;
+    if (it->second.unowned && !shared) return it->second;
+  }
+  for (auto i = m.begin(); i != m.end();) {
+    i = !i->second.unowned && i->second.owner.expired() ? m.erase(i) : std::next(i);
+  }
   SuffixValues fresh;
-  fresh.owner = std::const_pointer_cast<platform::ui::View>(label.weak_from_this().lock());
+  fresh.owner = shared;
+  fresh.unowned = !shared;
   return m.insert_or_assign(&label, fresh).first->second;
 }
 

@@ -25,7 +25,12 @@ PopUpWebView::PopUpWebView(platform::ui::View& host, double p, bool isTabbar, bo
                                                             });
 }
 
-PopUpWebView::~PopUpWebView() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+PopUpWebView::~PopUpWebView() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  // The page and its button stay in the host view, which outlives this
+  // object: the button's action, which calls this object, goes first.
+  if (closeButton) closeButton->removeTarget(this);
+}
 
 void PopUpWebView::openUrlView(const std::string& url) {
   if (popUpView) popUpView->removeFromSuperview();

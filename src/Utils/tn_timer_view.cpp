@@ -110,6 +110,13 @@ void TNTimerView::drawLineAnimation() {
   arcLayer.strokeEnd = 0;
   cycleStart_ = platform::Clock::current().now();
   if (lightView) lightView->transform = platform::ui::AffineTransform::identity();
+  // A countdown of no length has no cycle to run: it would end at once and
+  // start again on every pass of the run loop. Each tap still acts once.
+  if (timeInterval <= 0) {
+    if (cycle_) cycle_->invalidate();
+    cycle_.reset();
+    return;
+  }
   std::weak_ptr<View> weak = weak_from_this();
   cycle_ = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(timeInterval), false, [weak] {
     if (auto self = std::static_pointer_cast<TNTimerView>(weak.lock())) self->animationDidStopFinished(true);

@@ -261,19 +261,19 @@ void ZRTabBarController::setSelectedIndexAnimated(uint32_t index, bool animated)
     arriving->beginAppearanceTransition(true, animated && leaving);
     if (leaving) leaving->beginAppearanceTransition(false, animated);
   }
-  const auto finish = [this, arriving, leaving, onScreen, index] {
+  const auto finish = [this, arriving, leaving, onScreen, index](bool stillChosen) {
     if (onScreen) {
       arriving->endAppearanceTransition();
       if (leaving) leaving->endAppearanceTransition();
     }
-    if (delegate) delegate->zr_tabBarControllerDidSelectViewControllerAtIndex(*this, *arriving, index);
+    if (delegate && stillChosen) delegate->zr_tabBarControllerDidSelectViewControllerAtIndex(*this, *arriving, index);
   };
   if (!leaving || !animated) {
     if (leaving) leaving->view()->removeFromSuperview();
     arriving->view()->setFrame(content);
     contentContainerView->addSubview(arriving->view());
     if (button) centreIndicatorOnButton(*button);
-    finish();
+    finish(true);
     return;
   }
   // The new page comes in from the side of its tab; the old one leaves the other way.
@@ -291,11 +291,15 @@ void ZRTabBarController::setSelectedIndexAnimated(uint32_t index, bool animated)
         arriving->view()->setFrame(content);
         if (button) centreIndicatorOnButton(*button);
       },
-      [weak, leaving, buttons, finish](bool) {
+      [weak, leaving, buttons, finish, index](bool) {
         buttons->userInteractionEnabled = true;
-        if (!weak.lock()) return;
-        leaving->view()->removeFromSuperview();
-        finish();
+        auto self = std::static_pointer_cast<ZRTabBarController>(weak.lock());
+        if (!self) return;
+        // A tab chosen again during the slide (by code) has the last word:
+        // the page leaves only when it is not the one shown now, and the
+        // delegate hears of this slide only while its tab is still chosen.
+        if (self->selectedViewController() != leaving.get()) leaving->view()->removeFromSuperview();
+        finish(self->selectedIndex() == index);
       });
 }
 

@@ -1,5 +1,8 @@
 #include "office/office_cells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_measurer.h"
@@ -127,16 +130,25 @@ OfficeMeInfoCell::OfficeMeInfoCell() : GroupTableViewCell(platform::ui::TableVie
 void OfficeMeInfoCell::layoutSubviews() {
   GroupTableViewCell::layoutSubviews();
   office::layoutSeparator(*this);
-  titleLabel->setFrame(Rect(15, 13, 50, 18));
+  // The title takes 50 points; a longer one (English field names) takes
+  // its own width, and the value moves right by as much, so that neither
+  // is cut.
+  const double titleWidth =
+      std::max(50.0, std::ceil(platform::ui::TextMeasurer::current()
+                                   ->boundingSize(titleLabel->text, titleLabel->font, {1000, 0},
+                                                  platform::ui::LineBreakMode::Clip)
+                                   .width));
+  titleLabel->setFrame(Rect(15, 13, titleWidth, 18));
+  const double valueX = 15 + titleWidth;
   // The value fits its text, from x 65 across the screen less 100 points.
-  const double width = platform::ui::Screen::width() - 100;
+  const double width = platform::ui::Screen::width() - 100 - (valueX - 65);
   const double height = subTitleLabel->text.empty()
                             ? 18
                             : platform::ui::TextMeasurer::current()
                                   ->boundingSize(subTitleLabel->text, subTitleLabel->font, {width, 0},
                                                  platform::ui::LineBreakMode::CharWrap)
                                   .height;
-  subTitleLabel->setFrame(Rect(65, 13, width, height));
+  subTitleLabel->setFrame(Rect(valueX, 13, width, height));
 }
 
 ClearCacheTableViewCell::ClearCacheTableViewCell()

@@ -321,6 +321,16 @@ void OfficeMeViewController::serverApi_FinishedSuccessed(ServerApi* api, const S
   if (tableheaderView) tableheaderView->workingDaysLabel->text = daysString;
 }
 
+void OfficeMeViewController::serverApi_FinishedFailed(ServerApi* api, const ServerResult& result) {
+  if (workingDaysApi && api == workingDaysApi.get()) return;
+  QZListViewController::serverApi_FinishedFailed(api, result);
+}
+
+void OfficeMeViewController::serverApi_RequestFailed(ServerApi* api, const networks::RequestError& error) {
+  if (workingDaysApi && api == workingDaysApi.get()) return;
+  QZListViewController::serverApi_RequestFailed(api, error);
+}
+
 // ---- the portrait ----
 
 void OfficeMeViewController::setViewHeightBelowBars(double inset) {

@@ -105,6 +105,10 @@ class OfficeMeViewController : public QZListViewController,
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
   void serverApi_FinishedSuccessed(ServerApi* api, const ServerResult& result) override;
+  // A failed working-days request shows nothing: the user information's
+  // own failure is what the page says (offline, one warning, not two).
+  void serverApi_FinishedFailed(ServerApi* api, const ServerResult& result) override;
+  void serverApi_RequestFailed(ServerApi* api, const networks::RequestError& error) override;
 
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<OfficeMeHeadView> tableheaderView;

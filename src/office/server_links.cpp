@@ -18,6 +18,8 @@ bool openServerLink(SDKNavigationController* navigator, const std::string& url, 
   if (!navigator || url.empty()) return false;
   if (!mayOpenServerLink(url)) {
     platform::Console::log("office: refused a server link of scheme \"" + shell::links::schemeOf(url) + "\"");
+    // A tap that opens nothing says why.
+    shell::Hud::showWarningWithText(kRefusedLinkText);
     return false;
   }
   navigator->openStringWithQuery(url, query);

@@ -6,18 +6,20 @@
 
 #include <string>
 
+#include "shell/link_policy.h"
 #include "shell/page_registry.h"
 
 class SDKNavigationController;
 
 namespace office {
 
-inline constexpr const char* kRefusedLinkText = "无法打开该链接";
+inline constexpr const char* kRefusedLinkText = shell::links::kRefusedLinkText;
 
 // True when the link may be opened at all.
 bool mayOpenServerLink(const std::string& url);
 // Opens the link through the navigator when the policy allows it; false
-// (with a log line) when it was refused or there is no navigator.
+// when there is no navigator, or when it was refused (then with a log line
+// and "无法打开该链接" on the screen).
 bool openServerLink(SDKNavigationController* navigator, const std::string& url, const shell::Query& query);
 // An item's own page (an approval's): a web address of any host opens in
 // the page host (which gives its plug-ins and the login cookies only to the

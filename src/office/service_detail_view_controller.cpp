@@ -57,7 +57,9 @@ ServiceDetailViewController::~ServiceDetailViewController() {
   if (sendMessageApi) sendMessageApi->cancelRequest();
   if (refreshLoadMoreView) refreshLoadMoreView->deallocWithCloseConnect();
   auto& pop = ServiceActionPopView::sharedInstance();
-  if (pop.showInView == view().get()) {
+  // A page whose view was never made shows no pop-up list (and asking for
+  // its view here would make it, with its queries).
+  if (isViewLoaded() && pop.showInView == view().get()) {
     pop.closePopView();
     if (pop.popView) pop.popView->removeFromSuperview();
     pop.showInView = nullptr;

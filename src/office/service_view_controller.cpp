@@ -4,6 +4,7 @@
 
 #include "office/office_time.h"
 #include "office/server_links.h"
+#include "shell/hud.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "shell/module_button.h"
@@ -29,13 +30,11 @@ ServiceViewController::ServiceViewController(const std::string& url, const shell
   // The first request waits a second, so the tab shell is up before it.
   initTimer_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kInitConfigDelaySeconds), this, [this] {
     initConfig();
-    scheduleSync();
   });
 }
 
 ServiceViewController::~ServiceViewController() {
   initTimer_.cancel();
-  syncTimer_.cancel();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (refreshView) refreshView->deallocWithCloseConnect();
   numberListProvider.reset();
@@ -108,14 +107,6 @@ void ServiceViewController::updateListTitle() {
   if (tableView) tableView->reloadData();
 }
 
-void ServiceViewController::scheduleSync() {
-  syncTimer_.cancel();
-  syncTimer_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kSyncSeconds), this, [this] {
-    updateListBadge();
-    scheduleSync();
-  });
-}
-
 const ServiceListInfo* ServiceViewController::getServiceListInfoWith(const std::string& appcode) const {
   if (!numberListProvider) return nullptr;
   for (const ServiceListInfo& info : numberListProvider->listDatas) {
@@ -171,6 +162,7 @@ void ServiceViewController::didSelectedCellAtIndex(int index) {
   }
   if ((urltype == 2 || urltype == 4) && !office::mayOpenServerLink(link)) {
     platform::Console::log("service hall: refused the link of service " + shell::textValue(*row, "appcode"));
+    shell::Hud::showWarningWithText(office::kRefusedLinkText);
     return;
   }
   openServiceRow(row);

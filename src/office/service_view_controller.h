@@ -2,8 +2,8 @@
 // container "SERVICE" with the user's pins first (newest pin on top), each
 // row's unread count while the user receives that service, and the sum of
 // those counts as the tab's badge. The counts are asked again whenever a
-// service account reports messages read, and every kSyncSeconds while the
-// hall lives.
+// service account reports messages read, on a refresh, and when a
+// notification opens the hall; never on a timer of their own.
 #pragma once
 
 #include <memory>
@@ -17,9 +17,6 @@
 class ServiceViewController : public ContainerListViewController {
  public:
   static constexpr double kInitConfigDelaySeconds = 1.0;
-  // The counts are synchronised periodically as well; a minute keeps the
-  // badge close to the server without asking more than the hall's list does.
-  static constexpr double kSyncSeconds = 60.0;
   static constexpr int kTabIndex = 3;
 
   ServiceViewController(const std::string& url, const shell::Query& query);
@@ -59,9 +56,7 @@ class ServiceViewController : public ContainerListViewController {
   std::shared_ptr<WaterRefreshLoadMoreView> refreshView;  // the list's own control (refreshLoadMoreView)
 
  private:
-  void scheduleSync();
   void reloadSorted();
   platform::Cancelable initTimer_;
-  platform::Cancelable syncTimer_;
   int32_t tabBadge_ = 0;
 };

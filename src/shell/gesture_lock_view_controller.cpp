@@ -295,7 +295,14 @@ void GestureLockViewController::settingGesturePasscode(const std::string& passco
     hint(shell::localizedText("portal_gesture_mismatch"), true);
     return;
   }
-  shell::gesture::storePattern(userid(), firstPasscode);
+  if (!shell::gesture::storePattern(userid(), firstPasscode)) {
+    // Nothing was kept: the user draws again rather than leave with no lock.
+    inputPassscodeCount = 0;
+    firstPasscode.clear();
+    hint(shell::localizedText("portal_gesture_not_stored"), true);
+    shell::Hud::showWarningWithText(shell::localizedText("portal_gesture_not_stored"));
+    return;
+  }
   hint(shell::localizedText("portal_gesture_set"), false);
   shell::Hud::showWarningWithText(shell::localizedText("portal_gesture_set"));
   std::weak_ptr<ViewController> weak = weak_from_this();
@@ -397,6 +404,9 @@ void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatter
   LoginManager::sharedInstance().userLoginSourceTypeCompleteIsExecuteLastCompletion(
       *this, sourceType,
       [weak, user, deletePatternAfterLogin, blockTouches, alwaysAnimated, unblockPage](bool success) {
+        // The name and password prove the user as a right drawing does: the
+        // count of wrong drawings starts again.
+        if (success) shell::gesture::setFailureCount(user, 0);
         if (success && deletePatternAfterLogin) shell::gesture::wipe(user);
         auto self = weak.lock();
         if (!self) return;
@@ -420,7 +430,15 @@ void GestureLockViewController::useGeneralLoginBtnAction() {
   askForForm(0, false, true);
 }
 
-void GestureLockViewController::cancelBtn() { closePage(true); }
+void GestureLockViewController::cancelBtn() {
+  // A lock the login manager put up for a login ends that login when it is
+  // closed: the caller hears NO, and the manager takes the next login.
+  if (gestureLockSettingType == kVerify && LoginManager::sharedInstance().isShowLogin) {
+    dismissViewControllerAnimated(true, [] { LoginManager::sharedInstance().loginSuccesBlock(false); });
+    return;
+  }
+  closePage(true);
+}
 
 void GestureLockViewController::clearPasswordSetting() {
   if (account) account->isSavePasswordStatus = false;

@@ -295,14 +295,16 @@ void HomeViewController::viewDidAppear(bool animated) {
   QZListViewController::viewDidAppear(animated);
   if (REZAConfigManager::sharedInstance().isDeviceRegister()) requestNewsPaperData();
   refreshState();
-  askForLoginOverHome();
+  // The cold start's login, once: a user who put the form away is asked
+  // again only by the pages that need the login (the office tile).
+  if (!askedForLoginAtStart_) askForLoginOverHome();
 }
 
 void HomeViewController::didRemoveAdvertView(AdvertView& /*view*/) {
   // The advert was the first thing on show; the login comes after it, when
   // the home is still the page in front.
   if (auto* nav = navigationController(); nav && nav->topViewController() != this) return;
-  if (presentedViewController()) return;
+  if (presentedViewController() || askedForLoginAtStart_) return;
   askForLoginOverHome();
 }
 
@@ -312,6 +314,7 @@ void HomeViewController::askForLoginOverHome() {
   if (advertView && OAGlobalManager::sharedInstance().isShowAdvertise) return;
   // A cold start asks for the login over the home; a login made here lands
   // on the office tab shell, while coming back here logged in stays here.
+  askedForLoginAtStart_ = true;
   std::weak_ptr<ViewController> weak = weak_from_this();
   const bool wasLoggedIn = REZAAccountManager::sharedInstance().account()->isLogin();
   LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak, wasLoggedIn](bool ok) {
@@ -388,7 +391,9 @@ void HomeViewController::updateHomeTitles() {
   if (!homeStyleFlatteningView) return;
   homeStyleFlatteningView->updateTileTitles();
   if (serviceCount() > 0) {
-    for (size_t k = 0; k < serviceCount(); ++k) {
+    // The six slots hold the first six services; a later row has no slot
+    // (a tag search for it would find another view that carries its number).
+    for (size_t k = 0; k < std::min<size_t>(serviceCount(), 6); ++k) {
       if (auto* slot = homeStyleFlatteningView->viewWithTag(static_cast<int>(k + 1))) {
         setSlotTitle(*slot, shell::moduleTitle(*serviceListProvider->allDatas[k]));
       }

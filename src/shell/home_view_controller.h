@@ -84,8 +84,9 @@ class HomeViewController : public QZListViewController,
   // The office home's approvals and notices, whose answers bring the counts.
   void refreshOfficeCounts();
   // The login over the home at a cold start, unless one is open already or
-  // the start-up advert is on show.
+  // the start-up advert is on show; once per load of the page.
   void askForLoginOverHome();
+  bool askedForLoginAtStart_ = false;
 
   // The deployment's community application and corporate site.
   static std::string communityAppUrl();

@@ -9,6 +9,7 @@
 #include "platform/console_log.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/application.h"
+#include "shell/redirect_url_result_parser.h"
 
 namespace shell::links {
 namespace {
@@ -35,10 +36,6 @@ std::string hostOf(const std::string& url) {
   return lower(host);
 }
 
-constexpr std::array<const char*, 10> kDeepLinkHosts = {
-    "officehome", "oaaprove", "report", "notice", "servicelist", "servicecontent", "servicefeedback",
-    "servicemeetingbooking", "apphome", "contactviewcontroller"};
-
 constexpr std::array<const char*, 8> kSystemSchemes = {"tel", "sms", "mailto", "baidumap", "iosamap",
                                                        "comgooglemaps", "itms-apps", "itms-services"};
 
@@ -58,8 +55,8 @@ bool isInAppLink(const std::string& url) {
   const std::string scheme = schemeOf(url);
   if (scheme == "vivuruza" || scheme == "qzdo" || scheme == "tormioa") return true;
   if (scheme == "zozazez" || scheme == "launchtormiappoa") {
-    const std::string host = hostOf(url);
-    return std::find(kDeepLinkHosts.begin(), kDeepLinkHosts.end(), host) != kDeepLinkHosts.end();
+    // Exactly the hosts the deep-link parser knows, from its one table.
+    return RedirectUrlResultParser::isDeepLinkHost(hostOf(url));
   }
   return false;
 }

@@ -9,6 +9,9 @@
 
 namespace shell::links {
 
+// What a screen says when a tapped link is not followed.
+inline constexpr const char* kRefusedLinkText = "无法打开该链接";
+
 // "vivuruza" pages, "qzdo" commands, the meeting link "tormioa", and the deep
 // links "zozazez" / "launchtormiappoa" with a known host.
 bool isInAppLink(const std::string& url);

@@ -7,6 +7,7 @@
 #include "platform/ui/web_image_view.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
+#include "shell/hud.h"
 #include "shell/link_policy.h"
 #include "shell/oa_global_manager.h"
 #include "shell/page_registry.h"
@@ -97,6 +98,11 @@ void didSelectedModuleButton(QZViewController& page, const networks::ObjectPtr& 
   } else if (t == 4) {
     // The link came with the service list from the server: it leaves only
     // through the link policy, as the adverts' browser links do.
+    // A refused link says so rather than leave the tap unanswered.
+    if (!links::mayOpenInSystem(outToHttp(link))) {
+      Hud::showWarningWithText(links::kRefusedLinkText);
+      return;
+    }
     links::openInSystem(outToHttp(link));
   }
 }

@@ -71,6 +71,18 @@ std::string RedirectUrlResultParser::targetForHost(const std::string& host) {
   return {};
 }
 
+bool RedirectUrlResultParser::isDeepLinkHost(const std::string& host) {
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  const std::string wanted = lower(host);
+  for (const auto& [h, target] : kHosts) {
+    if (lower(h) == wanted) return true;
+  }
+  return false;
+}
+
 RedirectUrlResultParser::RedirectUrlResultParser(const std::string& link) : sourceString(link) {
   const size_t carried = link.find("?url=");
   if (carried != std::string::npos) {

@@ -32,6 +32,9 @@ class RedirectUrlResultParser {
 
   // The page URL of a deep-link host ("" for a host outside the table).
   static std::string targetForHost(const std::string& host);
+  // Whether the host is in the deep-link table, in any letter case (the
+  // link policy lets exactly these hosts through).
+  static bool isDeepLinkHost(const std::string& host);
 
   std::string sourceString;
   std::string primeCategory;

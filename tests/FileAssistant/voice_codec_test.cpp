@@ -130,7 +130,7 @@ TEST_F(VoiceCodecTest, RefusesWavFilesThatAreNotMono16BitPcmAt8000Hz) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(encodeWav(c.bytes), 0);
-    EXPECT_EQ(readFile(dir_ / "out.amr"), "#!AMR\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.amr")) << "no header-only clip is left behind";
   }
   EXPECT_EQ(VoiceConverter::wavToAmrAmrSavePath(path("missing.wav"), path("none.amr")), 0);
   EXPECT_FALSE(fs::exists(dir_ / "none.amr"));

@@ -178,6 +178,19 @@ TEST_F(ProviderRules, AllTasksOfAProjectPageBothWaysAndAFailureAsksForTheSamePag
       {"1", "1"}, {"1", "2"}, {"1", "3"}, {"1", "3"}, {"-1", "1"}, {"-1", "2"}};
   EXPECT_EQ(sent, expected);
 
+  // A later refresh adds to the rows held, and stays a refresh for the
+  // one who listens: it hears isRefresh set.
+  struct RefreshSeen : DataProviderDelegate {
+    std::vector<bool> refreshes;
+    void querySuccessed(DataProvider* provider) override { refreshes.push_back(provider->isRefresh); }
+  } seen;
+  p->delegate = &seen;
+  const size_t held = p->allDatas.size();
+  step(true);
+  EXPECT_EQ(seen.refreshes, std::vector<bool>{true});
+  EXPECT_GE(p->allDatas.size(), held) << "a later refresh keeps what is held";
+  p->delegate = &recorder_;
+
   // A failed first refresh is undone whole: the retry is sort 1, page 1.
   p->resetRefresh();
   server_.setBehavior("m/taskForAll.do", Behavior::make(Behavior::Kind::NotJson));
@@ -380,6 +393,19 @@ TEST_F(ServiceConversation, TimeHeadersReadMarksAndTheWelcomeMessage) {
   welcome.predicate = {{"msgcode", "=", ""}};
   EXPECT_EQ(networks::PortalStore::shared().fetch(welcome).size(), 1u);
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// Elements of "data" that are no message (a number, a plain text, null)
+// are neither stored nor marked read; a text holding a message counts.
+TEST_F(ServiceConversation, ElementsThatAreNoMessageAreSkipped) {
+  answer({json(5), json("not a message"), json(nullptr), message("a", 1000),
+          json(message("b", 1200).dump())});
+  provider_->query();
+  ASSERT_TRUE(settle(*provider_));
+  EXPECT_EQ(shownCodes(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(networks::PortalStore::shared().count("ServiceContentListEntity"), 2u);
+  ASSERT_TRUE(pumpUntil([&] { return lastParam("isread.html", "msgcode") != "<no request>"; }));
+  EXPECT_EQ(lastParam("isread.html", "msgcode"), "a,b");
 }
 
 // Each read mark that succeeds updates the hall's badges, also when a later

@@ -629,11 +629,12 @@ TEST_F(Meeting, SessionIdIsKeptAndSentAndAWrongPasswordIsReported) {
   // A second client sends the stored id; the comment reaches the server intact.
   QZNetwork other;
   other.delegate = &rec;
-  other.complaintMeetingMeetingRoomSubject("b1", "r1", "空调 坏了 & 很吵");
+  // "%", "[" and "]" as typed too: no escape is read into the text.
+  other.complaintMeetingMeetingRoomSubject("b1", "r1", "空调 坏了 & 很吵 50%满意 %41 [x]+y");
   ASSERT_TRUE(pumpUntil([&] { return rec.types.size() == 2; }));
   const auto sent = server_->requests()[1];
   EXPECT_EQ(sent.headers.find("sessionid")->second, *session);
-  EXPECT_EQ(sent.params.find("comments")->second, "空调 坏了 & 很吵");
+  EXPECT_EQ(sent.params.find("comments")->second, "空调 坏了 & 很吵 50%满意 %41 [x]+y");
   EXPECT_NE(sent.params.find("passwd")->second, "demo");  // encrypted, never clear
 
   // The clear password is refused ("-1"), and the stored id stays.

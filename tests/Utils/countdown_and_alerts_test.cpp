@@ -57,6 +57,28 @@ TEST_F(Countdown, CallsItsActionEveryCycleOnceStartedAndAtOnceWhenTapped) {
   ring->removeFromSuperview();
 }
 
+// A countdown of no length (or less) calls its action once per start and
+// runs no cycle: the run loop comes to rest.
+TEST_F(Countdown, ACountdownOfNoLengthActsOnceAndRunsNoCycle) {
+  auto page = std::make_shared<platform::ui::ViewController>();
+  show(page);
+  for (int interval : {0, -3}) {
+    SCOPED_TRACE(interval);
+    int calls = 0;
+    auto ring = TNTimerView::initWithFrameTimeIntervalTargetSelector(platform::ui::Rect(100, 100, 80, 80), interval,
+                                                                     [&calls] { ++calls; });
+    page->view()->addSubview(ring);
+    ring->action();
+    EXPECT_FALSE(ring->isRunning());
+    platform::RunLoop::main().runUntilIdle();
+    wait(std::chrono::seconds(2));
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(tap(*ring));
+    EXPECT_EQ(calls, 2);
+    ring->removeFromSuperview();
+  }
+}
+
 TEST_F(Countdown, TheRingFillsFromTwelveOClockAsTheCycleRuns) {
   auto page = std::make_shared<platform::ui::ViewController>();
   show(page);

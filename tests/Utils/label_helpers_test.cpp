@@ -99,6 +99,18 @@ TEST(LabelHelpers, StrikethroughAndSuffixIcon) {
   EXPECT_EQ(lh::suffixView(*kept), mark);
   EXPECT_EQ(lh::suffixSpace(*kept), 6);
 
+  // A label that no shared owner holds keeps its values all the same.
+  platform::ui::Label plain(Rect(0, 0, 10, 30));
+  plain.text = std::string(60, 'W');
+  auto plainMark = std::make_shared<platform::ui::View>(Rect(0, 0, 12, 12));
+  lh::setSuffixSpace(plain, 4);
+  lh::setSuffixView(plain, plainMark);
+  lh::setMaxWidth(plain, 150);
+  EXPECT_EQ(lh::suffixView(plain), plainMark);
+  EXPECT_EQ(lh::suffixSpace(plain), 4);
+  EXPECT_EQ(lh::maxWidth(plain), 150);
+  EXPECT_EQ(plainMark->frame().origin.x, 154);
+
   LineSpaceLabel spaced;
   EXPECT_EQ(spaced.charSpace(), 2);
   EXPECT_EQ(spaced.lineSpace(), 5);

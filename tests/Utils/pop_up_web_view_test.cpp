@@ -49,6 +49,24 @@ TEST_F(PopUp, OpensInPortraitFadesAndFollowsTheDevice) {
   EXPECT_EQ(popUp.popUpView->superview(), page->view().get());  // kept, faded out
 }
 
+// The pop-up object may go while its page is shown: its close button,
+// left in the host view, then does nothing when tapped.
+TEST_F(PopUp, ACloseButtonOutlivingItsPopUpDoesNothing) {
+  auto page = std::make_shared<platform::ui::ViewController>();
+  show(page);
+  std::shared_ptr<platform::ui::Button> button;
+  {
+    PopUpWebView popUp(*page->view(), 10, true, false, 0.9f);
+    popUp.openUrlView("file:///nonexistent/page.html");
+    button = popUp.closeButton;
+  }
+  settle();
+  ASSERT_EQ(button->superview(), page->view().get());
+  EXPECT_TRUE(tap(*button));
+  settle();
+  EXPECT_EQ(button->alpha, 1);
+}
+
 TEST_F(PopUp, TheDeviceTurningMovesThePageAndAPageOpenedInLandscapeOpensSo) {
   platform::ui::ScopedScreenSize screen({320, 480});
   auto page = std::make_shared<platform::ui::ViewController>();

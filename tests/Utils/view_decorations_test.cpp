@@ -126,7 +126,8 @@ TEST(ViewDecorationsTest, ImagesAreCutStretchedAndTurnedUpright) {
   } cases[] = {
       {0, 3, 2, {0, 1, 2, 3, 4, 5}}, {1, 3, 2, {5, 4, 3, 2, 1, 0}}, {2, 2, 3, {2, 5, 1, 4, 0, 3}},
       {3, 2, 3, {3, 0, 4, 1, 5, 2}}, {4, 3, 2, {2, 1, 0, 5, 4, 3}}, {5, 3, 2, {3, 4, 5, 0, 1, 2}},
-      {6, 2, 3, {5, 2, 4, 1, 3, 0}}, {7, 2, 3, {0, 3, 1, 4, 2, 5}},
+      // Left mirrored is the bitmap's transpose, right mirrored its transverse.
+      {6, 2, 3, {0, 3, 1, 4, 2, 5}}, {7, 2, 3, {5, 2, 4, 1, 3, 0}},
   };
   for (const Case& c : cases) {
     ImagePtr upright = utils::rotateWithimageOrientation(numbered(), c.orientation);

@@ -101,6 +101,24 @@ TEST_F(WaterRefreshTest, PullingDownStretchesTheDropAndReleasingShortOfTheTearSt
   EXPECT_EQ(table->contentOffset().y, 0);
 }
 
+// Pulled back a little before the tear, the drop shortens by as much, and
+// the icon with it, instead of springing back at once.
+TEST_F(WaterRefreshTest, PullingBackShortensTheDropByAsMuch) {
+  table->beginDragging();
+  table->dragBy(0, 120);
+  ASSERT_DOUBLE_EQ(table->contentOffset().y, -60);
+  ASSERT_DOUBLE_EQ(control->slime().endPoint().y - control->slime().startPoint().y, 20);
+  const double scaled = control->refleshView().transform.a;
+  table->dragBy(0, -10);  // back up, the content follows the finger
+  ASSERT_DOUBLE_EQ(table->contentOffset().y, -50);
+  EXPECT_DOUBLE_EQ(control->slime().endPoint().y - control->slime().startPoint().y, 10);
+  EXPECT_GT(control->refleshView().transform.a, scaled);
+  EXPECT_LT(control->refleshView().transform.a, 1.0);
+  table->endDragging();
+  settle();
+  EXPECT_FALSE(control->isRefreshing());
+}
+
 TEST_F(WaterRefreshTest, PullPastTheTearRefreshesUntilTheOwnerEndsItWithAText) {
   struct Case {
     double finger;
@@ -296,6 +314,14 @@ TEST_F(WaterRefreshTest, LeavingTheTableCancelsTheDelayedSteps) {
   wait(2000ms);
   EXPECT_EQ(owner.calls, std::vector<std::string>{"load start"});
   table->addSubview(control);
+  // Back on its table, the owner's next end closes the load that was
+  // closing when the control left.
+  settle();
+  ASSERT_TRUE(control->isLoadingMore());
+  control->endLoadingMoreWithRemind(std::nullopt);
+  wait(3000ms);
+  EXPECT_FALSE(control->isLoadingMore());
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"load start", "load end"}));
 }
 
 }  // namespace

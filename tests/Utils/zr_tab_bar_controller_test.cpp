@@ -148,6 +148,23 @@ TEST_F(ZRTabBar, TouchingATabSlidesThePagesAndTheDelegateDecides) {
   EXPECT_EQ(button(*tabs, 1).frame().size.height, 30);
 }
 
+// A tab chosen by code while a slide runs: the page it brings stays on
+// screen when the first slide ends, and the delegate hears only of it.
+TEST_F(ZRTabBar, ASecondChoiceDuringTheSlideKeepsItsPageAndIsTheOneTold) {
+  TabBarRecorder rec;
+  auto tabs = make(3);
+  tabs->delegate = &rec;
+  show(tabs);
+  rec.selected.clear();
+  ASSERT_TRUE(touchDown(button(*tabs, 1)));
+  tabs->setSelectedIndexAnimated(0, true);  // back at once, before the slide ends
+  settle();
+  EXPECT_EQ(tabs->selectedIndex(), 0u);
+  EXPECT_NE(pages_[0]->view()->superview(), nullptr) << "the page of the chosen tab is shown";
+  EXPECT_EQ(pages_[1]->view()->superview(), nullptr);
+  EXPECT_EQ(rec.selected, std::vector<uint32_t>{0});
+}
+
 TEST_F(ZRTabBar, APageTallerThanItsAreaLeavesTheTabsTouchable) {
   auto tabs = make(2, 1);
   show(tabs);

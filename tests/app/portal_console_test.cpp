@@ -34,6 +34,21 @@ std::string portalScreenAfter(const std::string& out, const std::string& command
   return out.substr(from, next == std::string::npos ? std::string::npos : next - from);
 }
 
+// The loopback portal and IM servers of a console run, with the IM's key
+// in the home folder; the console's arguments for them.
+struct ConsoleServers {
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  bool start(const TempDir& dir) {
+    if (portal.start() <= 0 || !im.start()) return false;
+    std::filesystem::create_directories(dir / "home/Documents");
+    return im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key");
+  }
+  std::string args() {
+    return "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port());
+  }
+};
+
 }  // namespace
 
 TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut) {
@@ -219,6 +234,26 @@ TEST(PortalConsole, PullRefreshesTheTaskBoardAndMoreAsksForItsNextPage) {
   EXPECT_EQ(std::vector<std::string>(pages.begin(), pages.begin() + 3), (std::vector<std::string>{"1", "1", "2"})) << out;
   // The next page's row is under the others.
   EXPECT_NE(portalScreenAfter(out, "scroll down").find("任务u"), std::string::npos) << out;
+}
+
+// The demo portal as a new user meets it: a tapped task opens its own
+// details, and the board's next page brings rows the first did not hold.
+TEST(PortalConsole, TheDemoBoardOpensTheTappedTaskAndPagesOnToNewRows) {
+  TempDir dir;
+  ConsoleServers servers;
+  ASSERT_TRUE(servers.start(dir));
+  const std::string out = runConsole(
+      dir, servers.args(),
+      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\nlink vivuruza://TaskTabViewController\nwait 2\ntap 客户回访记录\nwait 2\nshow\n"
+      "tap 返回\nwait 1\nmore\nwait 2\nscroll down\nquit\n");
+  const std::string details = portalScreenAfter(out, "show");
+  EXPECT_NE(details.find("==== 客户回访记录 ===="), std::string::npos) << out;
+  EXPECT_NE(details.find("请张三负责客户回访记录"), std::string::npos) << out;
+  EXPECT_EQ(details.find("季度经营报告"), std::string::npos) << out;
+  // The second page's rows, under the first page's.
+  const std::string end = portalScreenAfter(out, "scroll down");
+  EXPECT_NE(end.find("下半年工作要点"), std::string::npos) << out;
+  EXPECT_NE(end.find("机房巡检记录"), std::string::npos) << out;
 }
 
 TEST(PortalConsole, APushOpenedFromTheNotificationCentreLeadsThroughTheLoginToItsPage) {

@@ -533,11 +533,27 @@ TEST_F(ArView, AMemoryWarningOffScreenDropsTheOverlayAndTheAccelerometer) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_DOUBLE_EQ(ar->centerCoordinate->inclination, inclination);
 
-  // Back on screen the view is made again and the tick runs on.
+  // Back on screen the view is made again with its camera picture and
+  // controls, the accelerometer is taken again, and the tick runs on.
   nav_->popViewControllerAnimated(false);
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(ar->isViewLoaded());
-  EXPECT_TRUE(ar->view()->window());
+  ASSERT_TRUE(ar->view()->window());
+  ASSERT_TRUE(ar->overlay);
+  EXPECT_TRUE(ar->overlay->isDescendantOfView(ar->view().get()));
+  for (const auto& control : {std::static_pointer_cast<platform::ui::View>(ar->radarView),
+                              std::static_pointer_cast<platform::ui::View>(ar->backToPlugin),
+                              std::static_pointer_cast<platform::ui::View>(ar->sliderButton)}) {
+    EXPECT_TRUE(control->isDescendantOfView(ar->overlay.get()));
+  }
+  EXPECT_TRUE(ar->cameraController->previewLayer->isDescendantOfView(ar->view().get()));
+  EXPECT_EQ(accelerometer.delegate(), ar.get());
+  // "Main menu" answers a finger again.
+  const auto center = ar->backToPlugin->convertPointToView(
+      {ar->backToPlugin->bounds().midX(), ar->backToPlugin->bounds().midY()}, nullptr);
+  auto* hit = ar->view()->window()->hitTest(center);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendantOfView(ar->backToPlugin.get()));
   ar->updateLocations();
 }
 

@@ -147,6 +147,18 @@ TEST_F(ImageCalls, TheIndicatorFollowsTheSwipedPageAndAMissingFileIsBlack) {
   EXPECT_FALSE(cell->contentImage->image);
   EXPECT_EQ(cell->backgroundColor, platform::ui::Color::black());
   EXPECT_EQ(cell->contentImage->backgroundColor, platform::ui::Color::black());
+
+  // The scheme in any letter case, and the short and localhost forms,
+  // name the same file on the device.
+  const std::string path = (library_ / "c.png").string();
+  viewer->imageList = {"FILE://" + path, "file:" + path, "File://localhost" + path};
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(viewer->imageList[static_cast<size_t>(row)]);
+    auto shown = std::dynamic_pointer_cast<PreviewImageCell>(
+        viewer->landscapeTableViewCellForRowAtIndexPath(*viewer->tableView, platform::ui::IndexPath{0, row}));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->contentImage->image) << "shown at once from the file";
+  }
 }
 
 TEST_F(ImageCalls, AlbumPicturesWithTheirLimitsAndTheSizeRule) {

@@ -73,6 +73,24 @@ TEST_F(RecordPanel, AQuickTapHandsOverAnAmrClip) {
   EXPECT_FALSE(shown());
 }
 
+// A clip that cannot be converted is no success: the WAV stays, no AMR is
+// handed over, and the page hears "录音失败".
+TEST_F(RecordPanel, AFailedConversionKeepsTheWavAndSaysSo) {
+  hold();
+  seconds(1);
+  const std::string wav = panel_->path;
+  ASSERT_FALSE(wav.empty());
+  const std::string amr = wav.substr(0, wav.size() - 4) + ".amr";
+  fs::create_directories(amr);  // the AMR file cannot be written there
+  release();
+  ASSERT_EQ(handed_.calls.size(), 1u);
+  EXPECT_FALSE(handed_.calls[0].first);
+  EXPECT_EQ(handed_.calls[0].second, "录音失败");
+  EXPECT_TRUE(fs::is_regular_file(wav)) << "the recording is kept";
+  EXPECT_FALSE(shown());
+  fs::remove(amr);
+}
+
 TEST_F(RecordPanel, TheLimitEndsAHeldClipOnceAfterCountingUp) {
   panel_->setOutTime(5);
   hold();
@@ -134,6 +152,19 @@ TEST_F(RecordPanel, ListeningThenSendingHandsOverTheWav) {
   EXPECT_EQ(fs::path(*handed_.calls[0].first).extension(), ".wav");
   EXPECT_TRUE(fs::exists(*handed_.calls[0].first));
   EXPECT_FALSE(shown());
+}
+
+// "重录" while the clip plays: playback ends, and neither its ring nor its
+// pause picture stays on the panel.
+TEST_F(RecordPanel, RecordingAgainDuringPlaybackLeavesNoPlaybackBehind) {
+  ASSERT_TRUE(dragTo(*panel_->playButton));
+  ASSERT_TRUE(tap(*panel_->maxPlayButton));
+  ASSERT_FALSE(panel_->playProgress->hidden);
+  ASSERT_TRUE(tap(*panel_->cancelButton));
+  EXPECT_TRUE(panel_->playProgress->hidden);
+  EXPECT_FALSE(panel_->recordButton->hidden);
+  EXPECT_EQ(screenText().find("played"), std::string::npos) << screenText();
+  EXPECT_TRUE(handed_.calls.empty());
 }
 
 TEST_F(RecordPanel, ClosingDuringARecordingHandsNothingOver) {

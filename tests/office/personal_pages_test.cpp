@@ -121,6 +121,21 @@ TEST_F(PersonalPages, TheMePageShowsTheUserInformationAndWorkingDays) {
   EXPECT_TRUE(settings->isFullVariant());
 }
 
+// Offline, both of the page's first requests fail: the user hears of it
+// once, from the user information; the working days stay silent.
+TEST_F(PersonalPages, OfflineTheMePageWarnsOnce) {
+  server_.setBehavior("userinfo.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  server_.setBehavior("workingdays.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  const size_t said = shell::Hud::shownWarnings().size();
+  auto* me = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
+  ASSERT_NE(me, nullptr);
+  elapse(OfficeMeViewController::kFirstQueryDelaySeconds + 0.1);
+  ASSERT_TRUE(pumpClock([&] { return requestsTo("workingdays.html").size() == 1 && answered(); }));
+  ASSERT_TRUE(pumpClock([&] { return shell::Hud::shownWarnings().size() > said; }));
+  elapse(1);
+  EXPECT_EQ(shell::Hud::shownWarnings().size(), said + 1);
+}
+
 TEST_F(PersonalPages, ThePortraitSquareStaysInsideThePicture) {
   struct Case {
     int w, h, side, top;
@@ -347,6 +362,29 @@ TEST_F(PersonalPages, ReusedCellsTakeTheLookOfTheirNewRow) {
     ASSERT_NE(page, nullptr);
     check(*page->tableView);
   }
+}
+
+// In English the field names are longer than the Chinese ones: each shows
+// whole, and its value starts after it.
+TEST_F(PersonalPages, ThePersonPageShowsEnglishFieldNamesWhole) {
+  YCLanguageTools::shareInstance().setLanguageBundle(std::string(ORVIX_RESOURCES_DIR) + "/en.lproj");
+  YCLanguageTools::shareInstance().setCurrentLanguage("en");
+  auto* page = open<PersonInformationViewController>("vivuruza://PersonInformationViewController");
+  ASSERT_NE(page, nullptr);
+  page->view()->layoutIfNeeded();
+  int checked = 0;
+  for (const auto& cell : page->tableView->visibleCells()) {
+    auto* info = dynamic_cast<OfficeMeInfoCell*>(cell.get());
+    if (!info || info->titleLabel->text.empty()) continue;
+    info->layoutIfNeeded();
+    const double needed = info->titleLabel->sizeThatFits(platform::ui::Size{1000, 100}).width;
+    EXPECT_LE(needed, info->titleLabel->frame().size.width + 0.5) << info->titleLabel->text;
+    EXPECT_GE(info->subTitleLabel->frame().origin.x, info->titleLabel->frame().maxX()) << info->titleLabel->text;
+    ++checked;
+  }
+  EXPECT_GT(checked, 3);
+  YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
+  YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
 }
 
 TEST_F(PersonalPages, ASavedLanguageShowsOnEveryOpenScreenAtOnce) {

@@ -126,10 +126,13 @@ TEST_F(ServiceAccount, EveryKindOfMessageIsDrawnWithItsCellAndItsLinksFollowTheP
   EXPECT_EQ(opened->queryText("title"), "邮件");
   host_->popToViewController(page, false);
 
-  // Links to hosts the policy does not know open nothing.
+  // Links to hosts the policy does not know open nothing, and say so.
   auto foreign = page->shownMessages()[1];
   foreign->values["url"] = "http://far.example/x.html";
+  const size_t said = shell::Hud::shownWarnings().size();
   page->tableViewDidSelectRowAtIndexPath(table, {1, 0});
+  EXPECT_EQ(shell::Hud::shownWarnings().size(), said + 1);
+  EXPECT_EQ(lastWarning(), "无法打开该链接");
   auto textCellPtr = cellAt(0, 0);
   auto* textCell = dynamic_cast<ServiceDetailTextCell*>(textCellPtr.get());
   ASSERT_NE(textCell, nullptr);
@@ -286,6 +289,18 @@ TEST_F(ServiceAccount, TheIntroductionButtonShowsInTheBarAndOpensTheIntroduction
   auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
   ASSERT_TRUE(opened && opened != page);
   EXPECT_TRUE(shell::isPageOfClass(*opened, "ServiceIntroduceViewController"));
+}
+
+// A page made but never shown asks the server nothing when it goes.
+TEST_F(ServiceAccount, APageNeverShownSendsNothingWhenItGoes) {
+  const size_t before = server_.requests().size();
+  {
+    auto page = std::make_shared<ServiceDetailViewController>("vivuruza://ServiceDetailViewController",
+                                                              nlohmann::json{{"serviceResId", "mail"}, {"title", "邮件"}});
+    EXPECT_FALSE(page->isViewLoaded());
+  }
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(server_.waitForArrivals(before + 1, 500)) << "a request went out";
 }
 
 TEST_F(ServiceAccount, NoMenusGiveTheStreamTheWholeHeight) {

@@ -236,7 +236,7 @@ TEST_F(ServiceHall, PinsStoredBeforeTheHallIsMadeOrderItsFirstList) {
   EXPECT_EQ(rows(*page).front(), "丙:0^");
 }
 
-TEST_F(ServiceHall, CountsAreAskedAgainAfterAReadReportAndOnTheirTimer) {
+TEST_F(ServiceHall, CountsAreAskedAgainAfterAReadReportAndNotOnATimer) {
   serve(nlohmann::json::array({service("a", "甲", 1, "")}), nlohmann::json::array({count("a", 2)}));
   auto* page = open<ServiceViewController>("vivuruza://ServiceViewController");
   ASSERT_NE(page, nullptr);
@@ -250,11 +250,15 @@ TEST_F(ServiceHall, CountsAreAskedAgainAfterAReadReportAndOnTheirTimer) {
   platform::NotificationCenter::defaultCenter().post("NN_ServiceListUpadteBadge");
   ASSERT_TRUE(pumpClock([&] { return rows(*page) == std::vector<std::string>{"甲:0"}; }));
   EXPECT_EQ(requestsTo("synccount.html").size(), before + 1);
+  // Nothing asks again by itself, however long the hall stays open.
+  elapse(5 * 60);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(requestsTo("synccount.html").size(), before + 1);
   // A failed sync keeps the counts shown.
   server_.setBehavior("synccount.html", portalserver::Behavior::make(portalserver::Behavior::Kind::NotJson));
-  elapse(ServiceViewController::kSyncSeconds + 1);
+  platform::NotificationCenter::defaultCenter().post("NN_ServiceListUpadteBadge");
+  ASSERT_TRUE(pumpClock([&] { return requestsTo("synccount.html").size() == before + 2; }));
   ASSERT_TRUE(answered());
-  EXPECT_EQ(requestsTo("synccount.html").size(), before + 2);
   EXPECT_EQ(rows(*page), (std::vector<std::string>{"甲:0"}));
 }
 
@@ -282,10 +286,15 @@ TEST_F(ServiceHall, ARowOpensItsAccountOrItsPageAndAForeignLinkNothing) {
   ASSERT_TRUE(web && web != page);
   EXPECT_TRUE(shell::isPageOfClass(*web, "HybridRootViewController"));
   host_->popToViewController(page, false);
-  // Links to hosts the policy does not know open nothing, in the app or out.
+  // Links to hosts the policy does not know open nothing, in the app or
+  // out, and say so.
   for (int row : {2, 3}) {
+    SCOPED_TRACE(row);
+    const size_t said = shell::Hud::shownWarnings().size();
     ASSERT_TRUE(tap(*page->tableView->cellForRowAtIndexPath({0, row})));
     EXPECT_EQ(host_->topViewController(), page);
+    EXPECT_EQ(shell::Hud::shownWarnings().size(), said + 1);
+    EXPECT_EQ(lastWarning(), "无法打开该链接");
   }
   EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
 }

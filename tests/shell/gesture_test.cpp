@@ -167,6 +167,65 @@ bool tapThroughWindow(platform::ui::Window& window, platform::ui::View& v) {
   return hit && hit->isDescendantOfView(&v) && window.tap(centre);
 }
 
+// A lock the login manager put up for a login: "关闭" ends that login with
+// NO, so its caller is not left waiting and the next check asks again.
+TEST_F(Gesture, ClosingTheLoginLockTellsTheCallerNoAndFreesTheManager) {
+  shell::gesture::storePattern("10001", "0,1,2,5");
+  std::optional<bool> outcome;
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true, [&](bool ok) { outcome = ok; });
+  auto* page = dynamic_cast<GestureLockViewController*>(host_->presentedViewController());
+  ASSERT_NE(page, nullptr);
+  window_->layoutIfNeeded();
+  ASSERT_TRUE(tapThroughWindow(*window_, *page->cancelButton));
+  EXPECT_FALSE(lockPresented());
+  EXPECT_EQ(outcome, false);
+  EXPECT_FALSE(LoginManager::sharedInstance().isShowLogin);
+  // The next check puts the lock up again.
+  std::optional<bool> second;
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true, [&](bool ok) { second = ok; });
+  EXPECT_TRUE(lockPresented());
+  EXPECT_FALSE(second.has_value());
+}
+
+// A name-and-password login through the lock proves the user: the count
+// of wrong drawings starts again, so one slip later still leaves four tries.
+TEST_F(Gesture, APasswordLoginStartsTheWrongDrawingCountAgain) {
+  testsupport::SettlingClock clock;
+  shell::gesture::storePattern("10001", "0,1,2,5");
+  std::optional<bool> outcome;
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true, [&](bool ok) { outcome = ok; });
+  auto* page = dynamic_cast<GestureLockViewController*>(host_->presentedViewController());
+  ASSERT_NE(page, nullptr);
+  for (int i = 0; i < 4; ++i) draw(*page, {3, 4, 5, 8});
+  EXPECT_EQ(shell::gesture::failureCount("10001"), 4);
+  window_->layoutIfNeeded();
+  ASSERT_TRUE(tapThroughWindow(*window_, *page->useGeneralLoginBtn));
+  ASSERT_NE(dynamic_cast<SDKNavigationController*>(page->presentedViewController()), nullptr);
+  LoginManager::sharedInstance().loginSuccesBlock(true);  // the form logged the user in
+  EXPECT_EQ(outcome, true);
+  EXPECT_EQ(shell::gesture::failureCount("10001"), 0);
+  EXPECT_TRUE(shell::gesture::verifyPattern("10001", "0,1,2,5")) << "the pattern is kept";
+  GestureLockViewController& again = open(GestureLockViewController::kVerify);
+  draw(again, {3, 4, 5, 8});
+  EXPECT_EQ(again.hintText(), "密码错误，还可以输入4次");
+}
+
+// A pattern that could not be kept is not reported as set: the page asks
+// for it again and stays.
+TEST_F(Gesture, SetModeSaysSoWhenThePatternCouldNotBeStored) {
+  testsupport::SettlingClock clock;
+  account().userid = "";  // no user to keep a pattern for
+  GestureLockViewController& page = open(GestureLockViewController::kSet);
+  draw(page, {0, 1, 2, 5});
+  draw(page, {0, 1, 2, 5});
+  EXPECT_EQ(page.hintText(), "手势密码未能保存，请重新绘制");
+  EXPECT_TRUE(page.hintIsRed());
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(lockPresented());
+  draw(page, {0, 1, 2, 5});
+  EXPECT_EQ(page.hintText(), "请再次绘制图案");
+}
+
 TEST_F(Gesture, ButtonsOnScreenByModeLeadToTheFormOrClose) {
   YCLanguageTools::shareInstance().initUserLanguage();
   shell::gesture::storePattern("10001", "0,1,2,5");

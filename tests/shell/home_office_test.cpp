@@ -888,18 +888,24 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
     nlohmann::json urltype;
     std::string url;
     std::vector<std::string> systemOpens;
+    bool refused = false;  // said on the screen
   };
   platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
   // Browser links go out through the link policy: the portal's own host.
   const std::string host = utils::hostOfUrl(ServerQZInfo::sharedInstance().hosts().production);
   for (const Case& c : {Case{4, "outs://" + host + "/about/out", {"https://" + host + "/about/out"}},
                         Case{4, "https://" + host + "/x", {"https://" + host + "/x"}},
-                        Case{4, "outs://evil.example/about", {}}, Case{4, "file:///etc/passwd", {}},
+                        Case{4, "outs://evil.example/about", {}, true}, Case{4, "file:///etc/passwd", {}, true},
                         Case{5, "outs://" + host + "/", {}}, Case{nullptr, "outs://" + host + "/", {}}}) {
     platform::ui::Application::shared().reset();
     platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+    const size_t said = shell::Hud::shownWarnings().size();
     shell::didSelectedModuleButton(*hall, module({{"urltype", c.urltype}, {"url", c.url}}));
     EXPECT_EQ(platform::ui::Application::shared().openedURLs(), c.systemOpens) << c.url;
+    EXPECT_EQ(shell::Hud::shownWarnings().size(), said + (c.refused ? 1 : 0)) << c.url;
+    if (c.refused) {
+      EXPECT_EQ(lastWarning(), "无法打开该链接") << c.url;
+    }
     EXPECT_EQ(host_->topViewController(), hall) << c.url;
   }
 }

@@ -215,7 +215,7 @@ TEST_F(PortalHome, SixServicesTakeTheSlotsFewerLeaveTheTiles) {
   struct Case {
     int rows;
     bool slots;
-  } cases[] = {{5, false}, {6, true}, {8, true}};
+  } cases[] = {{5, false}, {6, true}, {8, true}, {11, true}};
   for (const Case& c : cases) {
     clearEntity("ServiceListEntity");
     server_.setFixture("api/service/list.html", services(c.rows));
@@ -223,6 +223,9 @@ TEST_F(PortalHome, SixServicesTakeTheSlotsFewerLeaveTheTiles) {
     ASSERT_TRUE(waitForServices(home, static_cast<size_t>(c.rows))) << c.rows;
     // The tiles fade away, then they are hidden.
     ASSERT_TRUE(pumpUntil([&] { return tile(home, 201).hidden == c.slots; }, 3000)) << c.rows;
+    // The titles are written again on a language change: rows past the
+    // sixth write into no slot.
+    platform::NotificationCenter::defaultCenter().post("NN_ChangeAppLanguage");
     for (int slot = 1; slot <= 6; ++slot) {
       View& area = tile(home, slot);
       EXPECT_EQ(area.isVisibleInTree(), c.slots) << c.rows << "/" << slot;
@@ -315,6 +318,23 @@ TEST_F(PortalHome, NewspaperMarkShowsWhileTheIssueIsUnreadAndItsTileReadsIt) {
     }
     window_->setRootViewController(nullptr);
   }
+}
+
+// The cold start asks for the login once; a user who cancelled it is not
+// asked again each time the home comes back, only by the office tile.
+TEST_F(PortalHome, ACancelledStartLoginIsNotAskedAgainOnReturn) {
+  server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  HomeViewController& home = open();
+  LoginManager::sharedInstance().loginSuccesBlock(false);  // the form was cancelled
+  ASSERT_TRUE(tap(tile(home, 201)));
+  EXPECT_NE(nav_->topViewController(), &home);
+  nav_->popToRootViewControllerAnimated(false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nav_->presentedViewController(), nullptr);
+  EXPECT_FALSE(LoginManager::sharedInstance().isShowLogin);
+  ASSERT_TRUE(tap(tile(home, 204)));
+  EXPECT_NE(nav_->presentedViewController(), nullptr);
+  nav_->dismissViewControllerAnimated(false);
 }
 
 TEST_F(PortalHome, FixedTilesOpenTheirPages) {

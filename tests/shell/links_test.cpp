@@ -8,6 +8,8 @@
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
+#include "shell/link_policy.h"
+#include "shell/redirect_url_result_parser.h"
 #include "shell/login_view_controller.h"
 #include "shell/office_tab_shell.h"
 #include "shell/placeholder_page.h"
@@ -121,6 +123,19 @@ TEST(LinkParser, TypesTargetsAndValidity) {
     EXPECT_EQ(p.userInAppCondition, 6);
     EXPECT_FALSE(p.isNeedLogin);
   }
+}
+
+// The link policy lets through exactly the hosts the deep-link parser
+// opens, in any letter case.
+TEST(LinkParser, ThePolicyKnowsEveryHostTheParserOpens) {
+  for (const char* host : {"officehome", "oaaprove", "report", "notice", "servicelist", "servicecontent",
+                           "servicefeedback", "servicemeetingbooking", "apphome", "contactViewController", "tasktab"}) {
+    SCOPED_TRACE(host);
+    EXPECT_FALSE(RedirectUrlResultParser::targetForHost(host).empty());
+    EXPECT_TRUE(shell::links::isInAppLink(std::string("zozazez://") + host));
+  }
+  EXPECT_TRUE(shell::links::isInAppLink("launchtormiappoa://TaskTab"));
+  EXPECT_FALSE(shell::links::isInAppLink("zozazez://elsewhere"));
 }
 
 TEST(RouteSteps, NumbersAreReadFromNumbersAndTextsWithinTheFieldsRange) {

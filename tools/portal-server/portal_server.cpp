@@ -126,6 +126,37 @@ nlohmann::json sharedDocumentsMatching(const std::string& path, const std::multi
 
 }  // namespace
 
+namespace {
+
+// An answer marked {"$paged": {"rows": KEY}} holds all its rows under KEY
+// and is answered one page at a time, as the portal pages its lists: the
+// rows of page "pagenum" (from 1) of "pagesize" rows; without a page size
+// all of them.
+nlohmann::json pagedRows(nlohmann::json answer, const std::multimap<std::string, std::string>& params) {
+  if (!answer.is_object() || !answer.contains("$paged")) return answer;
+  const std::string key = answer["$paged"].value("rows", "data");
+  answer.erase("$paged");
+  auto number = [&](const char* name, long fallback) {
+    auto it = params.find(name);
+    if (it == params.end()) return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(it->second.c_str(), &end, 10);
+    return end != it->second.c_str() && *end == '\0' && n > 0 ? n : fallback;
+  };
+  // Bounded, so that no page arithmetic overflows.
+  const long size = std::min(number("pagesize", 0), 100000L);
+  if (size <= 0 || !answer.contains(key) || !answer[key].is_array()) return answer;
+  const long page = std::min(number("pagenum", 1), 100000L);
+  const nlohmann::json& all = answer[key];
+  nlohmann::json rows = nlohmann::json::array();
+  const long from = (page - 1) * size;
+  for (long i = from; i < from + size && i < static_cast<long>(all.size()); ++i) rows.push_back(all[static_cast<size_t>(i)]);
+  answer[key] = std::move(rows);
+  return answer;
+}
+
+}  // namespace
+
 Behavior PortalServer::Impl::behaviorFor(const std::string& path) const {
   for (auto it = behaviors.rbegin(); it != behaviors.rend(); ++it) {
     if (endsWith(path, it->first)) return it->second;
@@ -159,11 +190,11 @@ nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path, const Rec
     const std::string param = pages.value("param", "");
     auto it = r.params.find(param);
     const std::string page = it == r.params.end() ? "" : it->second;
-    if (pages.contains("answers") && pages["answers"].contains(page)) return pages["answers"][page];
-    if (pages.contains("default")) return pages["default"];
+    if (pages.contains("answers") && pages["answers"].contains(page)) return pagedRows(pages["answers"][page], r.params);
+    if (pages.contains("default")) return pagedRows(pages["default"], r.params);
     return nlohmann::json{{"status", 0}, {"msg", "ok"}, {"data", nlohmann::json::array()}};
   }
-  return *best;
+  return pagedRows(*best, r.params);
 }
 
 bool PortalServer::Impl::hasFixtureFor(const std::string& path) const {
@@ -362,7 +393,13 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     if (endsWith(req.path, "getTodoListForTaskAll.do")) tasks.addCreated(fixture, arrived.params);
     std::optional<nlohmann::json> taskRefusal;
     if (endsWith(req.path, "insterProject.do")) taskRefusal = tasks.refuseProjectTasks(arrived.params, baseUrl());
-    fixture = taskRefusal ? *taskRefusal : projects.answer(req.path, arrived.params, std::move(fixture), nowMillis);
+    // An answer a test put in place of the book's is all that happens: the
+    // book keeps nothing of that request (a portal that ignores it).
+    if (taskRefusal) {
+      fixture = *taskRefusal;
+    } else if (behavior.kind == Behavior::Kind::Fixture) {
+      fixture = projects.answer(req.path, arrived.params, std::move(fixture), nowMillis, fixtures);
+    }
     std::optional<std::string> page = noticePage(req.path, arrived);
     if (req.path.find(kMeetingRoot) != std::string::npos) {
       const std::string session = meetingSession(arrived);

@@ -41,14 +41,32 @@ int64_t bookDayMillis(const std::string& text) {
   return days * 86400000LL - 8 * 3600000LL;
 }
 
+// The fixture details answer of a listed project; null when it lists none.
+nlohmann::json fixtureDetails(const nlohmann::json& fixtures, const std::string& id) {
+  if (!fixtures.is_object() || !fixtures.contains("m/projectDetails.do")) return nullptr;
+  const nlohmann::json& details = fixtures["m/projectDetails.do"];
+  if (!details.contains("$pages") || !details["$pages"].contains("answers")) return nullptr;
+  const nlohmann::json& answers = details["$pages"]["answers"];
+  if (!answers.contains(id) || !answers[id].is_object()) return nullptr;
+  return answers[id];
+}
+
 }  // namespace
 
 nlohmann::json ProjectBook::answer(const std::string& path, const std::multimap<std::string, std::string>& params,
-                                   nlohmann::json fixture, int64_t nowMillis) {
+                                   nlohmann::json fixture, int64_t nowMillis, const nlohmann::json& fixtures) {
   // The insert's address: the "m" segment of its action class, then its
   // keyword "m/insterProject.do"; the same keyword under any other path is
   // no action of this server.
-  if (bookPathEndsWith(path, "/m/m/insterProject.do")) return insert(params, nowMillis);
+  if (bookPathEndsWith(path, "/m/m/insterProject.do")) return insert(params, nowMillis, fixtures);
+  if (bookPathEndsWith(path, "projectDetails.do")) {
+    // A created or saved project's details are what was sent for it last.
+    const std::string id = bookField(params, "projectid");
+    for (const auto& kept : projects_) {
+      if (bookTextOf(kept, "ID") == id) return details(kept, fixture, nowMillis);
+    }
+    return fixture;
+  }
   if (bookPathEndsWith(path, "insterProject.do")) return bookRefusal("无此操作");
   if (bookPathEndsWith(path, "projectcount.do")) {
     addCreated(fixture, params);
@@ -71,7 +89,23 @@ nlohmann::json ProjectBook::answer(const std::string& path, const std::multimap<
   return fixture;
 }
 
-nlohmann::json ProjectBook::insert(const std::multimap<std::string, std::string>& params, int64_t nowMillis) {
+nlohmann::json ProjectBook::details(const nlohmann::json& kept, const nlohmann::json& fixture, int64_t nowMillis) {
+  nlohmann::json answer = {{"status", 0}, {"msg", "ok"}, {"systemtime", std::to_string(nowMillis)}};
+  // The task counts are the listed project's; a created project has no tasks yet.
+  const bool listed = fixture.is_object() && fixture.value("status", 1) == 0;
+  for (const char* key : {"completed", "total", "unfinished", "overdue"}) {
+    answer[key] = listed && fixture.contains(key) ? fixture[key] : nlohmann::json(0);
+  }
+  nlohmann::json info = nlohmann::json::object();
+  for (const char* key : {"Bz", "Flag", "ShowFlag", "endtime", "begintime", "type", "personliable", "Createtime"}) {
+    if (kept.contains(key)) info[key] = kept[key];
+  }
+  answer["info"] = std::move(info);
+  return answer;
+}
+
+nlohmann::json ProjectBook::insert(const std::multimap<std::string, std::string>& params, int64_t nowMillis,
+                                   const nlohmann::json& fixtures) {
   if (bookField(params, "userid").empty()) return bookRefusal("用户未登录");
   const nlohmann::json project = nlohmann::json::parse(bookField(params, "project"), nullptr, false);
   if (!project.is_object()) return bookRefusal("项目数据不合法");
@@ -96,7 +130,10 @@ nlohmann::json ProjectBook::insert(const std::multimap<std::string, std::string>
                         {"personliable", bookTextOf(project, "personliable")},
                         {"systemtime", std::to_string(nowMillis)},
                         {"progress", 0},
-                        {"type", type}};
+                        {"type", type},
+                        {"Bz", bookTextOf(project, "Bz")},
+                        {"Flag", project.value("Flag", nlohmann::json(0))},
+                        {"ShowFlag", project.value("ShowFlag", nlohmann::json(0))}};
   if (begin >= 0) row["begintime"] = std::to_string(begin);
   const std::string id = bookTextOf(project, "ID");
   if (!id.empty()) {
@@ -107,7 +144,17 @@ nlohmann::json ProjectBook::insert(const std::multimap<std::string, std::string>
       kept = row;
       return {{"status", 0}, {"msg", "项目已保存"}, {"ID", id}};
     }
-    return bookRefusal("项目不存在");
+    // A listed project of the fixtures is saved in place too: the book
+    // keeps its new version, which lists and details show from then on.
+    const nlohmann::json listed = fixtureDetails(fixtures, id);
+    if (listed.is_null()) return bookRefusal("项目不存在");
+    row["ID"] = id;
+    if (listed.contains("info") && listed["info"].is_object() && listed["info"].contains("Createtime")) {
+      row["Createtime"] = listed["info"]["Createtime"];
+    }
+    row["listed"] = true;
+    projects_.push_back(row);
+    return {{"status", 0}, {"msg", "项目已保存"}, {"ID", id}};
   }
   row["ID"] = "new-" + std::to_string(nextId_++);
   projects_.push_back(row);
@@ -120,14 +167,23 @@ void ProjectBook::addCreated(nlohmann::json& list, const std::multimap<std::stri
   if (!page.empty() && page != "1") return;
   const std::string type = bookField(params, "type");
   nlohmann::json info = list.contains("info") && list["info"].is_array() ? list["info"] : nlohmann::json::array();
+  auto listRow = [](nlohmann::json row) {
+    for (const char* key : {"type", "Bz", "Flag", "ShowFlag", "listed"}) row.erase(key);
+    return row;
+  };
   nlohmann::json created = nlohmann::json::array();
   for (auto it = projects_.rbegin(); it != projects_.rend(); ++it) {
-    if ((*it)["type"].dump() != type) continue;
-    nlohmann::json row = *it;
-    row.erase("type");
-    created.push_back(std::move(row));
+    if ((*it)["type"].dump() != type || it->contains("listed")) continue;
+    created.push_back(listRow(*it));
   }
-  for (auto& row : info) created.push_back(row);
+  // A saved listed project keeps its place, in its new version.
+  for (auto& row : info) {
+    nlohmann::json shown = row;
+    for (const auto& kept : projects_) {
+      if (kept.contains("listed") && bookTextOf(kept, "ID") == bookTextOf(row, "ID")) shown = listRow(kept);
+    }
+    created.push_back(std::move(shown));
+  }
   list["info"] = std::move(created);
 }
 

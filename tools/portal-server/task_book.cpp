@@ -80,6 +80,7 @@ std::optional<nlohmann::json> TaskBook::answer(const std::string& path,
     accessories_.insert(served);
     return nlohmann::json{{"status", 0}, {"msg", "ok"}, {"download_url", baseUrl + served}};
   }
+  if (taskPathEndsWith(path, "getTaskInfo.do")) return details(taskParam(params, "taskid"));
   const bool withFile = taskPathEndsWith(path, "taskInsertAddFile.do");
   if (!withFile && !taskPathEndsWith(path, "taskInsert.do")) return std::nullopt;
   if (taskParam(params, "userid").empty()) return taskRefusal("用户未登录");
@@ -119,6 +120,33 @@ std::optional<nlohmann::json> TaskBook::answer(const std::string& path,
                         {"personliable", taskText(flow[0], "cnname")}};
   tasks_.push_back(row);
   return nlohmann::json{{"status", 0}, {"msg", "ok"}, {"ID", row["ID"]}};
+}
+
+std::optional<nlohmann::json> TaskBook::details(const std::string& id) const {
+  for (const auto& row : tasks_) {
+    if (taskText(row, "ID") != id) continue;
+    // A new task: to be filled in by its person in charge, nothing done yet.
+    auto dated = [&](const char* key) {
+      std::string t = taskText(row, key);
+      if (t.rfind("/Date(", 0) == 0) t.replace(0, 6, "/Day(");
+      return t;
+    };
+    const std::string who = taskText(row, "personliable");
+    return nlohmann::json{
+        {"status", 0},
+        {"msg", "ok"},
+        {"info",
+         {{{"Targetname", "事项名称"}, {"Targetvalue", taskText(row, "ItemName")}},
+          {{"Targetname", "所属项目"}, {"Targetvalue", taskText(row, "TaskName")}},
+          {{"Targetname", "任务起止时间"}, {"Targetvalue", dated("BeginTime") + " 至 " + dated("EndTime")}}}},
+        {"Processinginformation", nlohmann::json::array()},
+        {"Workflowui", nlohmann::json::array({{{"CurrNode", "填报"}, {"List", nlohmann::json::array()}}})},
+        {"ButtonData",
+         {{"BtnFillOver", 1}, {"BtnSubmit", 1}, {"BtnBack", "0"}, {"BtnConfirm", 0}, {"BtnPigeonhole", 0}, {"BtnCanal", 1}}},
+        {"filler", who + ","},
+        {"cc", ""}};
+  }
+  return std::nullopt;
 }
 
 void TaskBook::addCreated(nlohmann::json& board, const std::multimap<std::string, std::string>& params) const {

@@ -4,7 +4,8 @@
 // ("getTodoListForTaskAll.do", page 1) show first; and task attachment
 // uploads ("addTaskAccessory.do", file part "document"), each answered with
 // the address the archive is then served at. A project record's tasks may
-// name only attachment addresses this server gave out.
+// name only attachment addresses this server gave out. A created task's
+// details ("getTaskInfo.do") are answered from what was created.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,8 @@ class TaskBook {
                                                    const std::string& baseUrl) const;
 
  private:
+  // The details ("getTaskInfo.do") of a task created here; nothing for another.
+  std::optional<nlohmann::json> details(const std::string& id) const;
   std::vector<nlohmann::json> tasks_;  // board rows, oldest first
   std::set<std::string> accessories_;  // paths given out
   int nextTask_ = 1;

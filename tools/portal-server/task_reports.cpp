@@ -59,16 +59,70 @@ std::optional<nlohmann::json> refuseTaskReport(const std::string& path, const st
   return std::nullopt;
 }
 
+namespace {
+
+constexpr int64_t kDayMillis = 86400000, kShanghaiMillis = 8 * 3600000;
+
+int64_t todayMidnightMillis() {
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  return (now + kShanghaiMillis) / kDayMillis * kDayMillis - kShanghaiMillis;
+}
+
+// "yyyy-MM-dd" of the moment in Shanghai.
+std::string shanghaiDay(int64_t millis) {
+  const int64_t days = (millis + kShanghaiMillis) >= 0 ? (millis + kShanghaiMillis) / kDayMillis
+                                                       : ((millis + kShanghaiMillis) - kDayMillis + 1) / kDayMillis;
+  // Civil date from days since 1970 (proleptic Gregorian).
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m),
+                static_cast<long long>(d));
+  return text;
+}
+
+// Every "/Day(@N)/" (N days from today) and "/Day(M)/" (M milliseconds) in
+// the text written as that day.
+std::string withDayTexts(std::string s) {
+  size_t at = 0;
+  while ((at = s.find("/Day(", at)) != std::string::npos) {
+    const size_t close = s.find(")/", at);
+    if (close == std::string::npos) break;
+    const std::string inner = s.substr(at + 5, close - at - 5);
+    const bool relative = !inner.empty() && inner[0] == '@';
+    char* end = nullptr;
+    const long long n = std::strtoll(inner.c_str() + (relative ? 1 : 0), &end, 10);
+    if (end == inner.c_str() + (relative ? 1 : 0) || *end != '\0') {
+      at = close;
+      continue;
+    }
+    const std::string day = shanghaiDay(relative ? todayMidnightMillis() + n * kDayMillis : n);
+    s.replace(at, close + 2 - at, day);
+    at += day.size();
+  }
+  return s;
+}
+
+}  // namespace
+
 void datesFromToday(nlohmann::json& j) {
   if (j.is_string()) {
     const std::string s = j.get<std::string>();
+    if (s.find("/Day(") != std::string::npos) {
+      j = withDayTexts(s);
+      return;
+    }
     if (s.rfind("/Date(@", 0) != 0 || s.size() < 10 || s.compare(s.size() - 2, 2, ")/") != 0) return;
     const long days = std::strtol(s.c_str() + 7, nullptr, 10);
-    constexpr int64_t kDay = 86400000, kShanghai = 8 * 3600000;
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
-    const int64_t midnight = (now + kShanghai) / kDay * kDay - kShanghai;
-    j = "/Date(" + std::to_string(midnight + days * kDay + 18 * 3600000) + ")/";
+    j = "/Date(" + std::to_string(todayMidnightMillis() + days * kDayMillis + 18 * 3600000) + ")/";
   } else if (j.is_structured()) {
     for (auto& v : j) datesFromToday(v);
   }

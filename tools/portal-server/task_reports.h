@@ -21,7 +21,9 @@ std::optional<nlohmann::json> refuseTaskReport(const std::string& path, const st
                                                std::vector<std::string>& entries);
 
 // The demo's task dates stay near today: every text "/Date(@N)/" becomes
-// the server's date text of today's 18:00 in Asia/Shanghai plus N days.
+// the server's date text of today's 18:00 in Asia/Shanghai plus N days,
+// and "/Day(@N)/" (or "/Day(M)/", M milliseconds) within a text becomes
+// that day written "yyyy-MM-dd".
 void datesFromToday(nlohmann::json& answer);
 
 // A zip archive of stored entries (name, bytes), as the document packages

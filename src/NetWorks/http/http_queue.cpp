@@ -1,7 +1,6 @@
 #include "NetWorks/http/http_queue.h"
 
 #include <curl/curl.h>
-
 #include <strings.h>
 
 #include <cctype>
@@ -53,6 +52,8 @@ struct Transfer {
   std::shared_ptr<HttpRequest> keep;
   curl_off_t resumedBytes = 0;  // already on the disk before this transfer
   bool tooLarge = false;        // the body grew over the request's bound
+  long statusOfHeaders = 0;  // the status line of the response whose headers arrive
+  bool locationInHeaders = false;
 };
 
 // The start of a "Content-Range: bytes A-B/T" answer header, when present.
@@ -125,8 +126,16 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {
     t->request->responseHeaders.clear();  // a new response (after a redirect or 100)
+    const size_t space = line.find(' ');
+    t->statusOfHeaders = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+    t->locationInHeaders = false;
   } else if (line.empty()) {
-    if (!t->headersSeen) {
+    // Only the final answer's headers are handed over: an interim answer
+    // (1xx) or a redirect that is followed is replaced by the next one,
+    // whose headers this thread writes while the main thread would read.
+    const bool interim = (t->statusOfHeaders >= 100 && t->statusOfHeaders < 200) ||
+                         (t->statusOfHeaders >= 300 && t->statusOfHeaders < 400 && t->locationInHeaders);
+    if (!interim && !t->headersSeen) {
       t->headersSeen = true;
       std::shared_ptr<HttpRequest> keep = t->keep;
       platform::RunLoop::main().post([keep] {
@@ -138,6 +147,7 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
   } else {
     size_t colon = line.find(':');
     if (colon != std::string::npos) {
+      if (colon == 8 && strncasecmp(line.c_str(), "location", 8) == 0) t->locationInHeaders = true;
       std::string value = line.substr(colon + 1);
       size_t b = value.find_first_not_of(" \t");
       t->request->responseHeaders.emplace_back(line.substr(0, colon),

@@ -30,7 +30,9 @@ bool& meetingContextInstalled() {
   return installed;
 }
 
-std::string enc(const std::string& s) { return utils::URLEncodedString(s); }
+// Every value is escaped but the unreserved characters: a "%" the user
+// typed ("50%满意", "%41") arrives as typed, not read as an escape.
+std::string enc(const std::string& s) { return utils::percentEncodeUnreserved(s); }
 
 std::string millisText(double seconds) {
   char buf[64];

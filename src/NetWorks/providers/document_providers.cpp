@@ -160,17 +160,18 @@ void DocumentListDataProvider::addShareDocumentWithUserInfoFileIDDocumentIdType(
                       {user, fileId, documentId, 2});
 }
 
-void DocumentListDataProvider::addDownloadTaskAndDocumentNameWithFileInfoCell(
+bool DocumentListDataProvider::addDownloadTaskAndDocumentNameWithFileInfoCell(
     const std::string& url, const std::string& name, std::shared_ptr<networks::DownloadCell> cell) {
   shareDM = &DownloadManager::sharedInstance();
   for (const auto& queued : taskArray) {
-    if (queued->api->resourceUrl == url) return;  // one download per URL
+    if (queued->api->resourceUrl == url) return false;  // one download per URL
   }
   std::shared_ptr<DownloadTask> task = DownloadTask::initWithDownloadURLAndFileInfoCell(url, std::move(cell));
   task->delegate = this;
   taskArray.push_back(task);
   documentNameArray.push_back(name);
   if (taskArray.size() == 1) startNext();
+  return true;
 }
 
 void DocumentListDataProvider::addDownloadTaskAndDocumentNameWithFileInfoCellWithNoStatus(
@@ -182,7 +183,8 @@ void DocumentListDataProvider::addDownloadTaskAndDocumentNameWithFileInfoCellWit
 void DocumentListDataProvider::addDownloadTaskWithUserIdAndDocuemntIDAndDocumentNameWithFileInfoCell(
     const std::string& url, const std::string& user, const std::string& documentId, const std::string& name,
     std::shared_ptr<networks::DownloadCell> cell) {
-  addDownloadTaskAndDocumentNameWithFileInfoCell(url, name, std::move(cell));
+  // A download already queued was reported when it was queued.
+  if (!addDownloadTaskAndDocumentNameWithFileInfoCell(url, name, std::move(cell))) return;
   sendWithoutDelegate("REZAServeAddShareDownloadApi", "setParamListWithWithUserId:DocumentID:Type:",
                       {user, documentId, 1});
 }

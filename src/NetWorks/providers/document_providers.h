@@ -37,7 +37,8 @@ class DocumentListDataProvider : public PortalDataProvider, public DownloadTaskD
                                                      int32_t type);
   void addShareDocumentWithUserInfoFileIDDocumentIdType(const std::string& user, const std::string& fileId,
                                                         const std::string& documentId, int32_t type);
-  void addDownloadTaskAndDocumentNameWithFileInfoCell(const std::string& url, const std::string& name,
+  // Queues the download; false when one of that address is queued already.
+  bool addDownloadTaskAndDocumentNameWithFileInfoCell(const std::string& url, const std::string& name,
                                                       std::shared_ptr<networks::DownloadCell> cell);
   void addDownloadTaskAndDocumentNameWithFileInfoCellWithNoStatus(const std::string& url, const std::string& name,
                                                                   std::shared_ptr<networks::DownloadCell> cell,

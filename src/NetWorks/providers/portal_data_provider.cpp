@@ -74,8 +74,8 @@ std::shared_ptr<networks::FetchedResultsController> PortalDataProvider::fetchRow
   return c;
 }
 
-void PortalDataProvider::storeRows(const std::vector<nlohmann::json>& rows) {
-  clearOldData();
+void PortalDataProvider::storeRows(const std::vector<nlohmann::json>& rows, bool replaceHeld) {
+  if (replaceHeld) clearOldData();
   networks::PortalStore& store = networks::PortalStore::shared();
   for (nlohmann::json row : rows) {
     if (!row.contains("updatetime")) row["updatetime"] = currentTime();

@@ -62,8 +62,9 @@ class PortalDataProvider : public DataProvider {
                                                                 std::string sortKey, bool ascending,
                                                                 int limit = 0);
   // The storing sequence of a list answer; rows without "updatetime" are
-  // stamped with currentTime() as they are made.
-  void storeRows(const std::vector<nlohmann::json>& rows);
+  // stamped with currentTime() as they are made. A refresh first removes
+  // the rows held, unless replaceHeld is false (a page added to them).
+  void storeRows(const std::vector<nlohmann::json>& rows, bool replaceHeld = true);
   // Next page of a paged list: ceiling(rows held / pageSize) + 1.
   int32_t nextPageFor(int32_t pageSize) const;
 };

@@ -152,7 +152,9 @@ void InsertProjectDataProvider::refresh() {
   send("REZAServerInsertProjectApi", "setParamListWithUserId:Project:", {kept("userid"), kept("project")});
 }
 
-void InsertProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult&) {
+void InsertProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
+  // The answer is kept: it may name the project the server saved ("ID").
+  dic = networks::detail::answerOf(result);
   safeDelegate_QuerySuccessed(this);
 }
 

@@ -216,9 +216,14 @@ void ServiceContentDataProvider::serverApi_FinishedSuccessed(ServerApi* a, const
       networks::arrayOf(result.dic && result.dic->is_object() ? *result.dic : nlohmann::json::object(), "data");
   std::vector<std::string> codes;
   for (const nlohmann::json& element : data) {
-    const nlohmann::json message = element.is_object() ? element : nlohmann::json::object();
+    // A message is an object, or a text holding one; anything else is no
+    // message and is neither stored nor marked read.
+    nlohmann::json message = element;
+    if (element.is_string()) message = nlohmann::json::parse(element.get<std::string>(), nullptr, false);
+    if (!message.is_object()) continue;
     if (networks::ObjectPtr row = handleMessageWithIsInsert(message, false)) {
-      codes.push_back(row->valueForKey("msgcode").is_string() ? row->valueForKey("msgcode").get<std::string>() : "");
+      const nlohmann::json& code = row->valueForKey("msgcode");
+      if (code.is_string() && !code.get<std::string>().empty()) codes.push_back(code.get<std::string>());
     }
   }
   if (!codes.empty()) {

@@ -180,11 +180,9 @@ void GetTaskFromProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, con
     rows.push_back(std::move(row));
   }
   // Only the first all-tasks answer after a reset replaces what is held;
-  // later pages of either direction add to it.
-  const bool wasRefresh = isRefresh;
-  if (!replace) isRefresh = false;
-  storeRows(rows);
-  isRefresh = wasRefresh;
+  // later pages of either direction add to it. A refresh stays a refresh
+  // otherwise: the delegate hears so, and the cache is trimmed after it.
+  storeRows(rows, replace);
 }
 
 void GetTaskFromProjectDataProvider::undoCounters() {

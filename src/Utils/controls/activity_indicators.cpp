@@ -27,11 +27,11 @@ QZWaitingView::QZWaitingView() : View(Screen::bounds()) {
   indicator_->setFrame(Rect(0, 0, 20, 20));
   indicator_->setCenter(Point{47.5, 32.25});
   cancel_ = Button::buttonWithType(ButtonType::Custom);
-  // The cancel area is the box's lower strip, 28.5 points high: a finger
-  // on the box's lower part cancels, and no part of the area hangs outside
-  // the box (a 108-point width would overhang the 95-point picture, and a
-  // touch there would land on the clear overlay instead).
-  cancel_->setFrame(Rect(0, panel->bounds().height() - 28.5, panel->bounds().width(), 28.5));
+  // The cancel area as the layout places it, from 75.5 points down. It
+  // overhangs the 95 x 88.5 box to the right and below; that part takes no
+  // finger (touches stop at the box's edge), so a finger on the box's
+  // bottom 13 points cancels.
+  cancel_->setFrame(Rect(2.5, 75.5, 108, 28.5));
   cancel_->accessibilityLabel = "取消";
   cancel_->addTarget([this](Control&) { cancelActive(); }, kTouchUpInside, this);
   panel->addSubview(indicator_);

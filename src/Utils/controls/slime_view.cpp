@@ -24,8 +24,10 @@ double SlimeView::stretch() const { return std::hypot(end_.x - start_.x, end_.y 
 
 void SlimeView::setStartPoint(Point p) {
   if (state_ != kStretching) return;
+  // The drop moves with its start: the stretch it has stays, so that a
+  // pull back shortens it from there rather than from nothing.
+  end_ = Point{end_.x + (p.x - start_.x), end_.y + (p.y - start_.y)};
   start_ = p;
-  end_ = p;
   setNeedsDisplay();
 }
 

@@ -184,8 +184,8 @@ ImagePtr rotateWithimageOrientation(const ImagePtr& image, int orientation) {
       case 3: return {y, h - 1 - x};          // right
       case 4: return {w - 1 - x, y};          // up, mirrored
       case 5: return {x, h - 1 - y};          // down, mirrored
-      case 6: return {w - 1 - y, h - 1 - x};  // left, mirrored
-      case 7: return {y, x};                  // right, mirrored
+      case 6: return {y, x};                  // left, mirrored: the transpose
+      case 7: return {w - 1 - y, h - 1 - x};  // right, mirrored: the transverse
       default: return {x, y};                 // up
     }
   };

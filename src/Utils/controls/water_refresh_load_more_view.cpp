@@ -147,8 +147,11 @@ void WaterRefreshLoadMoreView::deallocWithCloseConnect() {
 }
 
 void WaterRefreshLoadMoreView::willMoveToSuperview(View*) {
-  // Leaving a view cancels every delayed step of the control.
+  // Leaving a view cancels every delayed step of the control. A load that
+  // was closing will not finish closing by itself then: the owner's next
+  // end request closes it (rather than being ignored for good).
   platform::RunLoop::main().cancelPerformRequests(this);
+  stoppingLoad_ = false;
 }
 
 void WaterRefreshLoadMoreView::didMoveToSuperview() {

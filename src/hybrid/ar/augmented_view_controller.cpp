@@ -111,6 +111,27 @@ void AugmentedViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   // The camera fills the screen; the base page's grey ground stays behind it.
   view()->backgroundColor = platform::ui::Color::black();
+  // Made again after a memory warning: the camera picture and the controls
+  // go onto the new view and overlay (the markers follow on the next tick),
+  // and the accelerometer is taken again.
+  if (radarView) {
+    if (cameraController && cameraController->previewLayer) {
+      view()->insertSubviewAtIndex(cameraController->previewLayer, 0);
+    }
+    attachControls();
+    startListening(nullptr);
+  }
+}
+
+std::vector<std::shared_ptr<platform::ui::View>> AugmentedViewController::controlViews() const {
+  return {radarView, radarViewPort, northLabel, maxRadiusLabel, valueLabel, slider, sliderButton, menuButton, backToPlugin};
+}
+
+void AugmentedViewController::attachControls() {
+  for (const auto& v : controlViews()) {
+    if (v) overlay->addSubview(v);
+  }
+  view()->addSubview(overlay);
 }
 
 void AugmentedViewController::buildControls() {
@@ -141,12 +162,7 @@ void AugmentedViewController::buildControls() {
   slider->setValue(fallback ? kDefaultRadarRadiusKm : r);
   valueLabel->text = augmentedRadiusText(r, fallback);
 
-  for (const auto& v : std::vector<std::shared_ptr<platform::ui::View>>{
-           radarView, radarViewPort, northLabel, maxRadiusLabel, valueLabel, slider, sliderButton, menuButton,
-           backToPlugin}) {
-    overlay->addSubview(v);
-  }
-  view()->addSubview(overlay);
+  attachControls();
 }
 
 // The layout leaves the buttons' work to us: "Radius" shows and hides the
@@ -318,6 +334,10 @@ void AugmentedViewController::setViewToLandscape() {
 // accelerometer is let go.
 void AugmentedViewController::viewDidUnload() {
   QZViewController::viewDidUnload();
+  // The markers leave the old overlay; the next tick puts them on the new one.
+  for (const auto& v : coordinate_views_) {
+    if (v) v->removeFromSuperview();
+  }
   overlay.reset();
   if (accelerometerManager && accelerometerManager->delegate() == this) accelerometerManager->setDelegate(nullptr);
   accelerometerManager = nullptr;

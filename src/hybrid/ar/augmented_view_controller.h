@@ -156,6 +156,10 @@ class AugmentedViewController : public QZViewController,
 
  private:
   void buildControls();
+  // The radar, labels, slider and buttons, in their order on the overlay.
+  std::vector<std::shared_ptr<platform::ui::View>> controlViews() const;
+  // Puts the controls on the overlay and the overlay on the view.
+  void attachControls();
   void attachControlActions();
   void startUpdateTimer();
   void radiusSliderChanged();

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/checked_numbers.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "shell/sdk_navigation_controller.h"
 #include "platform/ui/web_image_view.h"
+#include "shell/link_policy.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -27,6 +29,22 @@ std::string percentDecoded(const std::string& s) {
     }
   }
   return out;
+}
+
+// The path of a "file" address in any letter case ("file:///p", "FILE:///p",
+// "file://localhost/p", "file:/p"); nothing for another address, or for a
+// file of another host.
+std::optional<std::string> filePathOf(const std::string& address) {
+  if (shell::links::schemeOf(address) != "file") return std::nullopt;
+  std::string rest = address.substr(5);
+  if (rest.rfind("//", 0) == 0) {
+    const size_t slash = rest.find('/', 2);
+    std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!host.empty() && host != "localhost") return std::nullopt;
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+  }
+  return percentDecoded(rest);
 }
 
 }  // namespace
@@ -120,10 +138,10 @@ platform::ui::TableViewCellPtr PreviewImageViewController::landscapeTableViewCel
   if (!cell) cell = std::make_shared<PreviewImageCell>();
   const std::string address = encodeUrl(imageList[static_cast<size_t>(ip.row)]);
   cell->contentImage->image = nullptr;
-  if (address.rfind("file://", 0) == 0) {
+  if (const std::optional<std::string> file = filePathOf(address)) {
     // A missing or unreadable file shows an empty black page.
     platform::ui::cancelCurrentImageLoad(*cell->contentImage);
-    cell->contentImage->image = platform::ui::Image::fromFile(percentDecoded(address.substr(7)));
+    cell->contentImage->image = platform::ui::Image::fromFile(*file);
     cell->contentImage->accessibilityLabel = address.substr(address.find_last_of('/') + 1);
   } else {
     // Through the image downloader (memory and disk cache).

@@ -8,6 +8,7 @@
 #include "Utils/file_helpers.h"
 #include "platform/audio_session.h"
 #include "platform/clock.h"
+#include "platform/console_log.h"
 #include "platform/debug_log.h"
 #include "platform/ui/graphics_context.h"
 
@@ -212,12 +213,16 @@ void RecordView::convert() {
   const std::string amr = path.substr(0, path.size() - 4) + ".amr";
   VoiceConverter::wavToAmrAmrSavePath(path, amr);
   closePanel();
+  // The converter leaves no file behind when it fails (a clip too short for
+  // a frame still gives a valid, empty one); whatever else stands at that
+  // path is no clip. On a failure the WAV stays: the recording is not lost.
   std::error_code ec;
-  if (std::filesystem::exists(amr, ec)) {
+  if (std::filesystem::is_regular_file(amr, ec)) {
     std::filesystem::remove(path, ec);
     if (delegate) delegate->didEndRecordVideoErrMsg(amr, "录音成功");
-  } else if (delegate) {
-    delegate->didEndRecordVideoErrMsg(std::nullopt, "录音失败");
+  } else {
+    platform::Console::log("record panel: the clip could not be converted; kept " + path);
+    if (delegate) delegate->didEndRecordVideoErrMsg(std::nullopt, "录音失败");
   }
 }
 
@@ -324,6 +329,10 @@ void RecordView::playFinished() {
 
 void RecordView::onClickCancel() {
   stopPlaying();
+  // Playback ends with the clip: its ring goes and the button plays again.
+  playProgress->hidden = true;
+  maxPlayButton->setImage(platform::ui::Image::imageNamed("btn_play_icon"));
+  maxPlayButton->accessibilityLabel = "btn_play_icon";
   timeLabel->text = "";
   timeLabel->hidden = false;
   lineimage->hidden = true;

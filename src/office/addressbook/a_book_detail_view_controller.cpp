@@ -68,23 +68,47 @@ namespace addressbook {
 
 std::string dialableNumber(const std::string& text) {
   std::string out;
-  for (char c : text) {
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '*' || c == '#' || c == ',' || c == ';' ||
-        c == '-') {
-      out += c;
+  bool haveDigit = false;
+  bool gap = false;  // words between digit groups: an extension follows
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    // A second number written after the first ("… / …", "…、…") is not dialled.
+    if (haveDigit && (c == '/' || text.compare(i, 3, "\xE3\x80\x81") == 0)) break;
+    if (std::isdigit(c)) {
+      // "010-66660001 转 8001", "… ext 8001": the extension is dialled after a pause.
+      if (gap && out.back() != ',' && out.back() != ';') out += ',';
+      gap = false;
+      haveDigit = true;
+      out += static_cast<char>(c);
+    } else if (c == '+' || c == '*' || c == '#' || c == ',' || c == ';' || c == '-') {
+      out += static_cast<char>(c);
+      gap = false;
+    } else if (c == ' ' || c == '\t' || c == '(' || c == ')' || c == '.') {
+      // spacing within the number
+    } else if (haveDigit) {
+      gap = true;
     }
   }
   return out;
 }
 
 std::string mailAddress(const std::string& text) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const char c = text[end];
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '+' || c == '-' || c == '@')) break;
-    ++end;
+  const auto allowed = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '+' || c == '-';
+  };
+  // The address is the run around the first "@": a display name before it
+  // ("张三 <a@b.com>") or anything after it is left out.
+  const size_t at = text.find('@');
+  if (at == std::string::npos) {
+    size_t end = 0;
+    while (end < text.size() && allowed(text[end])) ++end;
+    return text.substr(0, end);
   }
-  return text.substr(0, end);
+  size_t begin = at;
+  while (begin > 0 && allowed(text[begin - 1])) --begin;
+  size_t end = at + 1;
+  while (end < text.size() && allowed(text[end])) ++end;
+  return text.substr(begin, end - begin);
 }
 
 }  // namespace addressbook

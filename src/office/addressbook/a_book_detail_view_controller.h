@@ -23,9 +23,11 @@
 namespace addressbook {
 // What an address of the kind may carry of a text from the server: a
 // dialled or texted number keeps its digits and the dialling signs
-// "+*#,;-" (spaces and anything else dropped); a mail address is the run
-// of letters, digits and "._+-@" it begins with, so that no text can add
-// a query, a second recipient or another scheme.
+// "+*#,;-" (spacing dropped), words between two digit groups become a
+// pause before the extension, and a second number after "/" or "、" is
+// left out; a mail address is the run of letters, digits and "._+-"
+// around its first "@" (or, without one, the run it begins with), so that
+// no text can add a query, a second recipient or another scheme.
 std::string dialableNumber(const std::string& text);
 std::string mailAddress(const std::string& text);
 }  // namespace addressbook

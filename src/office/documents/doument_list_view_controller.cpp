@@ -92,7 +92,7 @@ void DoumentListViewController::viewDidLoad() {
   if (refreshLoadMoreView) refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
   dataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
   // The providers go before the portal store they cache in, also at exit.
-  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<DoumentListViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);

@@ -50,7 +50,7 @@ void SelectDocumentListViewController::viewDidLoad() {
   navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
       "返回", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { dismissWithoutChoice(); }));
   selectType = platform::leadingInteger<int>(param("openSelectType"), 0);
-  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<SelectDocumentListViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);
@@ -149,11 +149,12 @@ void SelectDocumentListViewController::tableViewDidSelectRowAtIndexPath(platform
     if (name.size() < 3 || name.compare(name.size() - 3, 3, "zip") != 0) return;
     if (!getDocumentInfo) {
       // A copy for the opener under a name made from the title, inside
-      // the home's tmp folder; an existing file stays, and a failed copy
-      // does not stop the hand-back.
+      // the home's tmp folder. A file already there is replaced: it may be
+      // another document's of the same title, whose package would be
+      // handed back instead. A failed copy does not stop the hand-back.
       const auto copy = platform::Paths::homeFolder() / "tmp" / utils::safeFileName(recordText(*row, "title") + ".zip");
       std::filesystem::create_directories(copy.parent_path(), ec);
-      std::filesystem::copy_file(package, copy, std::filesystem::copy_options::skip_existing, ec);
+      std::filesystem::copy_file(package, copy, std::filesystem::copy_options::overwrite_existing, ec);
       if (sendTitleDocumentID_) sendTitleDocumentID_(copy.string(), recordText(*row, "documentID"));
     } else if (chosen_) {
       chosen_({{"title", recordText(*row, "title")},

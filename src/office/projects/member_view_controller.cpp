@@ -254,7 +254,7 @@ void MemberViewController::viewDidLoad() {
   dataProvider = DataProvider::initWithDelegate<GetSubOrgsDataProvider>(this);
   dataProvider->setParamListWithOrgCodeMemberRequestType(unitCode, 2);
   userProvider = DataProvider::initWithDelegate<GetUserDataProvider>(this);
-  office::releaseProvidersAtExit([self] {
+  office::releaseProvidersAtExit(weak_from_this(), [self] {
     if (auto s = self()) {
       s->setMyProvider(nullptr);
       s->dataProvider.reset();

@@ -179,7 +179,7 @@ void ProjectDetailsViewController::viewDidLoad() {
 
   taskDataProvider = DataProvider::initWithDelegate<GetTaskFromProjectDataProvider>(this);
   dataProvider = DataProvider::initWithDelegate<ProjectDetailsDataProvider>(this);
-  office::releaseProvidersAtExit([weak] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak] {
     if (auto s = std::static_pointer_cast<ProjectDetailsViewController>(weak.lock())) {
       s->setMyProvider(nullptr);
       s->dataProvider.reset();

@@ -70,8 +70,8 @@ nlohmann::json projectJson(const ProjectDraft& draft) {
                       {"personliable", memberNames(draft.members)},
                       {"endtime", QZUtils::dateStringWithTimeDateFormat(draft.endDayMillis, "yyyy-M-d")},
                       {"tasklevel", draft.priority},
-                      {"Flag", 0},
-                      {"ShowFlag", 0},
+                      {"Flag", draft.flag},
+                      {"ShowFlag", draft.showFlag},
                       {"Bz", draft.description},
                       {"TaskList", draft.tasks.is_array() ? draft.tasks : nlohmann::json::array()}};
   // The start day the user chose goes with the record, written like the
@@ -82,6 +82,22 @@ nlohmann::json projectJson(const ProjectDraft& draft) {
   }
   if (!draft.id.empty()) j["ID"] = draft.id;
   return j;
+}
+
+std::vector<ProjectMember> membersOfText(const std::string& personliable) {
+  std::vector<ProjectMember> members;
+  size_t from = 0;
+  while (from <= personliable.size()) {
+    size_t comma = personliable.find(',', from);
+    if (comma == std::string::npos) comma = personliable.size();
+    std::string name = personliable.substr(from, comma - from);
+    const size_t first = name.find_first_not_of(' ');
+    const size_t last = name.find_last_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    if (!name.empty()) members.push_back({name, name});
+    from = comma + 1;
+  }
+  return withoutRepeats(members);
 }
 
 }  // namespace office

@@ -63,11 +63,18 @@ struct ProjectDraft {
   std::vector<ProjectMember> members;
   uint64_t endDayMillis = 0;    // the node day, any moment of it (Asia/Shanghai)
   uint64_t startDayMillis = 0;  // the start day, likewise; 0 sends none
+  // The project's marks as the server keeps them; a new project has none.
+  int32_t flag = 0;
+  int32_t showFlag = 0;
   nlohmann::json tasks = nlohmann::json::array();
 };
 // The form's own refusal of a draft ("" when it may be sent).
 std::string draftRefusal(const ProjectDraft& draft);
 // The project record sent as "project".
 nlohmann::json projectJson(const ProjectDraft& draft);
+// The members a project's "personliable" names ("a,b"), each one's text
+// standing for both its login name and its shown name: the details carry
+// no other name for them, and the text goes back to the server as it came.
+std::vector<ProjectMember> membersOfText(const std::string& personliable);
 
 }  // namespace office

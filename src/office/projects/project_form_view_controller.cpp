@@ -1,5 +1,7 @@
 #include "office/projects/project_form_view_controller.h"
 
+#include <set>
+
 #include "Utils/custom_action_sheet.h"
 #include "Utils/custom_alert_view.h"
 #include "NetWorks/transfer/task_file_upload.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/pickers.h"
 #include "platform/ui/screen.h"
+#include "shell/portal_config.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "platform/checked_numbers.h"
@@ -197,6 +200,9 @@ void NewProjectViewController::viewDidLoad() {
   tableView = std::make_shared<platform::ui::TableView>(view()->bounds(), platform::ui::TableViewStyle::Plain);
   tableView->backgroundColor = Color::rgb255(244, 246, 249);
   tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
+  // The table follows the page's height under the bar, so that its last row
+  // (the create button) can be scrolled into sight.
+  tableView->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
   tableView->setDataSource(this);
   tableView->setDelegate(this);
   view()->addSubview(tableView);
@@ -204,7 +210,7 @@ void NewProjectViewController::viewDidLoad() {
 
   dataProvider = DataProvider::initWithDelegate<InsertProjectDataProvider>(this);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在创建...");
-  office::releaseProvidersAtExit([self] {
+  office::releaseProvidersAtExit(weak_from_this(), [self] {
     if (auto s = self()) {
       s->dataProvider.reset();
       if (auto* edit = dynamic_cast<EditProjectViewController*>(s.get())) edit->detailsProvider.reset();
@@ -248,7 +254,6 @@ double NewProjectViewController::tableViewHeightForRowAtIndexPath(platform::ui::
   if (r == Row::Create || r == Row::Task) return 70;
   if (r == Row::Counts) return 60;
   if (r == Row::Member) {
-    syncMemberGrid();
     return std::min(bjGridView->contentHeight(), bjGridView->frame().height());
   }
   return 44;
@@ -307,7 +312,6 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
     // A title only: the people are chosen from the grid's add tile.
     case Row::MembersTitle: put("选择责任人", nullptr, false); break;
     case Row::Member: {
-      syncMemberGrid();
       cell->clipsToBounds = true;
       cell->contentView().addSubview(bjGridView);
       break;
@@ -517,15 +521,6 @@ void NewProjectViewController::removeMemberAtIndex(size_t index) {
   if (tableView) tableView->reloadData();
 }
 
-void NewProjectViewController::syncMemberGrid() {
-  // Members are chosen and removed only while the form takes input.
-  bjGridView->userInteractionEnabled = editable();
-  if (bjGridView->isShowAddButton() != editable()) {
-    bjGridView->setIsShowAddButton(editable());
-    bjGridView->reloadData();
-  }
-}
-
 std::shared_ptr<BJGridItem> NewProjectViewController::gridViewViewAtIndex(BJGridView&, int index) {
   if (index < 0 || static_cast<size_t>(index) >= memagerArray.size()) return nullptr;
   const auto& member = memagerArray[static_cast<size_t>(index)];
@@ -556,7 +551,9 @@ void NewProjectViewController::selectedFixationProject(const networks::ObjectPtr
 
 office::ProjectDraft NewProjectViewController::draft() const {
   office::ProjectDraft d;
-  d.id = isEditForm() ? queryText("ID").empty() ? params().count("ID") ? params().at("ID") : "" : queryText("ID") : "";
+  d.id = projectId();
+  d.flag = projectFlag;
+  d.showFlag = projectShowFlag;
   d.name = projectNameTextField->text();
   d.description = projectDescTextField->text();
   d.type = projectType;
@@ -597,7 +594,8 @@ void NewProjectViewController::createProject() {
       return;
     }
   }
-  const std::string refusal = office::draftRefusal(draft());
+  std::string refusal = office::draftRefusal(draft());
+  if (refusal.empty()) refusal = sendRefusal();
   if (!refusal.empty()) {
     showAlert(refusal);
     return;
@@ -783,7 +781,36 @@ void EditProjectViewController::editAction() {
   if (tableView) tableView->reloadData();
 }
 
+namespace {
+// Portals whose insert operation was seen to ignore "ID" (it made a new
+// project for a save): edits are not sent to them again in this run, so a
+// save makes at most one stray project.
+std::set<std::string>& portalsSavingEditsAsNew() {
+  static std::set<std::string> portals;
+  return portals;
+}
+}  // namespace
+
+std::string EditProjectViewController::projectId() const {
+  const std::string fromQuery = queryText("ID");
+  if (!fromQuery.empty()) return fromQuery;
+  auto id = params().find("ID");
+  return id == params().end() ? std::string() : id->second;
+}
+
+std::string EditProjectViewController::sendRefusal() const {
+  // Without its id a save would be a new project.
+  if (projectId().empty()) return "没有要保存的项目";
+  if (portalsSavingEditsAsNew().count(REZAConfigManager::baseUrl())) return kSavedAsNewText;
+  return {};
+}
+
 void EditProjectViewController::querySuccessed(DataProvider* provider) {
+  if (provider == dataProvider.get()) {
+    QZListViewController::querySuccessed(provider);
+    projectSaved();
+    return;
+  }
   if (provider != detailsProvider.get()) {
     NewProjectViewController::querySuccessed(provider);
     return;
@@ -791,8 +818,58 @@ void EditProjectViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
   if (!detailsProvider->haveDatas()) return;
   const auto& d = *detailsProvider->allDatas.back();
+  if (verifyingSave_) {
+    verifyingSave_ = false;
+    // Saved in place when the project now holds what was sent.
+    const office::ProjectDraft& sent = savedDraft_;
+    const bool same = office::rowText(d, "personliable") == office::memberNames(sent.members) &&
+                      office::rowText(d, "bz") == sent.description &&
+                      platform::checkedInteger<int>(office::rowNumber(d, "type"), 0) == sent.type &&
+                      dayText(static_cast<int64_t>(office::rowMillis(d, "endtime"))) ==
+                          dayText(static_cast<int64_t>(sent.endDayMillis));
+    saveChecked(same);
+    return;
+  }
+  fillFromDetails(d);
+}
+
+void EditProjectViewController::projectSaved() {
+  const std::string id = projectId();
+  const std::string answered = QZUtils::stringFromObject(QZUtils::member(dataProvider->dic, "ID")).value_or("");
+  if (!answered.empty()) {
+    saveChecked(answered == id);
+    return;
+  }
+  // The answer names no project: the details tell whether this one changed.
+  savedDraft_ = draft();
+  verifyingSave_ = true;
+  detailsProvider->refresh();
+}
+
+void EditProjectViewController::saveChecked(bool inPlace) {
+  progressHUD->hide();
+  if (!inPlace) {
+    // The insert made a project of its own: say so, and send no more edits
+    // to this portal. The list is told, so that it shows what is there now.
+    portalsSavingEditsAsNew().insert(REZAConfigManager::baseUrl());
+    platform::Console::log("project form: the portal saved an edit as a new project; edits are no longer sent");
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  showAlert(inPlace ? successText() : kSavedAsNewText, [weak] {
+    auto self = std::static_pointer_cast<EditProjectViewController>(weak.lock());
+    if (!self) return;
+    if (self->delegate) self->delegate->newProjectSucceedProjectType(*self, self->projectType);
+    if (auto nav = self->navigator()) nav->popViewControllerAnimated(true);
+  });
+}
+
+void EditProjectViewController::fillFromDetails(const networks::ManagedObject& d) {
   const double created = office::rowMillis(d, "createtime");
+  // The start day is the project's own "begintime"; only a project that has
+  // none starts on its creation day.
+  const double begin = office::rowMillis(d, "begintime") > 0 ? office::rowMillis(d, "begintime") : created;
   const double end = office::rowMillis(d, "endtime");
+  // Time progress runs from the creation, as on the list and the details page.
   const double time = office::timeProgress(created, end, office::rowMillis(d, "systemtime"));
   const double completed = office::rowNumber(d, "completed");
   const double total = office::rowNumber(d, "total");
@@ -810,15 +887,20 @@ void EditProjectViewController::querySuccessed(DataProvider* provider) {
     projectType = type;
     projectTypeLabel->text = type == 1 ? "固定项目" : "新增项目";
   }
+  projectFlag = platform::checkedInteger<int32_t>(office::rowNumber(d, "flag"), 0);
+  projectShowFlag = platform::checkedInteger<int32_t>(office::rowNumber(d, "showFlag"), 0);
   projectDescTextField->setText(office::rowText(d, "bz"));
-  if (created > 0) {
-    startDayMillis = static_cast<int64_t>(created);
+  if (begin > 0) {
+    startDayMillis = static_cast<int64_t>(begin);
     projectStartTimeLable->text = dayText(startDayMillis);
   }
   if (end > 0) {
     nodeDayMillis = static_cast<int64_t>(end);
     projectTimeLabel->text = dayText(nodeDayMillis);
   }
+  // The person in charge, so that a save keeps them.
+  memagerArray = office::membersOfText(office::rowText(d, "personliable"));
+  if (bjGridView) bjGridView->reloadData();
   if (tableView) tableView->reloadData();
 }
 

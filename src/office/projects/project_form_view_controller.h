@@ -139,9 +139,16 @@ class NewProjectViewController : public QZListViewController,
  protected:
   enum class Row { Type, Name, Desc, Start, Node, Priority, MembersTitle, Member, Create, Risk, Progress, Counts, AddTask, Task };
   virtual bool isEditForm() const { return false; }
+  // The project the form saves in place; empty for a new one.
+  virtual std::string projectId() const { return {}; }
+  // The project's marks, sent back as they came ("Flag", "ShowFlag").
+  int32_t projectFlag = 0;
+  int32_t projectShowFlag = 0;
   // Whether the fields take input now (the edit form only in edit mode).
   virtual bool editable() const { return true; }
   virtual std::string successText() const { return "项目创建成功！"; }
+  // Why the form may not send now, beyond the draft's own checks ("" when it may).
+  virtual std::string sendRefusal() const { return {}; }
   virtual void buildSections();
   void showAlert(const std::string& message, std::function<void()> then = {});
   std::vector<std::vector<Row>> sections_;
@@ -149,7 +156,6 @@ class NewProjectViewController : public QZListViewController,
   virtual bool takesTasks() const;
 
  private:
-  void syncMemberGrid();
   void openTypeSheet();
   void openDaySheet(bool start);
   void sendProject();
@@ -178,8 +184,23 @@ class EditProjectViewController : public NewProjectViewController {
   std::shared_ptr<platform::ui::Label> riskLevelLable, timeProgressLable, taskCountsLabel;
   std::shared_ptr<platform::ui::ProgressView> timeProgressView;
 
+  // The text shown when a save made a project of its own instead of
+  // saving this one in place.
+  static constexpr const char* kSavedAsNewText = "服务器没有按原项目保存，而是另建了一个项目；此后本次运行不再发送项目的修改";
+
+ private:
+  void fillFromDetails(const networks::ManagedObject& d);
+  // The insert's answer to a save: in place, as a new project, or unknown
+  // (then the project's details are read again and compared).
+  void projectSaved();
+  void saveChecked(bool inPlace);
+  bool verifyingSave_ = false;
+  office::ProjectDraft savedDraft_;
+
  protected:
   bool isEditForm() const override { return true; }
+  std::string projectId() const override;
+  std::string sendRefusal() const override;
   bool editable() const override { return isEdit; }
   std::string successText() const override { return "项目已保存！"; }
   void buildSections() override;

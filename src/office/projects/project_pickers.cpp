@@ -66,7 +66,7 @@ void SearchProjectBelongViewController::viewDidLoad() {
   provider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
   setMyProvider(provider);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  office::releaseProvidersAtExit([weak] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak] {
     if (auto s = std::static_pointer_cast<SearchProjectBelongViewController>(weak.lock())) {
       s->setMyProvider(nullptr);
       s->provider.reset();
@@ -157,7 +157,7 @@ void ProjectViewBelongToController::viewDidLoad() {
   addRefreshLoadMoreView(0);
   pullView = std::make_unique<office::ProjectPullView>(*this);
   provider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
-  office::releaseProvidersAtExit([self] {
+  office::releaseProvidersAtExit(weak_from_this(), [self] {
     if (auto s = self()) {
       s->setMyProvider(nullptr);
       s->provider.reset();
@@ -321,7 +321,7 @@ void SelectFixationProjectViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   dataProvider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
-  office::releaseProvidersAtExit([self] {
+  office::releaseProvidersAtExit(weak_from_this(), [self] {
     if (auto s = self()) s->dataProvider.reset();
   });
   dataProvider->setParamListWithUserIdProjectTypeGetProjectRequestType(QZUtils::getLoginName(), 1, 1);

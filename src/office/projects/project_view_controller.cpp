@@ -130,7 +130,7 @@ void ProjectViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   QZViewController::setTitle("项目");
   getProjectDataProvider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
-  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     if (auto self = std::static_pointer_cast<ProjectViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       self->getProjectDataProvider.reset();
@@ -344,10 +344,22 @@ void ProjectViewController::swipeButtonTriggered(int section, int index) {
   auto alert = CustomAlertView::initWithTitleMessageCancelButtonTitleOtherButtonTitles("", kRemoveQuestion, "取消",
                                                                                       "移除");
   std::weak_ptr<ViewController> weak = weak_from_this();
-  // The row is the one swiped when the question opens.
-  alert->buttonClick = [weak, section](int button) {
+  if (section < 0 || section >= static_cast<int>(rows.size())) return;
+  // The project is the one swiped when the question opened, wherever an
+  // answer that came meanwhile has moved it.
+  const std::string swiped = office::rowText(*rows[static_cast<size_t>(section)], "projectId");
+  const networks::ObjectPtr swipedRow = rows[static_cast<size_t>(section)];
+  alert->buttonClick = [weak, swiped, swipedRow](int button) {
     auto self = std::static_pointer_cast<ProjectViewController>(weak.lock());
-    if (self && button == 1) self->deleteProjectInSection(section);
+    if (!self || button != 1) return;
+    const auto& now = self->getProjectDataProvider->allDatas;
+    for (size_t i = 0; i < now.size(); ++i) {
+      const bool same = now[i] == swipedRow || (!swiped.empty() && office::rowText(*now[i], "projectId") == swiped);
+      if (same) {
+        self->deleteProjectInSection(static_cast<int>(i));
+        return;
+      }
+    }
   };
   alert->show();
 }

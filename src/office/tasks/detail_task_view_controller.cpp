@@ -131,7 +131,7 @@ void DetailTaskViewController::viewDidLoad() {
   context.clear();
   actionType = kNone;
   // The providers go before the portal store they cache in, also at exit.
-  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);
@@ -203,6 +203,8 @@ void DetailTaskViewController::viewDidLoad() {
   // The submission is one history row, scrolled when it is taller than its room.
   viewShenpi = makePanel(kPanelHeight + 26);
   tableviewTongguo = std::make_shared<TaskProcessTableView>(Rect(0, 0, w, 98));
+  // Its record's attachments open as the history's do.
+  tableviewTongguo->onFile = tableview->onFile;
   viewShenpi->addSubview(tableviewTongguo);
   textView = std::make_shared<platform::ui::TextView>(Rect(10, 98, w - 20, 100));
   textView->delegate = this;

@@ -115,7 +115,7 @@ void SelectMemberViewController::viewDidLoad() {
   view()->addSubview(tableView);
   setUpSearch();
   dataProvider = DataProvider::initWithDelegate<GetSubOrgsDataProvider>(this);
-  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);

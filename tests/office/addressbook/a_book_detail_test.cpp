@@ -133,6 +133,30 @@ TEST_F(ABookDetailTest, AddressesFromServerTextKeepOnlyWhatTheirKindAllows) {
             (std::vector<std::string>{"tel://13800138000", "tel://010-6666;1", "mailto:a@b.com?body=email%20body!"}));
 }
 
+// Numbers and addresses as people write them: an extension is dialled
+// after a pause, a display name is no part of the address.
+TEST(ABookAddresses, ExtensionsAndDisplayNamesAreReadAsPeopleWriteThem) {
+  struct Case {
+    const char* text;
+    const char* number;
+  };
+  for (const Case& c : {Case{"010-66660001 转 8001", "010-66660001,8001"}, Case{"010-66660001 ext 8001", "010-66660001,8001"},
+                        Case{"(010) 6666 0001", "01066660001"}, Case{"+86 138 0013 8000", "+8613800138000"},
+                        Case{"010-66660001 / 010-66660002", "010-66660001"}, Case{"010-66660001、66660002", "010-66660001"},
+                        Case{"138 0013 8000?sms&body=x", "13800138000"}}) {
+    EXPECT_EQ(addressbook::dialableNumber(c.text), c.number) << c.text;
+  }
+  struct Mail {
+    const char* text;
+    const char* address;
+  };
+  for (const Mail& m : {Mail{"张三 <zhangsan@example.com>", "zhangsan@example.com"},
+                        Mail{"Zhang San <z.san@example.com>", "z.san@example.com"},
+                        Mail{"a@b.com?cc=evil@x.com", "a@b.com"}, Mail{"a@b.com", "a@b.com"}}) {
+    EXPECT_EQ(addressbook::mailAddress(m.text), m.address) << m.text;
+  }
+}
+
 TEST_F(ABookDetailTest, EmptyContactRowsIgnoreTaps) {
   auto card = cardOf({{"employeeName", "赵雷"}, {"mobile", nullptr}, {"officeEmail", ""}});
   ASSERT_TRUE(tapRow(*card->listDetailTable, {1, 0}));

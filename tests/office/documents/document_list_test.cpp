@@ -137,6 +137,22 @@ TEST_F(DocumentList, ATapOpensAZipPackageOnTheDeviceAndDownloadsAMissingOne) {
   EXPECT_EQ(viewer->url(), "vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=d7");
 }
 
+// A second tap while the package is still on its way queues nothing and
+// reports nothing more to the server.
+TEST_F(DocumentList, ATapOnADownloadUnderWayIsReportedOnce) {
+  std::filesystem::remove(networks::documentCacheFile("d5.zip"));
+  server_.setFile("/files/d5.zip", "package d5");
+  server_.hold("/files/d5.zip");
+  auto* page = open(nlohmann::json::array({document("d5", "制度汇编", "lisi", url("/files/d5.zip"))}));
+  ASSERT_NE(page, nullptr);
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+  server_.release();
+  ASSERT_TRUE(pumpClock([&] { return std::filesystem::exists(networks::documentCacheFile("d5.zip")); }));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(asked("/m/addShareDownload.do").size(), 1u);
+}
+
 TEST_F(DocumentList, ADroppedDownloadRestoresTheRowAndSaysSo) {
   server_.setFile("/files/d3.zip", "package d3");
   server_.setBehavior("/files/d3.zip", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));

@@ -211,8 +211,8 @@ TEST_F(SelectFolder, WithoutDocumentInfoTheOpenerGetsACopyOfThePackage) {
     list->setTitleSent([&](const std::string& path, const std::string& id) { sent.emplace_back(path, id); });
     root_->presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), false);
     ASSERT_TRUE(pumpClock([&] { return list->tableView->numberOfRowsInSection(0) == 1; }));
-    // The second time a file already stands where the copy goes: it stays,
-    // and the opener still gets the document.
+    // The second time a file already stands where the copy goes (another
+    // document's of the same title, say): it is replaced by this one's.
     if (pass == 1) {
       ASSERT_TRUE(platform::writeFileAtomically(copy, "older copy"));
     }
@@ -226,7 +226,7 @@ TEST_F(SelectFolder, WithoutDocumentInfoTheOpenerGetsACopyOfThePackage) {
   }
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], std::make_pair(copy.string(), std::string("c1")));
-  EXPECT_EQ(platform::readWholeFile(copy).value_or(""), "older copy");
+  EXPECT_EQ(platform::readWholeFile(copy).value_or(""), "package c1");
 }
 
 TEST_F(SelectFolder, TheCopysNameIsMadeFromAnyTitleAndStaysInTheTmpFolder) {

@@ -120,8 +120,12 @@ class RoomScreensFixture : public testsupport::ScreenFixture {
       return false;
     }
     platform::ui::View& button = w->cancelButton();
-    const platform::ui::Rect area = button.convertRectToView(button.bounds(), nullptr);
-    const bool ok = window().tap({area.midX(), area.midY()});
+    // The part of the area over the box, which is what takes a finger.
+    const platform::ui::View& box = *button.superview();
+    const platform::ui::Rect a = button.convertRectToView(button.bounds(), nullptr);
+    const platform::ui::Rect b = box.convertRectToView(box.bounds(), nullptr);
+    const bool ok = window().tap({(std::max(a.minX(), b.minX()) + std::min(a.maxX(), b.maxX())) / 2,
+                                  (std::max(a.minY(), b.minY()) + std::min(a.maxY(), b.maxY())) / 2});
     settle();
     return ok;
   }

@@ -6,6 +6,8 @@
 // phone.
 #pragma once
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -139,8 +141,11 @@ class RoomsHomeFixture : public testsupport::ScreenFixture {
   // A finger on the overlay's cancel button, where it lies over the box.
   bool tapCancel(QZWaitingView& overlay) {
     platform::ui::Button& b = overlay.cancelButton();
+    const platform::ui::View& box = *b.superview();
     const platform::ui::Rect r = b.convertRectToView(b.bounds(), nullptr);
-    const bool ok = window().tap({r.midX(), r.midY()});
+    const platform::ui::Rect o = box.convertRectToView(box.bounds(), nullptr);
+    const bool ok = window().tap({(std::max(r.minX(), o.minX()) + std::min(r.maxX(), o.maxX())) / 2,
+                                  (std::max(r.minY(), o.minY()) + std::min(r.maxY(), o.maxY())) / 2});
     settle();
     return ok;
   }

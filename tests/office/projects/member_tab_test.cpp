@@ -78,6 +78,22 @@ TEST_F(MemberTab, PeopleWithTheirCountsThenTheUnits) {
   }
 }
 
+// Each page opened keeps a releaser for its providers only while it
+// lives: opening and leaving the member tab again and again keeps no more.
+TEST_F(MemberTab, PagesThatWentLeaveNoReleasersBehind) {
+  auto* first = openTab();
+  ASSERT_NE(first, nullptr);
+  nav_->popViewControllerAnimated(false);
+  settle();
+  const size_t kept = office::providerReleasersKept();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(openTab(), nullptr);
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
+  EXPECT_LE(office::providerReleasersKept(), kept + 1);
+}
+
 TEST_F(MemberTab, ASubUnitOpensItsOwnPage) {
   auto* page = openTab();
   ASSERT_NE(page, nullptr);

@@ -538,7 +538,7 @@ TEST_F(ProjectForms, TheEditFormSavesOnlyWhatTheServerSaved) {
     const char* id;
     const char* said;
   };
-  for (const Case& c : {Case{"p2", "项目不存在"}, Case{"new-1", "项目已保存！"}}) {
+  for (const Case& c : {Case{"p9", "项目不存在"}, Case{"p2", "项目已保存！"}, Case{"new-1", "项目已保存！"}}) {
     SCOPED_TRACE(c.id);
     auto* form = open<EditProjectViewController>(std::string("vivuruza://EditProjectViewController?ID=") + c.id +
                                                  "&TaskName=机房搬迁");
@@ -571,5 +571,91 @@ TEST_F(ProjectForms, TheEditFormSavesOnlyWhatTheServerSaved) {
     settle();
   }
 }
+
+// The edit form loads what the project holds and a save without changes
+// sends it back as it came: the start day, the marks and the people in
+// charge, whose grid takes taps in either mode.
+TEST_F(ProjectForms, AnEditFormSavedUntouchedKeepsTheProject) {
+  nlohmann::json details = server_.fixture("m/projectDetails.do");
+  // Created on 1 March 2026, starting on 10 March (both midnight in Shanghai).
+  details["$pages"]["answers"]["p2"]["info"] = {{"Bz", "旧机房"},
+                                                {"Flag", 1},
+                                                {"ShowFlag", 2},
+                                                {"endtime", "1782835200000"},
+                                                {"begintime", "1773072000000"},
+                                                {"type", 1},
+                                                {"personliable", "李四,王五"},
+                                                {"Createtime", "/Date(1772294400000)/"}};
+  server_.setFixture("m/projectDetails.do", details);
+  auto* form = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(until([&] { return form->bjGridView->names().size() == 2; }));
+  EXPECT_EQ(form->projectStartTimeLable->text, "2026年3月10日");
+  EXPECT_EQ(form->projectDescTextField->text(), "旧机房");
+  EXPECT_EQ(form->bjGridView->names(), (std::vector<std::string>{"李四", "王五"}));
+  EXPECT_FALSE(form->isEdit);
+
+  // Read-only still: the grid's add tile opens the picker.
+  form->tableView->scrollToRowAtIndexPath({2, 1}, platform::ui::TableViewScrollPosition::Top, false);
+  ASSERT_NE(form->bjGridView->addTile(), nullptr);
+  ASSERT_TRUE(tap(*form->bjGridView->addTile()));
+  settle();
+  EXPECT_NE(dynamic_cast<platform::ui::NavigationController*>(form->presentedViewController()), nullptr);
+  answered();
+  form->dismissViewControllerAnimated(false);
+  settle();
+
+  form->tableView->scrollToRowAtIndexPath({3, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
+  settle();
+  ASSERT_TRUE(tap(*form->createButton));
+  ASSERT_TRUE(answered());
+  ASSERT_NE(lastInsert(), nullptr);
+  const auto project = nlohmann::json::parse(lastInsert()->params.find("project")->second);
+  EXPECT_EQ(project["begintime"], "2026-3-10");
+  EXPECT_EQ(project["Flag"], 1);
+  EXPECT_EQ(project["ShowFlag"], 2);
+  EXPECT_EQ(project["personliable"], "李四,王五");
+  EXPECT_EQ(project["Bz"], "旧机房");
+  EXPECT_EQ(closeAlert(), "项目已保存！");
+
+  // The server keeps the saved version, and a second look shows it.
+  auto* again = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(until([&] { return again->bjGridView->names().size() == 2; }));
+  EXPECT_EQ(again->projectStartTimeLable->text, "2026年3月10日");
+}
+
+// A portal whose insert ignores "ID" makes a project of its own for a
+// save: the form says so instead of "项目已保存！", whether the answer names
+// the new project or nothing (then the details, unchanged, tell), and sends
+// no further edit to that portal (each test has a portal of its own).
+class EditSavedAsNew : public ProjectForms {
+ protected:
+  void check(const nlohmann::json& answer) {
+    server_.setBehavior("insterProject.do", portalserver::Behavior::make(portalserver::Behavior::Kind::Json, answer));
+    auto* form = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(until([&] { return !form->bjGridView->names().empty(); }));
+    ASSERT_TRUE(form->editBtn->press());
+    form->projectDescTextField->setText("新机房");
+    form->createProject();
+    ASSERT_TRUE(until([&] { return frontAlert() != nullptr; }));
+    EXPECT_EQ(closeAlert(), EditProjectViewController::kSavedAsNewText);
+    EXPECT_NE(nav_->topViewController(), form);
+
+    auto* again = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(until([&] { return !again->bjGridView->names().empty(); }));
+    const size_t sent = server_.requests().size();
+    again->createProject();
+    settle();
+    EXPECT_EQ(closeAlert(), EditProjectViewController::kSavedAsNewText);
+    EXPECT_EQ(server_.requests().size(), sent) << "nothing more is sent";
+  }
+};
+
+TEST_F(EditSavedAsNew, WhenTheAnswerNamesAnotherProject) { check({{"status", 0}, {"msg", "ok"}, {"ID", "new-7"}}); }
+
+TEST_F(EditSavedAsNew, WhenTheAnswerNamesNoneAndTheProjectIsUnchanged) { check({{"status", 0}, {"msg", "ok"}}); }
 
 }  // namespace

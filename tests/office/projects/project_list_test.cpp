@@ -122,6 +122,30 @@ TEST_F(ProjectList, RemovingSaysItOnlyLeavesThisListAndComesBackOnRefresh) {
   EXPECT_EQ(names(*page), (std::vector<std::string>{"机房改造", "年度计划", "档案数字化"}));
 }
 
+// An answer that arrives while the removal question is open moves the
+// rows: "移除" still removes the project that was swiped.
+TEST_F(ProjectList, RemovalActsOnTheSwipedProjectAfterTheRowsMoved) {
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(names(*page), (std::vector<std::string>{"机房改造", "年度计划", "档案数字化"}));
+  ASSERT_TRUE(page->tableview->swipeToDeleteRowAtIndexPath({1, 0}));
+  page->tableview->confirmDelete();
+  auto alert = frontAlert();
+  ASSERT_NE(alert, nullptr);
+  nlohmann::json list = server_.fixture("m/projectcount.do");
+  auto& info = list["$pages"]["answers"]["1"]["info"];
+  info.insert(info.begin(), nlohmann::json{{"ID", "p0"}, {"TaskName", "新建机房"}, {"Createtime", "/Date(1780000000000)/"},
+                             {"endtime", "1798675200000"}, {"personliable", "张三"}, {"systemtime", "1781000000000"},
+                                           {"progress", 0.1}});
+  server_.setFixture("m/projectcount.do", list);
+  page->customStartRefresh();
+  ASSERT_TRUE(answered());
+  ASSERT_EQ(names(*page), (std::vector<std::string>{"新建机房", "机房改造", "年度计划", "档案数字化"}));
+  ASSERT_TRUE(alert->tapButtonAtIndex(1));  // "移除"
+  settle();
+  EXPECT_EQ(names(*page), (std::vector<std::string>{"新建机房", "机房改造", "档案数字化"}));
+}
+
 TEST_F(ProjectList, OnlyAccountsThatMayCreateProjectsHaveTheAddButton) {
   struct Case {
     int32_t permission;

@@ -222,6 +222,33 @@ TEST_F(TaskFeedback, AHistoryAttachmentIsDownloadedOnce) {
   EXPECT_TRUE(asked("/files/plan.zip").empty());
 }
 
+// The approval panel shows the newest submission as a history row; its
+// attachment opens as one of the history does.
+TEST_F(TaskFeedback, TheApprovalPanelsAttachmentIsDownloadedWhenTapped) {
+  const nlohmann::json entry = {{"Dealer", "李四"}, {"DealContent", "请审批"}, {"DealType", 1},
+                                {"UpFilePath", url("/files/plan.zip")}, {"UpFileName", "plan.zip"}};
+  server_.setFile("/files/plan.zip", "plan to approve");
+  nlohmann::json answer = feedbackAnswer({{"BtnConfirm", 1}}, nlohmann::json::array({entry}));
+  answer["newover"] = entry;
+  serve("m/getTaskInfo.do", answer);
+  const nlohmann::json row = {{"uid", "t9"}, {"itemname", "Report"}, {"userid", "zhangsan"}, {"state", "待审批"}, {"days", 1}};
+  host_->openURLWithQueryAnimate("vivuruza://DetailTaskViewController", nlohmann::json{{"TaskListEntity", row}}, false);
+  auto* page = dynamic_cast<DetailTaskViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(answered());
+  page->barButton("审批")->simulateTap();
+  ASSERT_EQ(page->openPanel(), "approve");
+  auto cell = std::dynamic_pointer_cast<TaskProcessCell>(page->tableviewTongguo->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->files.size(), 1u);
+  tapFile(*cell, 0);
+  auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+  ASSERT_NE(alert, nullptr) << "the row answers the tap";
+  EXPECT_EQ(alert->title, "正在下载附件,请稍后!");
+  ASSERT_TRUE(pumpClock([&] { return !alert->isVisible(); }));
+  EXPECT_EQ(platform::readWholeFile(office::attachmentPath("plan.zip")).value_or(""), "plan to approve");
+}
+
 TEST_F(TaskFeedback, ADroppedDownloadSaysSoAndATapLaterGetsTheFile) {
   const nlohmann::json entry = {{"Dealer", "李四"}, {"DealContent", "附件"}, {"DealType", 4},
                                 {"UpFilePath", url("/files/late.zip")}, {"UpFileName", "late.zip"}};
