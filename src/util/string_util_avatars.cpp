@@ -41,11 +41,13 @@ bool StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(const std::string& empId,
   auto services = util::imServices();
   if (services->isDownloadLogoFailEmp(empId)) return false;
   if (util::loadImageFile(getLogoFilePathByAndLogo(empId, logo))) return false;
+  // Marked as tried when queued, not when run: while the workers wait on a
+  // slow service, each redraw of a list would queue the same avatar again.
+  services->saveDownloadLogoFailEmp(empId);
 
   util::BackgroundTasks::shared().runInPool(util::kAvatarDownloadPool, util::kAvatarDownloadWorkers, [empId, logo] {
     auto services = util::imServices();
     const std::string url = services->getLogoUrlByEmpId(empId);
-    services->saveDownloadLogoFailEmp(empId);
     auto body = util::httpGet(url, util::FetchKind::kAvatar, getRequestTimeout());
     if (!body || body->empty()) {
       util::console("头像下载失败" + logo);

@@ -132,7 +132,11 @@ TEST_F(AvatarTest, ABurstOfAvatarsIsFetchedAFewAtATime) {
     std::lock_guard<std::mutex> lock(gate_mutex_);
     held_ = true;
   }
-  for (int i = 0; i < kEmployees; ++i) StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(std::to_string(500 + i), "0", false);
+  // Twice, as two redraws of a list while the service is slow: each avatar
+  // is queued once.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kEmployees; ++i) StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(std::to_string(500 + i), "0", false);
+  }
   {
     std::unique_lock<std::mutex> lock(gate_mutex_);
     EXPECT_TRUE(gate_changed_.wait_for(lock, testsupport::kWaitLimit, [this] { return at_once_ > 0; }));
