@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <zlib.h>
+
 namespace platform {
 
 namespace {
@@ -127,6 +129,55 @@ std::optional<std::string> pngWithoutEmptyDataChunks(std::string_view bytes) {
   if (!dropped) return std::nullopt;
   out.append(bytes.substr(kept));
   return out;
+}
+
+bool pngDataInflatesWithinItsSize(std::string_view bytes) {
+  constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.substr(0, kSignature.size()) != kSignature) return true;
+  auto be32 = [&](size_t at) {
+    return static_cast<uint64_t>(byteAt(bytes, at)) << 24 | static_cast<uint64_t>(byteAt(bytes, at + 1)) << 16 |
+           static_cast<uint64_t>(byteAt(bytes, at + 2)) << 8 | byteAt(bytes, at + 3);
+  };
+  uint64_t limit = 0;
+  std::string data;
+  for (size_t i = kSignature.size(); i + 12 <= bytes.size();) {
+    const uint64_t length = be32(i);
+    const std::string_view type = bytes.substr(i + 4, 4);
+    // stb makes room for an image-data chunk's declared length before it
+    // reads it: one longer than the bytes that follow could ask for 2 GiB.
+    if (length > bytes.size() - i - 12) return type != "IDAT";
+    if (type == "IHDR" && length >= 13) {
+      const uint64_t width = be32(i + 8), height = be32(i + 12);
+      const int depth = byteAt(bytes, i + 16), colour = byteAt(bytes, i + 17);
+      const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+      if (width == 0 || height == 0 || width * height > static_cast<uint64_t>(kMaxPicturePixels)) return true;
+      const uint64_t row = (width * static_cast<uint64_t>(channels) * static_cast<uint64_t>(depth) + 7) / 8 + 1;
+      // Interlacing's seven passes add at most a filter byte and a part
+      // byte per pass and row.
+      limit = row * height + 16 * height + 1024;
+    } else if (type == "IDAT") {
+      data.append(bytes.substr(i + 8, static_cast<size_t>(length)));
+    }
+    i += 12 + static_cast<size_t>(length);
+  }
+  if (limit == 0 || data.empty()) return true;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return true;
+  z.next_in = reinterpret_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  unsigned char out[16384];
+  uint64_t total = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = out;
+    z.avail_out = sizeof out;
+    rc = inflate(&z, Z_NO_FLUSH);
+    total += sizeof out - z.avail_out;
+    if (total > limit) break;
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short: the decoder says so
+  }
+  inflateEnd(&z);
+  return total <= limit;
 }
 
 }  // namespace platform

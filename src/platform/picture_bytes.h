@@ -7,7 +7,8 @@
 // memory as indexes. And it allocates
 // whatever size a header declares (a 61-byte GIF asks for gigabytes). Its
 // PNG reader copies a first image-data chunk of length 0 from a buffer it
-// has not yet allocated (a null copy, undefined behaviour).
+// has not yet allocated (a null copy, undefined behaviour), and inflates
+// the image data without a bound.
 #pragma once
 
 #include <optional>
@@ -27,6 +28,15 @@ bool jpegHuffmanTablesFit(std::string_view bytes);
 // chunks' concatenation, so an empty one adds nothing); nothing for any
 // other bytes, which go to the decoder as they are.
 std::optional<std::string> pngWithoutEmptyDataChunks(std::string_view bytes);
+
+// False when the bytes are a PNG whose image data inflates to more than
+// its header's size can need (with room for interlacing), or with an
+// image-data chunk longer than the bytes that follow: stb grows its
+// buffers for whatever the data inflates to and for whatever length a
+// chunk declares, so a picture of a few hundred bytes could take
+// gigabytes. True for any other bytes, and for data that does not inflate
+// at all (the decoder refuses that).
+bool pngDataInflatesWithinItsSize(std::string_view bytes);
 
 // The most pixels a decoded picture may have: well above any camera's
 // (48 million), far below what a forged header can ask for.

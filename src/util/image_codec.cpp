@@ -32,7 +32,9 @@ void appendBytes(void* context, void* data, int size) {
 
 std::optional<Image> decodeImage(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
-  if (!platform::jpegHuffmanTablesFit(bytes)) return std::nullopt;
+  if (!platform::jpegHuffmanTablesFit(bytes) || !platform::pngDataInflatesWithinItsSize(bytes)) return std::nullopt;
+  // stb copies a first image-data chunk of length 0 from no buffer.
+  if (auto cleaned = platform::pngWithoutEmptyDataChunks(bytes)) return decodeImage(*cleaned);
   int w = 0, h = 0, channels = 0;
   // The declared size first: the decoder allocates for it before reading on.
   if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,

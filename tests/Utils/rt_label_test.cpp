@@ -166,6 +166,9 @@ TEST(RTLabelTest, KeywordMarkupShowsOutsideTextAsWritten) {
       {"<<span class='x'>y</span>", "", std::string::npos},
       {"名字<", "名字<", 0},
       {"<", "<", 0},
+      // A keyword that is a part of a character (a cut paste) matches none.
+      {"</a>三</b>", "\xe4", std::string::npos},
+      {"三三", "\xb8\x89", std::string::npos},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

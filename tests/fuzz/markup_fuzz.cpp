@@ -33,12 +33,15 @@ void keywordMarkup(const std::string& bytes) {
   const std::string keyword = split == std::string::npos ? std::string() : bytes.substr(0, split);
   const std::string text = split == std::string::npos ? bytes : bytes.substr(split + 1);
   // The promise holds for text the label can show: well-formed UTF-8
-  // without the line breaks and paragraph tags the label reads as layout.
+  // without control characters (NUL, line and paragraph separators), which
+  // the label reads as layout or drops.
   const std::string shown = platform::ui::toUtf8(platform::ui::toUtf16(text));
+  bool plain = shown == text;
+  for (unsigned char c : text) plain = plain && c >= 0x20 && c != 0x7f;
   QZRTLabel label(Rect(0, 0, 300, 40));
   label.setText(QZRTLabel::getAttributedStringWithStrKeyWord(shown, keyword));
   label.render();
-  if (shown == text && label.plainText() != text) fuzzsupport::fail("keyword markup changed the text", bytes);
+  if (plain && label.plainText() != text) fuzzsupport::fail("keyword markup changed the text", bytes);
 }
 
 void styled(const std::string& markup) {

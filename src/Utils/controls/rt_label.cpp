@@ -1,5 +1,7 @@
 #include "Utils/controls/rt_label.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -14,6 +16,19 @@
 using namespace platform::ui;
 
 namespace {
+
+// Where a search keyword stands in the text: its first match that begins
+// and ends on whole characters. A keyword that is no UTF-8 of its own, or
+// a match inside a character, would cut that character in two.
+size_t keywordPosition(const std::string& str, const std::string& keyword) {
+  if (keyword.empty() || !platform::isValidUtf8(keyword)) return std::string::npos;
+  auto boundary = [&](size_t i) { return i >= str.size() || (static_cast<unsigned char>(str[i]) & 0xC0) != 0x80; };
+  for (size_t at = str.find(keyword); at != std::string::npos; at = str.find(keyword, at + 1)) {
+    if (boundary(at) && boundary(at + keyword.size())) return at;
+  }
+  return std::string::npos;
+}
+
 
 const char* kHighlightColour = "'#4F70A1'";
 
@@ -611,7 +626,7 @@ std::string QZRTLabel::escapedText(const std::string& text) {
 }
 
 std::string QZRTLabel::getAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword) {
-  const size_t at = keyword.empty() ? std::string::npos : str.find(keyword);
+  const size_t at = keywordPosition(str, keyword);
   if (at == std::string::npos) return escapedText(str);
   const std::string hl = std::string("<font size=17 color=") + kHighlightColour + ">";
   const std::string word = escapedText(keyword);
@@ -622,7 +637,7 @@ std::string QZRTLabel::getAttributedStringWithStrKeyWord(const std::string& str,
 }
 
 void QZRTLabel::setAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword) {
-  const size_t at = keyword.empty() ? std::string::npos : str.find(keyword);
+  const size_t at = keywordPosition(str, keyword);
   if (at == std::string::npos) {
     setText(escapedText(str));
     return;

@@ -33,7 +33,7 @@ namespace platform::ui {
 
 ImagePtr Image::decode(const std::string& bytes, double scale) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-  if (!jpegHuffmanTablesFit(bytes)) return nullptr;
+  if (!jpegHuffmanTablesFit(bytes) || !pngDataInflatesWithinItsSize(bytes)) return nullptr;
   if (auto cleaned = pngWithoutEmptyDataChunks(bytes)) return decode(*cleaned, scale);
   int w = 0, h = 0, comp = 0;
   // The declared size first: the decoder allocates for it before reading on.

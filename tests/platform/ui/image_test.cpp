@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <zlib.h>
 #include <vector>
 
 #include "platform/picture_bytes.h"
@@ -181,4 +182,42 @@ TEST(Images, AHeaderOfAHugePictureIsRefusedBeforeDecoding) {
   EXPECT_TRUE(platform::pictureSizeFits(8000, 6000));
   EXPECT_FALSE(platform::pictureSizeFits(65280, 65535));
   EXPECT_FALSE(platform::pictureSizeFits(0, 10));
+}
+
+// A small PNG whose image data inflates far past what its 8 by 8 pixels
+// need (a few kilobytes that would take 64 MiB) is refused before the
+// decoder grows its buffer for it; the same picture with honest data
+// decodes.
+TEST(Images, APngWhoseDataInflatesPastItsSizeIsRefused) {
+  Canvas c(8, 8);
+  c.fill(Color::rgb255(10, 200, 30));
+  const std::string png = c.image()->pngData().value();
+  EXPECT_TRUE(platform::pngDataInflatesWithinItsSize(png));
+  const std::string zeros(64u << 20, '\0');
+  uLongf packedSize = compressBound(zeros.size());
+  std::string packed(packedSize, '\0');
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                      reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9),
+            Z_OK);
+  packed.resize(packedSize);
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((data.size() >> shift) & 0xff);
+    out += type + data;
+    const uLong crc = crc32(crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4),
+                            reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((crc >> shift) & 0xff);
+    return out;
+  };
+  const size_t data = png.find("IDAT") - 4;
+  const size_t end = png.find("IEND") - 4;
+  const std::string bomb = png.substr(0, data) + chunk("IDAT", packed) + png.substr(end);
+  EXPECT_FALSE(platform::pngDataInflatesWithinItsSize(bomb));
+  EXPECT_EQ(Image::decode(bomb), nullptr);
+  // An image-data chunk that declares 2 GiB where 30 bytes follow.
+  std::string longChunk = png.substr(0, data) + chunk("IDAT", packed.substr(0, 30));
+  longChunk.replace(data, 4, std::string("\x7f\x80\x00\x19", 4));
+  EXPECT_FALSE(platform::pngDataInflatesWithinItsSize(longChunk));
+  EXPECT_EQ(Image::decode(longChunk), nullptr);
+  EXPECT_TRUE(platform::pngDataInflatesWithinItsSize("not a png"));
 }
