@@ -477,6 +477,60 @@ TEST_F(ChatScreen, TheFieldGrowsToThreeLinesThenScrollsAndTheBoardsStayPut) {
   dropKeyboard();
 }
 
+// The keyboard coming and going while the field holds several lines moves
+// the whole bar: the toggles stay on the field's last line and never cover
+// the list, also once the text is short again.
+TEST_F(ChatScreen, TheTogglesStayBesideATallFieldAsTheKeyboardComesAndGoes) {
+  open(1002, "张丽");
+  TextView& field = *chat->messageTextField();
+  auto frameOf = [](View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+  auto besideField = [&](const std::string& when) {
+    const Rect f = frameOf(field);
+    for (View* toggle : {static_cast<View*>(chat->talkButton()), static_cast<View*>(chat->iconButton())}) {
+      const Rect t = frameOf(*toggle);
+      EXPECT_GE(t.midY(), f.minY()) << when;
+      EXPECT_LE(t.midY(), f.maxY()) << when;
+      if (f.height() > 40) {
+        EXPECT_GT(t.midY(), f.midY()) << when << ": not on the last line";
+      }
+      EXPECT_GE(t.minY(), frameOf(*chat->chatTableView()).maxY() - 0.5) << when << ": over the list";
+    }
+  };
+  // A tap on the list above the bar, where the cover over it shows.
+  auto tapListAboveBar = [&] {
+    if (chat->tableBackGroudButton()->hidden) return;
+    const Rect cover = frameOf(*chat->tableBackGroudButton());
+    const Point p{cover.midX(), cover.minY() + 20};
+    ASSERT_TRUE(window().hitTest(p) && window().hitTest(p)->isDescendantOfView(chat->tableBackGroudButton()));
+    window().touchDown(p);
+    window().touchUp(p);
+    settle();
+  };
+  auto keyboardUp = [&] {
+    ASSERT_TRUE(tap(field));
+    advance(std::chrono::milliseconds(300));
+    settle();
+  };
+  for (const std::string text : {"1\n2", "1\n2\n3"}) {
+    SCOPED_TRACE(text);
+    keyboardUp();
+    field.setText(text);
+    chat->textViewDidChange(field);
+    besideField("typed");
+    tapListAboveBar();
+    besideField("keyboard down");
+    keyboardUp();
+    besideField("keyboard up again");
+    field.setText("1");
+    chat->textViewDidChange(field);
+    besideField("short again");
+    tapListAboveBar();
+    besideField("short, keyboard down");
+    field.setText("");
+    chat->textViewDidChange(field);
+  }
+}
+
 TEST_F(ChatScreen, HistoryComesInPagesOfTen) {
   struct Case {
     int records;
