@@ -150,7 +150,8 @@ talkSessionViewController::talkSessionViewController()
       groupName_(std::make_unique<conv::ChatGroupNameBar>(
           host(), conv::ChatGroupNameBar::Screen{
                       [this] { return titleStr_; }, [this] { return last_msg_id_; },
-                      [this] { return receipt_->banner() && !receipt_->banner()->hidden; }})),
+                      [this] { return receipt_->banner() && !receipt_->banner()->hidden; },
+                      [this](const std::string& name) { titleStr_ = name; }})),
       search_(std::make_unique<conv::ChatSearchPage>(host())),
       presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
           [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
@@ -907,7 +908,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     int32_t msgType, const std::string& message, int32_t fileSize, const std::string& fileName,
     const std::optional<std::string>& oldMsgId) {
   const int32_t timeOffset = std::exchange(first_send_time_offset_, 0);
-  const std::string body = conv::trimMessage(message);
+  const std::string body = StringUtil::trimString(message);
   if (body.empty()) return;
   const int32_t now = connection()->getCurrentTime() + timeOffset;
   const bool known = talkType_ == 0 || (talkType_ == 1 && last_msg_id_ != -1) || talkType_ == 7 || talkType_ == 8;

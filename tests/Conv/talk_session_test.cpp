@@ -129,6 +129,27 @@ TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
   EXPECT_NE(screenText().find("你好"), std::string::npos) << screenText();
 }
 
+// Full-width and no-break spaces are blanks as much as ASCII ones: a text of
+// them sends nothing and stays typed; around a text they are dropped.
+TEST_F(ChatScreen, FullWidthBlanksAreTrimmedAndABlankTextIsNotSent) {
+  open(1002, "张丽");
+  const size_t shown = chat->convRecordArray().size();
+  ASSERT_TRUE(typeAndSend("\u3000\u3000 \u00A0"));
+  pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  settle();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(chat->convRecordArray().size(), shown);
+  EXPECT_EQ(chat->messageTextField()->text(), "\u3000\u3000 \u00A0");
+  chat->messageTextField()->setText("");
+  ASSERT_TRUE(typeAndSend("\u3000你好\u3000"));
+  ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
+  EXPECT_EQ(sent().back().value("text", ""), "你好");
+  ASSERT_NE(last(), nullptr);
+  EXPECT_EQ(last()->msg_body.get(), "你好");
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+}
+
 TEST_F(ChatScreen, ALinkWithAFaceStaysDrawnAfterItsSendAnswer) {
   open(1002, "张丽");
   for (const std::string text : {"看 www.example.com [/wx]", "看 www.example.org"}) {
