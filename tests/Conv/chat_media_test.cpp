@@ -1771,6 +1771,63 @@ TEST_F(ChatMedia, OnTheAudioQueuePlayerAClipThatEndsPlaysNothingAfterIt) {
   EXPECT_EQ(db->getConvRecordByMsgId(ids[1])->is_set_redstate.get(), 1);
 }
 
+// A received clip that cannot be played (no AMR header) ends at once on
+// either player: its speaker stops and the sensor is let go. A clip whose
+// name had to be made safe stops its speaker when it ends.
+TEST_F(ChatMedia, AClipThatCannotPlayOrHasAMadeSafeNameStopsItsSpeaker) {
+  auto db = OrvixDAO::getDatabase();
+  auto& sensor = platform::ProximitySensor::shared();
+  int t = 1;
+  auto storeClip = [&](const std::string& fileName) {
+    auto stored = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "2"},
+          {"msg_body", "clip" + std::to_string(t)}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 50 + t)},
+          {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", fileName}, {"file_size", "1"},
+          {"is_set_redstate", "0"}}}));
+    ++t;
+    return stored ? textOf(*stored) : std::string();
+  };
+  auto speakerOfLast = [&]() -> ImageView* {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+    return cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(501)) : nullptr;
+  };
+  auto bubbleOfLast = [&]() -> View* {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+    return cell ? cell->contentView().viewWithTag(500) : nullptr;
+  };
+  open(peerId());
+  for (const char* version : {"7.0", "5.1"}) {
+    SCOPED_TRACE(version);
+    ScopedSystemVersion v(version);
+    const std::string name = std::string("broken") + version + ".amr";
+    ASSERT_FALSE(storeClip(name).empty());
+    reloadChat();
+    ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getAudioPath(*chat->convRecordArray().back()),
+                                              std::string(400, 'x')));
+    ASSERT_TRUE(bubbleOfLast());
+    ASSERT_TRUE(tap(*bubbleOfLast()));
+    settle();
+    ASSERT_TRUE(speakerOfLast());
+    EXPECT_FALSE(speakerOfLast()->animating) << "animates in silence";
+    EXPECT_FALSE(sensor.isMonitoringEnabled());
+    EXPECT_EQ(chat->curRecordPath(), "");
+  }
+  ScopedSystemVersion v("7.0");
+  ASSERT_FALSE(storeClip("voice/from-a-folder.amr").empty());
+  reloadChat();
+  writeAmrClip(conv::talkSessionUtil::getAudioPath(*chat->convRecordArray().back()), 1);
+  ASSERT_TRUE(tap(*bubbleOfLast()));
+  settle();
+  ASSERT_TRUE(speakerOfLast());
+  EXPECT_TRUE(speakerOfLast()->animating);
+  for (int step = 0; step < 50 && !chat->curRecordPath().empty(); ++step) advance(milliseconds(100));
+  settle();
+  EXPECT_EQ(chat->curRecordPath(), "");
+  EXPECT_FALSE(speakerOfLast()->animating) << "the speaker goes on after its clip";
+}
+
 // The file player (before 6.0) plays on by itself.
 TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesTheSound) {
   ScopedSystemVersion version("5.1");
