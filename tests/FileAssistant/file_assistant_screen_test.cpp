@@ -334,6 +334,52 @@ TEST_F(FileAssistantScreenTest, TheBulkDownloadQuestionNamesSizesOfGigabytes) {
   settle();
 }
 
+// A file of gigabytes is asked about by its size, not its bytes; a download
+// a killed run left "downloading" offers to go on, as nothing runs for it.
+TEST_F(FileAssistantScreenTest, AGigabyteFileIsAskedAboutByItsSizeAndAnOrphanedDownloadOffersToGoOn) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  UserDefaults::setMaxSendFileSize(30);
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  const int64_t big = 1610612736;
+  int32_t orphan = 0;
+  for (int i = 0; i < 2; ++i) {
+    auto stored = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", i == 0 ? "kbigone" : "korphan"}, {"msg_time", std::to_string(1900000100 + i)},
+          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", i == 0 ? "big.iso" : "half.bin"},
+          {"file_size", i == 0 ? std::to_string(big) : "1000"}}}));
+    ASSERT_TRUE(stored);
+    if (i == 1) {
+      const auto& v = (*stored)["msg_id"];
+      orphan = std::stoi(v.is_string() ? v.get<std::string>() : v.dump());
+    }
+  }
+  FileAssistantDOA::getDatabase()->addOneFileDownloadRecord(
+      {{"download_id", std::to_string(orphan)}, {"download_state", 3}});
+  open();
+  ASSERT_GE(rowOf("half.bin"), 0);
+  Button* goOn = actionButton(rowOf("half.bin"));
+  ASSERT_TRUE(goOn);
+  EXPECT_EQ(goOn->currentTitle(), util::ui::localized("download"));
+  session::setSessionManager(std::make_shared<AssistantOnMobileData>());
+  Button* bigButton = actionButton(rowOf("big.iso"));
+  ASSERT_TRUE(bigButton);
+  ASSERT_TRUE(tap(*bigButton));
+  settle();
+  auto question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(question);
+  EXPECT_NE(question->message.find("big.iso(" + StringUtil::getDisplayFileSize(big) + ")"), std::string::npos)
+      << question->message;
+  EXPECT_EQ(question->message.find(std::to_string(big)), std::string::npos) << question->message;
+  ASSERT_TRUE(ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  settle();
+}
+
 TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOneNotice) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto& files = servers().files().messageFiles();
