@@ -245,9 +245,11 @@ void TrevikPhoto::download(bool full) {
       return;
     }
     if (!full) {
-      // The thumbnail's bytes are kept as they came, whatever the status.
+      // Only a picture is kept: an error page stored under the thumbnail's
+      // name would pass for a fetched thumbnail, and the chat's row would
+      // never ask for it again.
       ImagePtr image = Image::decode(*body);
-      if (!platform::writeFileAtomically(target, *body)) LogUtil::debug("保存失败");
+      if (image && !platform::writeFileAtomically(target, *body)) LogUtil::debug("保存失败");
       onMain([image](TrevikPhoto& self) {
         self.thumb_.loading = false;
         self.thumb_.loaded = true;

@@ -66,6 +66,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "store/records/conv_record.h"
+#include "store/records/server_config.h"
 #include "support/bounded_wait.h"
 #include "support/chat_fixture.h"
 #include "util/StringUtil.h"
@@ -662,6 +663,24 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   EXPECT_EQ(static_cast<fileassistant::TrevikViewController&>(*firstGallery).numberOfPhotos(), 0);
   again->backButtonPressed();
   settle();
+}
+
+// A thumbnail answer that is not a picture (the service's 404 page) leaves
+// no thumbnail file, so the chat's row asks for the thumbnail again later.
+TEST_F(ChatMedia, AThumbnailAnswerThatIsNotAPictureIsNotKept) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string url = ServerConfig::getNewSmallPicDownloadUrl() + "no-such-key" +
+                          StringUtil::getResumeDownloadAddStr();
+  auto photo = fileassistant::TrevikPhoto::initWithThumbnailUrlFullsizeUrl(url, url, nullptr);
+  const std::string cached = fileassistant::TrevikPhoto::cachePathForUrl(url, true);
+  fs::remove(cached);
+  photo->loadThumbnail();
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !photo->isThumbLoading();
+  }));
+  EXPECT_EQ(photo->thumbnail(), nullptr);
+  EXPECT_FALSE(fs::exists(cached)) << "an error page passes for the thumbnail";
 }
 
 TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
