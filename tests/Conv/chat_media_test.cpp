@@ -683,6 +683,43 @@ TEST_F(ChatMedia, AThumbnailAnswerThatIsNotAPictureIsNotKept) {
   EXPECT_FALSE(fs::exists(cached)) << "an error page passes for the thumbnail";
 }
 
+// A picture whose download stalls holds up no other: the next one loads
+// while the first still waits for its bytes.
+TEST_F(ChatMedia, AStalledPictureDoesNotHoldUpTheNextOne) {
+  UserDefaults::setMaxSendFileSize(30);
+  auto urlOf = [](const std::string& key) {
+    return ServerConfig::getNewPicDownloadUrl() + key + StringUtil::getResumeDownloadAddStr();
+  };
+  const std::string stalled = files().putFile(*Image::filled(Color::rgb255(9, 9, 9), Size{300, 200}, 1)->pngData(),
+                                              "stalled.png");
+  const std::string next = files().putFile(*Image::filled(Color::rgb255(90, 9, 9), Size{300, 200}, 1)->pngData(),
+                                           "next.png");
+  files().holdNextDownloadAfter(10, stalled);
+  auto first = fileassistant::TrevikPhoto::initWithThumbnailUrlFullsizeUrl(urlOf(stalled), urlOf(stalled), nullptr);
+  auto second = fileassistant::TrevikPhoto::initWithThumbnailUrlFullsizeUrl(urlOf(next), urlOf(next), nullptr);
+  first->loadFullsize();
+  // The first is under way (and held) before the second is asked for.
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& r : files().requests()) {
+      if (r.path.find(stalled) != std::string::npos) return true;
+      for (const auto& [name, value] : r.params) {
+        if (value == stalled) return true;
+      }
+    }
+    return false;
+  }));
+  second->loadFullsize();
+  const bool loaded = pumpUntil([&] {
+    settle();
+    return second->hasFullsizeLoaded();
+  });
+  files().releaseHeldDownload();
+  EXPECT_TRUE(loaded) << "the second picture waited behind the stalled one";
+  EXPECT_TRUE(second->fullsize());
+  first->unloadFullsize();
+  pumpUntil([&] { return !first->isFullsizeLoading(); }, milliseconds(500));
+}
+
 TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   open(peerId());
   // A received picture whose file is only on the service.
