@@ -142,6 +142,31 @@ TEST_F(ContactsTab, WalksTheTreeDownAndUpWithThePathBar) {
   EXPECT_EQ(tab->orgTable().numberOfSections(), 3);
 }
 
+// A path taller than the bar scrolls to its newest level; a shorter path
+// afterwards shows from its root again, whose button can then be tapped.
+TEST_F(ContactsTab, ThePathBarShowsTheRootAgainAfterADeepPath) {
+  org::PathBar& bar = tab->pathBar();
+  auto pathOf = [](size_t levels) {
+    std::vector<org::DirItem> path;
+    for (size_t i = 0; i < levels; ++i) {
+      auto d = std::make_shared<Dept>();
+      d->setDept_name("部门" + std::to_string(i));
+      path.emplace_back(d);
+    }
+    return path;
+  };
+  bar.refresh(pathOf(12));
+  EXPECT_GT(bar.contentOffset().y, 0);
+  bar.refresh(pathOf(2));
+  View* root = bar.viewWithTag(org::PathBar::kFirstButtonTag);
+  ASSERT_NE(root, nullptr);
+  const Rect shown = bar.convertRectToView(bar.bounds(), nullptr);
+  const Rect button = root->convertRectToView(root->bounds(), nullptr);
+  EXPECT_GE(button.minY(), shown.minY() - 0.5) << "the root button sits above the bar";
+  EXPECT_LE(button.maxY(), shown.maxY() + 0.5);
+  EXPECT_EQ(bar.contentOffset().y, 0);
+}
+
 // The root's groups section: an empty header over common contacts and
 // departments, the tip header over the groups; and the add button that a
 // host may place itself, which opens the picker at the level on screen.
