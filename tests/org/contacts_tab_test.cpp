@@ -4,6 +4,8 @@
 // and the permission alert.
 #include <gtest/gtest.h>
 
+#include <any>
+
 #include <functional>
 
 #include "Conv/chat_opener.h"
@@ -20,6 +22,7 @@
 #include "org/user_display_util.h"
 #include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
+#include "store/records/session_records.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -444,6 +447,13 @@ TEST_F(ContactsTab, AFailedAddOfACommonDepartmentChangesNothing) {
     ASSERT_TRUE(cell->isContextMenuHidden());
     im().roaming().setModifyAnswer(0, 0);
     im().silence(imserver::cmd::kModifyUserData, false);
+    // A confirmation that comes now (another screen's request, or this one
+    // past its time-out) is not this tab's: the department stays as it is.
+    auto other = std::make_shared<OrvixNotification>();
+    other->cmdId = 200;
+    platform::NotificationCenter::defaultCenter().post("UPDATE_USER_DATA_NOTIFICATION", std::any(other));
+    settle();
+    EXPECT_FALSE(dao->isCommonDept(2)) << "a confirmation that is not this tab's was taken";
   }
 }
 
