@@ -460,6 +460,10 @@ void ChatHistoryView::deleteAction() {
     if (hit_index_ == i) hit_index_ = -1;
     if (hit_index_ > i) --hit_index_;
     --totalCount_;
+    // A mass conversation's later records are read by their place: one shown
+    // record less puts the next page's start one place earlier, or that
+    // page would pass one record over.
+    if (talkType == 7 && mass_end_ > 0) --mass_end_;
     chatTableView_->reloadData();
   }
   editRecord_.reset();
