@@ -75,6 +75,15 @@ class FileAssistantScreenTest : public testsupport::ImScreenFixture {
     return -1;
   }
 
+  // The single chat with a demo colleague, stored; his id.
+  uint32_t addPeerConversation() {
+    const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+    OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"conv_type", "0"}, {"conv_title", "peer"}, {"recv_flag", "0"},
+          {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
+    return peer;
+  }
+
   std::shared_ptr<FileAssistantViewController> screen_;
 };
 
@@ -186,11 +195,7 @@ TEST_F(FileAssistantScreenTest, ALongPressTakesTheFirstResponderAndShowsTheMenuA
 TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   for (int i = 0; i < 3; ++i) {
     db->addConvRecord(nlohmann::json::array(
         {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
@@ -240,11 +245,7 @@ TEST_F(FileAssistantScreenTest, OnMobileDataTheBulkDownloadWeighsOnlyWhatItWillD
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   UserDefaults::setMaxSendFileSize(30);
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   const std::string todoKey =
       servers().files().messageFiles().putFile(std::string(1000, 't'), "todo.bin");
   struct File {
@@ -306,11 +307,7 @@ TEST_F(FileAssistantScreenTest, OnMobileDataTheBulkDownloadWeighsOnlyWhatItWillD
 TEST_F(FileAssistantScreenTest, TheBulkDownloadQuestionNamesSizesOfGigabytes) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   const int64_t size = 1610612736;  // 1.5 GB
   for (int i = 0; i < 2; ++i) {
     db->addConvRecord(nlohmann::json::array(
@@ -340,11 +337,7 @@ TEST_F(FileAssistantScreenTest, AGigabyteFileIsAskedAboutByItsSizeAndAnOrphanedD
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   UserDefaults::setMaxSendFileSize(30);
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   const int64_t big = 1610612736;
   int32_t orphan = 0;
   for (int i = 0; i < 2; ++i) {
@@ -386,11 +379,7 @@ TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOn
   const std::string key = files.putFile(std::string(5000, 'g'));
   files.expire(key);
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   // The same file received twice.
   for (int i = 0; i < 2; ++i) {
     db->addConvRecord(nlohmann::json::array(
@@ -430,11 +419,7 @@ TEST_F(FileAssistantScreenTest, ADownloadGoesOnWhenTheScreenGoesAndTheNextOneFol
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto& files = servers().files().messageFiles();
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   struct Case {
     const char* name;
     bool stopOnTheNextScreen;
@@ -487,11 +472,7 @@ TEST_F(FileAssistantScreenTest, InTheLegacyModeADownloadComesByTheLegacyAddressA
   UserDefaults::setMaxSendFileSize(20);
   auto& files = servers().files().messageFiles();
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   const std::string key = files.putFile(std::string(5000, 'L'), "legacy.bin");
   db->addConvRecord(nlohmann::json::array(
       {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
@@ -562,11 +543,7 @@ TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversa
 TEST_F(FileAssistantScreenTest, ASearchResultsOpenButtonOpensThatResult) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   db->addConvRecord(nlohmann::json::array(
       {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
         {"msg_body", "knewest"}, {"msg_time", "1990000000"}, {"read_flag", "0"}, {"msg_flag", "1"},
@@ -608,11 +585,7 @@ TEST_F(FileAssistantScreenTest, PagesOfTenThenTheRest) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
   const int before = db->getFileConvRecordsCount();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   for (int i = 0; i < 25 - before; ++i) {
     db->addConvRecord(nlohmann::json::array(
         {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
