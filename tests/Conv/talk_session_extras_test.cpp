@@ -97,6 +97,15 @@ class ChatExtras : public testsupport::ChatScreenFixture {
 
   ViewController* root() { return navigation().viewControllers().front().get(); }
 
+  // A group "本地群" of the user and 1008 made on this device only.
+  void makeLocalGroup(const std::string& convId) {
+    auto db = OrvixDAO::getDatabase();
+    conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+        1, convId, "本地群", "1700000000",
+        std::vector<std::shared_ptr<Emp>>{db->getEmployeeById(std::to_string(userId())), db->getEmployeeById("1008")},
+        0);
+  }
+
   // A finger down and up on the middle of the view, whatever takes it there.
   void fingerOn(View& view) {
     const Rect b = view.bounds();
@@ -582,8 +591,7 @@ TEST_F(ChatExtras, AGroupMadeOnTheDeviceNamesTheInvitedMembersInItsNotice) {
   auto db = OrvixDAO::getDatabase();
   auto me = db->getEmployeeById(std::to_string(userId()));
   auto x = db->getEmployeeById("1008");
-  conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
-      1, "g-local-1", "本地群", "1700000000", std::vector<std::shared_ptr<Emp>>{me, x}, 0);
+  makeLocalGroup("g-local-1");
   auto conv = db->getConversationByConvId("g-local-1");
   ASSERT_NE(conv, nullptr);
   EXPECT_EQ(conv->last_msg_id.get(), -1);
@@ -784,10 +792,7 @@ TEST_F(ChatExtras, TheInputStandsRightOfTheVoiceToggle) {
 // shows the new name once the chat is back.
 TEST_F(ChatExtras, ALocalGroupRenamedFromTheChatsBarShowsItsNewTitle) {
   auto db = OrvixDAO::getDatabase();
-  auto me = db->getEmployeeById(std::to_string(userId()));
-  auto x = db->getEmployeeById("1008");
-  conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
-      1, "g-local-rn", "本地群", "1700000000", std::vector<std::shared_ptr<Emp>>{me, x}, 0);
+  makeLocalGroup("g-local-rn");
   UserDefaults::saveModifyGroupNameFlag("g-local-rn");
   chat->setLast_msg_id(-1);
   openChat(1, "g-local-rn", "本地群", db->getAllConvEmpBy("g-local-rn"));
