@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Conv/chat/chat_text.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "FileAssistant/file_assistant_conn.h"
@@ -719,7 +718,7 @@ void ChatFileTransfers::Hub::downloadFinished(int32_t msgId, const std::string& 
     fs::remove(destination, ec);
     setDownloadState(*record, 4);
     if (r.localFailure) {
-      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);
+      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, StringUtil::getLocalizableString("download_failure"));
     }
   }
   changed(*record);
@@ -979,7 +978,7 @@ void ChatFileTransfers::Hub::uploadFinished(int32_t msgId, const TransferResult&
     if (!r.error.empty()) LogUtil::debug("-[talkSessionViewController uploadResumeFileFail:]," + r.error);
     FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(uploadIdOf(msgId), 3);
     if (r.localFailure) {
-      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);
+      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, StringUtil::getLocalizableString("send_failure"));
     }
     uploadFileFailWithConvRecord(msgId);
   }
@@ -1035,7 +1034,7 @@ void ChatFileTransfers::Hub::legacyUploadFinished(int32_t msgId, const TransferR
     LogUtil::debug("-[talkSessionViewController uploadFileFail:]," + r.error);
     legacy_restarts_.erase(msgId);
     if (r.localFailure) {
-      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);
+      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, StringUtil::getLocalizableString("send_failure"));
     }
     // A file's upload row (one the resumable mode made) fails with it.
     if (record->msg_type.get() == 4) {
@@ -1046,7 +1045,7 @@ void ChatFileTransfers::Hub::legacyUploadFinished(int32_t msgId, const TransferR
     return;
   }
   // The answer body is the key (blanks around it are no part of it).
-  const std::string key = conv::trimMessage(r.body);
+  const std::string key = StringUtil::trimString(r.body);
   if (r.status == 200 && !key.empty()) {
     legacy_restarts_.erase(msgId);
     commit(*record, key);

@@ -1,5 +1,7 @@
 #include "Conv/modify_group_name_view_controller.h"
 
+#include <algorithm>
+
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/label.h"
@@ -18,11 +20,15 @@ using namespace platform::ui;
 
 namespace conv {
 
-size_t groupNameUnits(const std::string& name) { return StringUtil::lenghtWithString(name); }
-
-bool groupNameFits(const std::string& name) {
-  return groupNameUnits(name) <= kGroupNameMaxUnits && name.size() <= kGroupNameMaxUnits;
+size_t groupNameUnits(const std::string& name) {
+  // The server's name field holds 48 bytes of UTF-8. An ideograph counts 3
+  // either way and a Latin letter 1, but kana, full-width letters and signs
+  // are 1 unit and 3 bytes: they count what they take of the field, so the
+  // counter never shows room the field does not have.
+  return std::max(StringUtil::lenghtWithString(name), name.size());
 }
+
+bool groupNameFits(const std::string& name) { return groupNameUnits(name) <= kGroupNameMaxUnits; }
 
 }  // namespace conv
 

@@ -21,10 +21,11 @@ struct Notification;
 
 namespace conv {
 constexpr size_t kGroupNameMaxUnits = 48;
-// The name's length in the IM's units.
+// The name's length as the counter shows it: the IM's units, or its UTF-8
+// bytes where those are more (the server's field holds 48 bytes).
 size_t groupNameUnits(const std::string& name);
-// Whether the name fits: at most 48 units, and at most 48 bytes, so the
-// server's name field never cuts a character in half.
+// Whether the name fits those 48, so the server's name field never cuts a
+// character in half.
 bool groupNameFits(const std::string& name);
 }  // namespace conv
 

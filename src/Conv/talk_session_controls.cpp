@@ -358,8 +358,9 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
   // it.
   if (emoticons_->takeKeyboardGaveWay()) return;
   const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
+  // Only the bar moves: the toggles and boards keep their place in it,
+  // below however many lines the field shows.
   footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
-  subfooterView_->setFrame(Rect(0, 0, 320, 260));
   pictures_->addPanel()->hidden = true;
   chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
   if (convRecordArray_.size() > 1) scrollToEnd();

@@ -137,7 +137,8 @@ talkSessionViewController::talkSessionViewController()
       groupName_(std::make_unique<conv::ChatGroupNameBar>(
           host(), conv::ChatGroupNameBar::Screen{
                       [this] { return titleStr_; }, [this] { return last_msg_id_; },
-                      [this] { return receipt_->banner() && !receipt_->banner()->hidden; }})),
+                      [this] { return receipt_->banner() && !receipt_->banner()->hidden; },
+                      [this](const std::string& name) { titleStr_ = name; }})),
       search_(std::make_unique<conv::ChatSearchPage>(host())),
       presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
           [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
@@ -894,7 +895,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     int32_t msgType, const std::string& message, int32_t fileSize, const std::string& fileName,
     const std::optional<std::string>& oldMsgId) {
   const int32_t timeOffset = std::exchange(first_send_time_offset_, 0);
-  const std::string body = conv::trimMessage(message);
+  const std::string body = StringUtil::trimString(message);
   if (body.empty()) return;
   const int32_t now = connection()->getCurrentTime() + timeOffset;
   const bool known = talkType_ == 0 || (talkType_ == 1 && last_msg_id_ != -1) || talkType_ == 7 || talkType_ == 8;
@@ -967,19 +968,54 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
 void talkSessionViewController::createConversionIfNotCreate(int32_t msgType, const std::string& message,
                                                             int32_t fileSize, const std::string& fileName,
                                                             const std::optional<std::string>& oldMsgId) {
-  firstMsgId_ = oldMsgId;
-  firstMsgStr_ = message;
-  firstMsgType_ = msgType;
-  firstFileSize_ = fileSize;
-  firstFileName_ = fileName;
-  if (msgType == 7 && oldMsgId) {
-    if (auto record = getConvRecordByMsgId(*oldMsgId)) firstFileName_ = record->file_name.get();
+  // Messages kept for a group this screen has since left can no longer go.
+  if (first_conv_id_ != convId_) {
+    failFirstMessages();
+    awaiting_creation_ = false;
   }
+  first_conv_id_ = convId_;
+  FirstMessage kept{oldMsgId, message, msgType, fileSize, fileName};
+  if (msgType == 7 && oldMsgId) {
+    if (auto record = getConvRecordByMsgId(*oldMsgId)) kept.fileName = record->file_name.get();
+  }
+  if (!oldMsgId) {
+    // A kept text stays in the input field, so a later text from the field
+    // holds it and replaces it rather than going twice.
+    std::erase_if(first_messages_, [](const FirstMessage& m) { return !m.msgId; });
+  }
+  first_messages_.push_back(std::move(kept));
+  // One creation request answers every message sent while it is out.
+  if (awaiting_creation_) return;
   showCreateConvTips();
   awaiting_creation_ = true;
   if (!connection()->createConversationAndNameAndEmps(convId_, titleStr_, convEmps_)) {
     awaiting_creation_ = false;
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
+    failFirstMessages();
+  }
+}
+
+void talkSessionViewController::sendFirstMessages() {
+  auto kept = std::exchange(first_messages_, {});
+  first_conv_id_.clear();
+  for (const auto& m : kept) {
+    // Each goes a second after the server's time, so that it follows the
+    // group's opening notice.
+    first_send_time_offset_ = 1;
+    sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(m.msgType, m.body, m.fileSize, m.fileName, m.msgId);
+  }
+  first_send_time_offset_ = 0;
+}
+
+void talkSessionViewController::failFirstMessages() {
+  auto kept = std::exchange(first_messages_, {});
+  const bool shown = first_conv_id_ == convId_;
+  first_conv_id_.clear();
+  for (const auto& m : kept) {
+    // A kept text has no record: it is still in the input field.
+    if (!m.msgId) continue;
+    orvix()->updateSendFlagByMsgIdAndSendFlag(*m.msgId, kStateSendFailed);
+    if (shown) markSendFlag(std::atoi(m.msgId->c_str()), kStateSendFailed);
   }
 }
 
@@ -1028,24 +1064,29 @@ void talkSessionViewController::addAndDisplayTextMessageAndMsgId(int32_t msgId) 
   textViewDidChange(*messageTextField_);
 }
 
-void talkSessionViewController::watchSendAnswer(int32_t msgId) {
-  send_deadlines_[msgId].cancel();
-  send_deadlines_[msgId] = platform::RunLoop::main().performAfterDelay(
-      std::chrono::seconds(conv::kSendAnswerWaitSeconds), this, [this, msgId] { sendAnswerMissing(msgId); });
+void talkSessionViewController::watchSendAnswerIn(int32_t msgId, bool massStore) {
+  auto& deadline = send_deadlines_[{massStore, msgId}];
+  deadline.cancel();
+  deadline = platform::RunLoop::main().performAfterDelay(std::chrono::seconds(conv::kSendAnswerWaitSeconds), this,
+                                                         [this, msgId, massStore] {
+                                                           sendAnswerMissing(msgId, massStore);
+                                                         });
 }
 
-void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
-  send_deadlines_.erase(msgId);
-  auto stored = getConvRecordByMsgId(std::to_string(msgId));
+void talkSessionViewController::sendAnswerMissing(int32_t msgId, bool massStore) {
+  send_deadlines_.erase({massStore, msgId});
+  const std::string id = std::to_string(msgId);
+  auto stored = massStore ? MassDAO::getDatabase()->getConvRecordByMsgId(id) : orvix()->getConvRecordByMsgId(id);
   // Only a record still waiting for its answer fails; an answer that came
   // in the meantime stands.
   if (!stored || stored->send_flag.get() != kStateSending) return;
-  if (isMass()) {
-    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  if (massStore) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateSendFailed);
   } else {
-    orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+    orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateSendFailed);
   }
-  markSendFlag(msgId, kStateSendFailed);
+  // The shown list holds records of the chat's own store only.
+  if (massStore == isMass()) markSendFlag(msgId, kStateSendFailed);
   portal_->sendAnswered(msgId, false);
 }
 
@@ -1058,7 +1099,7 @@ void talkSessionViewController::markSendFlag(int32_t msgId, int32_t sendFlag) {
 
 void talkSessionViewController::updateStatusAndStatus(const std::string& msgId, const std::string& status) {
   const int32_t id = platform::leadingInteger<int>(msgId, 0);
-  if (auto it = send_deadlines_.find(id); it != send_deadlines_.end()) {
+  if (auto it = send_deadlines_.find({isMass(), id}); it != send_deadlines_.end()) {
     it->second.cancel();
     send_deadlines_.erase(it);
   }
@@ -1148,17 +1189,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (textOf(info, "CONV_ID") != convId_) return;
       awaiting_creation_ = false;
       last_msg_id_ = 0;
-      // The first message goes a second after the server's time, so that
-      // it follows the group's opening notice.
-      first_send_time_offset_ = 1;
-      if (!firstMsgId_) {
-        sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
-                                                                   firstFileName_, std::nullopt);
-      } else {
-        sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
-                                                                   firstFileName_, firstMsgId_);
-      }
-      firstMsgId_.reset();
+      if (first_conv_id_ == convId_) sendFirstMessages();
       portal_->groupCreated(convRecordArray_.empty() ? 0 : convRecordArray_.back()->msgId.get());
       return;
     }
@@ -1172,6 +1203,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       // screen waits for a creation.
       if (textOf(info, "CONV_ID") == convId_ || (im->cmdId == 8 && awaiting_creation_)) {
         awaiting_creation_ = false;
+        if (first_conv_id_ == convId_) failFirstMessages();
         AlertView::make(StringUtil::getLocalizableString("hint"),
                         StringUtil::getLocalizableString(im->cmdId == 7 ? "group_creat_group_fail"
                                                                         : "group_creat_group_timeout"),

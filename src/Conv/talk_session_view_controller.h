@@ -577,14 +577,23 @@ class talkSessionViewController : public platform::ui::ViewController,
   void createSingleConversation();
   void createConversionIfNotCreate(int32_t msgType, const std::string& message, int32_t fileSize,
                                    const std::string& fileName, const std::optional<std::string>& oldMsgId);
+  // The group was created: its kept messages go, each once, in order.
+  void sendFirstMessages();
+  // The group was not created: its kept records show failed, so that they
+  // can be sent again.
+  void failFirstMessages();
   void addAndDisplayTextMessageAndMsgId(int32_t msgId);
   void prepareRecord(ConvRecord& record);
   void loadPageBefore(const std::shared_ptr<ConvRecord>& oldest, std::vector<std::shared_ptr<ConvRecord>>& page);
   void clearRecords();
   void uploadLongMsg(std::shared_ptr<ConvRecord> record);
   // The send answer's deadline of an own message.
-  void watchSendAnswer(int32_t msgId) override;
-  void sendAnswerMissing(int32_t msgId);
+  void watchSendAnswer(int32_t msgId) override { watchSendAnswerIn(msgId, isMass()); }
+  void watchForwardedAnswer(int32_t msgId) override { watchSendAnswerIn(msgId, false); }
+  // Mass records and chat records are counted apart: a deadline knows the
+  // store of its record.
+  void watchSendAnswerIn(int32_t msgId, bool massStore);
+  void sendAnswerMissing(int32_t msgId, bool massStore);
   void markSendFlag(int32_t msgId, int32_t sendFlag);
   void refreshRowOf(int index);
   std::shared_ptr<ConvRecord> getConvRecordByMsgId(const std::string& msgId);
@@ -610,12 +619,20 @@ class talkSessionViewController : public platform::ui::ViewController,
   bool sendMsgEnable_ = true;
   bool isHaveBeingHere_ = false;
   std::string loaded_conv_id_;  // the conversation whose records the list holds
-  std::optional<std::string> firstMsgId_;
-  std::string firstMsgStr_;
-  int32_t firstMsgType_ = 0;
-  int32_t firstFileSize_ = -1;
-  std::string firstFileName_;
-  std::map<int32_t, platform::Cancelable> send_deadlines_;
+  // A message sent while its group exists only on this device: kept until
+  // the server has created the group. Text has no record yet (no id).
+  struct FirstMessage {
+    std::optional<std::string> msgId;
+    std::string body;  // the text, or the uploaded file's server key
+    int32_t msgType = 0;
+    int32_t fileSize = -1;
+    std::string fileName;
+  };
+  // The messages of the group `first_conv_id_` waiting for its creation,
+  // oldest first; one creation request answers them all.
+  std::vector<FirstMessage> first_messages_;
+  std::string first_conv_id_;
+  std::map<std::pair<bool, int32_t>, platform::Cancelable> send_deadlines_;  // by (mass store, id)
 
   // list state
   std::vector<std::shared_ptr<ConvRecord>> convRecordArray_;

@@ -29,7 +29,6 @@ static_assert(kFrameBytes[7] == static_cast<int>(kAmrMaxFrameBytes));
 }  // namespace
 
 bool amrHeaderIsValid(unsigned char header) {
-  if ((header & 0x83) != 0) return false;
   const int type = (header >> 3) & 0x0F;
   return type <= 8 || type == 15;
 }

@@ -22,9 +22,10 @@ enum class AmrFrameStatus {
   kBadHeader,  // a header byte no AMR-NB encoder writes
 };
 
-// True when the byte can start an AMR-NB frame: the F bit and padding bits
-// are zero and the type is a speech mode (0..7), comfort noise (8) or no
-// data (15). Types 9..14 belong to other codecs or are reserved.
+// True when the byte can start an AMR-NB frame: its type is a speech mode
+// (0..7), comfort noise (8) or no data (15). Types 9..14 belong to other
+// codecs or are reserved. The padding bits are ignored, as RFC 4867 asks
+// of a receiver.
 bool amrHeaderIsValid(unsigned char header);
 
 }  // namespace fileassistant

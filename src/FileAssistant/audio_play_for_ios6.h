@@ -21,9 +21,9 @@ class AudioPlayForIOS6 {
   const std::shared_ptr<platform::ui::ImageView>& autogif() const { return autogif_; }
   void setAutogif(std::shared_ptr<platform::ui::ImageView> view) { autogif_ = std::move(view); }
 
-  // Stops whatever plays and plays the file from its beginning. A file that
-  // cannot be played leaves nothing playing.
-  void playAudio(const std::string& path);
+  // Stops whatever plays and plays the file from its beginning; whether it
+  // started. A file that cannot be played leaves nothing playing.
+  bool playAudio(const std::string& path);
   // Answers whether a clip was playing (and stops it).
   bool stopPlayAudio();
 

@@ -47,8 +47,9 @@ std::string localizedWith(const std::string& key, const std::string& value) {
 
 std::string sizeText(const ConvRecord& r) {
   const std::string s = r.file_size.get();
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return s;
-  return StringUtil::getDisplayFileSize(platform::integerInText<int32_t>(s, 0));
+  // Up to 18 digits fit a 64-bit count: a file of gigabytes reads as one.
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 18) return s;
+  return StringUtil::getDisplayFileSize(platform::integerInText<int64_t>(s, 0));
 }
 
 template <typename T>
@@ -168,6 +169,11 @@ void FileAssistantViewController::setFileState(ConvRecord& r) {
   DownloadFileModel row = doa->getDownloadFileWithUploadid(id);
   if (r.send_flag.get() == 5) {
     r.download_flag = 6;
+  } else if (!row.download_id.empty() && row.download_state == 3) {
+    // "Downloading" stored by a run that ended before its download did:
+    // nothing runs for it now (a running one sets its own state right
+    // after), so the row offers to go on rather than to stop.
+    r.download_flag = 5;
   } else if (!row.download_id.empty() && row.download_state != 1) {
     r.download_flag = row.download_state;
   } else {

@@ -9,6 +9,7 @@
 
 #include "platform/ui/screen.h"
 #include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
 
 namespace fileassistant {
 
@@ -25,6 +26,13 @@ class PagerContainerView : public platform::ui::View {
     root->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
     root->onResize = std::move(layout);
     return root;
+  }
+
+  // The screen at its end: the view (which something else may still hold)
+  // no longer calls it.
+  static void detach(platform::ui::ViewController& screen) {
+    if (!screen.isViewLoaded()) return;
+    if (auto* root = dynamic_cast<PagerContainerView*>(screen.view().get())) root->onResize = nullptr;
   }
 
   void layoutSubviews() override {

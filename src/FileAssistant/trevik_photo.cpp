@@ -1,8 +1,12 @@
 #include "FileAssistant/trevik_photo.h"
 
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/atomic_file.h"
 #include "platform/bundle.h"
@@ -26,12 +30,39 @@ namespace {
 
 constexpr double kLongestCachedSide = 1280;
 
-// Every viewer's downloads, one after another on one thread of their own,
-// and the local file reads on another: a fast pager queues them, it never
-// starts a thread per picture.
-platform::SerialQueue& galleryDownloads() {
-  static auto* queue = new platform::SerialQueue("gallery downloads");  // outlives the screens
-  return *queue;
+// Every viewer's downloads go on a few lanes of their own, each download to
+// the lane with the least work queued, and the local file reads on another
+// queue: a fast pager queues them, it never starts a thread per picture, and
+// one stalled picture (up to a minute before its time-out) holds up only
+// its own lane.
+class DownloadLanes {
+ public:
+  static constexpr size_t kLanes = 4;
+  DownloadLanes() {
+    for (size_t i = 0; i < kLanes; ++i) {
+      lanes_[i] = std::make_unique<platform::SerialQueue>("gallery downloads " + std::to_string(i));
+    }
+  }
+  void async(std::function<void()> fn) {
+    size_t lane = 0;
+    for (size_t i = 1; i < kLanes; ++i) {
+      if (pending_[i].load() < pending_[lane].load()) lane = i;
+    }
+    ++pending_[lane];
+    lanes_[lane]->async([this, lane, fn = std::move(fn)] {
+      fn();
+      --pending_[lane];
+    });
+  }
+
+ private:
+  std::array<std::unique_ptr<platform::SerialQueue>, kLanes> lanes_;
+  std::array<std::atomic<int>, kLanes> pending_{};
+};
+
+DownloadLanes& galleryDownloads() {
+  static auto* lanes = new DownloadLanes();  // outlives the screens
+  return *lanes;
 }
 platform::SerialQueue& galleryFileReads() {
   static auto* queue = new platform::SerialQueue("gallery file reads");
@@ -245,9 +276,11 @@ void TrevikPhoto::download(bool full) {
       return;
     }
     if (!full) {
-      // The thumbnail's bytes are kept as they came, whatever the status.
+      // Only a picture is kept: an error page stored under the thumbnail's
+      // name would pass for a fetched thumbnail, and the chat's row would
+      // never ask for it again.
       ImagePtr image = Image::decode(*body);
-      if (!platform::writeFileAtomically(target, *body)) LogUtil::debug("保存失败");
+      if (image && !platform::writeFileAtomically(target, *body)) LogUtil::debug("保存失败");
       onMain([image](TrevikPhoto& self) {
         self.thumb_.loading = false;
         self.thumb_.loaded = true;

@@ -70,6 +70,7 @@ TrevikViewController::~TrevikViewController() {
   gallery_id_.clear();
   source_ = nullptr;
   if (scroller_) scroller_->scrollDelegate = nullptr;
+  PagerContainerView::detach(*this);
 }
 
 int TrevikViewController::numberOfPhotos() {

@@ -129,6 +129,7 @@ int decode_amr_file_to_wav(const char* amr_path, const char* wav_path) {
   std::unique_ptr<void, DecoderState> decoder(Decoder_Interface_init());
   ok = ok && decoder != nullptr;
   int frames = 0;
+  int lastHeader = -1;
   unsigned char frame[kAmrMaxFrameBytes];
   short pcm[kAmrFrameSamples];
   while (ok) {
@@ -140,9 +141,21 @@ int decode_amr_file_to_wav(const char* amr_path, const char* wav_path) {
       std::snprintf(line, sizeof line, "amr: bad frame header 0x%02x after frame %d", frame[0],
                     frames);
       platform::Console::log(line);
-      ok = false;
-      break;
+      // One damaged byte must not silence the rest of the clip: decoding
+      // picks up again at the next frame of the kind it last decoded (any
+      // valid one before the first), as a receiver resynchronises.
+      int c = 0;
+      while ((c = std::fgetc(in.get())) != EOF) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (lastHeader >= 0 ? byte == lastHeader : amrHeaderIsValid(byte)) break;
+      }
+      if (c == EOF) break;
+      std::ungetc(c, in.get());
+      continue;
     }
+    // The kind to pick up again at: a speech or comfort-noise frame, not a
+    // no-data byte.
+    if (((frame[0] >> 3) & 0x0F) <= 8) lastHeader = frame[0];
     std::memset(pcm, 0, sizeof pcm);
     Decoder_Interface_Decode(decoder.get(), frame, pcm, 0);
     ok = writeSamples(out.get(), pcm);

@@ -34,6 +34,7 @@ ZelmImagePreViewViewController::~ZelmImagePreViewViewController() {
   Application::shared().networkActivityIndicatorVisible = false;
   photoSource = nullptr;
   if (scroller_) scroller_->scrollDelegate = nullptr;
+  PagerContainerView::detach(*this);
 }
 
 int ZelmImagePreViewViewController::count() {

@@ -1,5 +1,7 @@
 #include "org/directory_tree.h"
 
+#include <algorithm>
+
 #include "org/directory_search.h"
 #include "org/org_tunables.h"
 #include "platform/dispatch_queue.h"
@@ -237,8 +239,11 @@ void PathBar::refresh(const std::vector<DirItem>& path) {
   line->tag = kLineTag;
   line->backgroundColor = Color::rgb255(230, 230, 230);
   addSubview(line);
+  // The newest level shows at the bottom; a path that fits shows from its
+  // root, or a shorter path after a deep one would leave the root button
+  // above the bar with no scrolling back to it.
   const double overflow = contentSize().height - bounds().height();
-  if (overflow > 0) setContentOffset(Point{0, overflow});
+  setContentOffset(Point{0, std::max(0.0, overflow)});
 }
 
 void SearchText::set(const std::string& text) {

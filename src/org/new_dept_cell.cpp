@@ -39,18 +39,21 @@ void NewDeptCell::configCell(const Dept& dept) {
 
 // --- the swipe menu ---
 
+void NewDeptCell::makeContextMenuView() {
+  if (context_menu_view_) return;
+  context_menu_view_ = std::make_shared<View>(cell_view_->frame());
+  context_menu_view_->backgroundColor = cell_view_->backgroundColor;
+  context_menu_view_->autoresizingMask = kFlexibleWidth;
+  context_menu_view_->hidden = true;
+  contentView().insertSubviewBelowSubview(context_menu_view_, cell_view_.get());
+  setNeedsLayout();
+}
+
 void NewDeptCell::configContextMenuView() {
-  if (!context_menu_view_) {
-    context_menu_view_ = std::make_shared<View>(cell_view_->frame());
-    context_menu_view_->backgroundColor = cell_view_->backgroundColor;
-    context_menu_view_->autoresizingMask = kFlexibleWidth;
-    context_menu_view_->hidden = true;
-    contentView().insertSubviewBelowSubview(context_menu_view_, cell_view_.get());
-    // The button is there before the row is laid out, so the layout puts it
-    // at the right edge.
-    deleteButton();
-    setNeedsLayout();
-  }
+  makeContextMenuView();
+  // The button is there before the row is laid out, so the layout puts it
+  // at the right edge.
+  deleteButton();
   if (pan_) return;
   pan_ = std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) {
     if (auto* pan = dynamic_cast<PanGestureRecognizer*>(&g)) handlePan(*pan);
@@ -69,7 +72,9 @@ bool NewDeptCell::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
 Button* NewDeptCell::deleteButton() {
   if (!editable_) return nullptr;
   if (!delete_button_) {
-    if (!context_menu_view_) configContextMenuView();
+    // The menu's view only: a row asked for its button (its width, on
+    // reuse) before it was set up to slide gets no drag from that.
+    makeContextMenuView();
     delete_button_ = std::make_shared<Button>(ButtonType::Custom,
                                               Rect(0, 0, kMenuButtonInitialWidthPoints, cell_view_->frame().height()));
     delete_button_->backgroundColor = Color::rgb255(246, 245, 250);

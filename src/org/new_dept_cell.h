@@ -33,6 +33,8 @@ class NewDeptCell : public platform::ui::TableViewCell {
 
   // Gives the row its drag recogniser (once, however often it is filled).
   void configContextMenuView();
+  // The menu's view under the row's surface, once.
+  void makeContextMenuView();
   void handlePan(platform::ui::PanGestureRecognizer& pan);
   bool gestureRecognizerShouldBegin(platform::ui::GestureRecognizer& recognizer);
   void setMenuOptionsViewHiddenAnimatedCompletionHandler(bool hidden, bool animated,

@@ -1,6 +1,8 @@
 // The contacts tab's side of the department rows' swipe menu: which rows
 // slide, the overlay while a menu is open, and adding or removing a common
 // department on the server, stored here once the server confirmed it.
+#include <utility>
+
 #include "org/new_dept_cell.h"
 #include "org/new_org_view_controller.h"
 #include "platform/ui/view.h"
@@ -129,26 +131,24 @@ void NewOrgViewController::contextMenuCellDidSelectDeleteOption(TableViewCell& c
   if (!ip || ip->section != 0 || static_cast<size_t>(ip->row) >= item_array_.size()) return;
   const auto* d = org::asDept(item_array_[static_cast<size_t>(ip->row)]);
   if (!d) return;
-  remove_index_path_ = *ip;
   auto conn = UserDataConn::getConn();
-  const int update = isCommon(**d) ? kRemoveUpdate : kAddUpdate;
+  const bool removing = isCommon(**d);
+  const int update = removing ? kRemoveUpdate : kAddUpdate;
   const nlohmann::json ids = nlohmann::json::array({StringUtil::getStringValue((*d)->dept_id)});
   if (conn && conn->sendModiRequestWithDataTypeAndUpdateTypeAndData(kCommonDeptsData, update, ids)) {
+    common_dept_request_ = CommonDeptRequest{*d, removing};
     UserTipsUtil::showLoadingView(util::ui::localized("me_loading_tip"));
   }
 }
 
 void NewOrgViewController::handleUserDataCmd(int cmdId) {
-  if (!remove_index_path_ || remove_index_path_->section != 0 ||
-      static_cast<size_t>(remove_index_path_->row) >= item_array_.size()) {
-    return;
-  }
-  const size_t row = static_cast<size_t>(remove_index_path_->row);
-  const auto* d = org::asDept(item_array_[row]);
-  if (!d) return;
-  const std::shared_ptr<Dept> dept = *d;
+  // Only an answer while this tab's own request waits is this tab's.
+  if (!common_dept_request_ || (cmdId != 200 && cmdId != 201 && cmdId != 202)) return;
+  const CommonDeptRequest request = *std::exchange(common_dept_request_, std::nullopt);
+  const std::shared_ptr<Dept> dept = request.dept;
+  if (!dept) return;
   UserTipsUtil::hideLoadingView();
-  const bool common = isCommon(*dept);
+  const bool common = request.removing;
   if (cmdId == 202) {
     UserTipsUtil::showAlert(util::ui::localized(common ? "me_common_departments_remove_timeout"
                                                        : "me_common_departments_add_timeout"));
@@ -166,12 +166,14 @@ void NewOrgViewController::handleUserDataCmd(int cmdId) {
     dao->addCommonDept(nlohmann::json::array({StringUtil::getStringValue(dept->dept_id)}));
   } else {
     dao->removeCommonDept(dept->dept_id);
-    if (pathHasCommonDepts()) item_array_.erase(item_array_.begin() + static_cast<long>(row));
+    if (pathHasCommonDepts()) {
+      // By the department, not the row it had: the list may have changed.
+      std::erase_if(item_array_, [&](const org::DirItem& item) {
+        const auto* d = org::asDept(item);
+        return d && (*d)->dept_id == dept->dept_id;
+      });
+    }
   }
-  // The request is settled: a later confirmation (of a request sent from
-  // another screen, or one that comes after its time-out) must not add or
-  // remove this row's department again.
-  remove_index_path_.reset();
   hideMenuOptionsAnimated(true);
   org_table_->reloadData();
 }

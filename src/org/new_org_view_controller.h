@@ -146,7 +146,14 @@ class NewOrgViewController : public BaseViewController,
   std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
   std::shared_ptr<platform::ui::Button> backgroud_button_;
 
-  std::optional<platform::ui::IndexPath> remove_index_path_;
+  // The common-department change this tab asked for and waits for: the
+  // answer names no request, so only one while this waits is taken, and it
+  // acts on the department and the change chosen when it was sent.
+  struct CommonDeptRequest {
+    std::shared_ptr<Dept> dept;
+    bool removing = false;
+  };
+  std::optional<CommonDeptRequest> common_dept_request_;
   platform::ui::TableViewCell* cell_displaying_menu_options_ = nullptr;
   bool custom_editing_ = false;
   bool custom_editing_animation_in_progress_ = false;

@@ -471,6 +471,38 @@ TEST_F(ChatFiles, ChosenFilesGoOnePerTwentiethOfASecondAndANewChoiceReplacesTheR
   EXPECT_EQ(stored(first[0])->msg_body.get(), keys[0]);
 }
 
+// A transfer that fails on the device tells the user in the interface's
+// language; the transfer layer's own words stay in the log.
+TEST_F(ChatFiles, AFileThatFailsOnTheDeviceIsToldInTheUsersLanguage) {
+  const std::string body = "1700000654";
+  {
+    std::ofstream out(fs::path(StringUtil::newRcvFilePath()) / ("agenda_" + body + ".txt"), std::ios::binary);
+    out << "the agenda";
+  }
+  const int32_t id = storeOwn(body, "agenda.txt", 10, 3);
+  ASSERT_GT(id, 0);
+  open();
+  // The service claims more bytes than the file holds: the upload cannot
+  // go on from there.
+  files().setTokenAnswerBody(R"({"result":"success","token":"t-long","uploadsize":999999})");
+  View* mark = fileControlOf(id);
+  ASSERT_TRUE(mark && !mark->hidden);
+  ASSERT_TRUE(tap(*mark));
+  settle();
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr);
+  ModalPanel::frontPanel()->tapButtonAtIndex(1);  // confirm
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return stored(id)->send_flag.get() == 3 && ModalPanel::frontPanel() != nullptr;
+  }));
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message, StringUtil::getLocalizableString("send_failure"));
+  alert->tapButtonAtIndex(0);
+  files().setTokenAnswerBody("");
+  settle();
+}
+
 TEST_F(ChatFiles, ACopyLeftWaitingByAnEarlierRunShowsFailedWithItsResendMark) {
   // A copy forwarded from the file assistant in a run that ended before its
   // check: stored waiting (6), in no queue of this run.

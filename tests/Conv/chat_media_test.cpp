@@ -23,6 +23,7 @@
 #include "Conv/chat/chat_forwarding.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/list/mass_cells.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "Conv/render/input_text_view.h"
@@ -65,6 +66,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "store/records/conv_record.h"
+#include "store/records/server_config.h"
 #include "support/bounded_wait.h"
 #include "support/chat_fixture.h"
 #include "util/StringUtil.h"
@@ -663,6 +665,61 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   settle();
 }
 
+// A thumbnail answer that is not a picture (the service's 404 page) leaves
+// no thumbnail file, so the chat's row asks for the thumbnail again later.
+TEST_F(ChatMedia, AThumbnailAnswerThatIsNotAPictureIsNotKept) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string url = ServerConfig::getNewSmallPicDownloadUrl() + "no-such-key" +
+                          StringUtil::getResumeDownloadAddStr();
+  auto photo = fileassistant::TrevikPhoto::initWithThumbnailUrlFullsizeUrl(url, url, nullptr);
+  const std::string cached = fileassistant::TrevikPhoto::cachePathForUrl(url, true);
+  fs::remove(cached);
+  photo->loadThumbnail();
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !photo->isThumbLoading();
+  }));
+  EXPECT_EQ(photo->thumbnail(), nullptr);
+  EXPECT_FALSE(fs::exists(cached)) << "an error page passes for the thumbnail";
+}
+
+// A picture whose download stalls holds up no other: the next one loads
+// while the first still waits for its bytes.
+TEST_F(ChatMedia, AStalledPictureDoesNotHoldUpTheNextOne) {
+  UserDefaults::setMaxSendFileSize(30);
+  auto urlOf = [](const std::string& key) {
+    return ServerConfig::getNewPicDownloadUrl() + key + StringUtil::getResumeDownloadAddStr();
+  };
+  const std::string stalled = files().putFile(*Image::filled(Color::rgb255(9, 9, 9), Size{300, 200}, 1)->pngData(),
+                                              "stalled.png");
+  const std::string next = files().putFile(*Image::filled(Color::rgb255(90, 9, 9), Size{300, 200}, 1)->pngData(),
+                                           "next.png");
+  files().holdNextDownloadAfter(10, stalled);
+  auto first = fileassistant::TrevikPhoto::initWithThumbnailUrlFullsizeUrl(urlOf(stalled), urlOf(stalled), nullptr);
+  auto second = fileassistant::TrevikPhoto::initWithThumbnailUrlFullsizeUrl(urlOf(next), urlOf(next), nullptr);
+  first->loadFullsize();
+  // The first is under way (and held) before the second is asked for.
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& r : files().requests()) {
+      if (r.path.find(stalled) != std::string::npos) return true;
+      for (const auto& [name, value] : r.params) {
+        if (value == stalled) return true;
+      }
+    }
+    return false;
+  }));
+  second->loadFullsize();
+  const bool loaded = pumpUntil([&] {
+    settle();
+    return second->hasFullsizeLoaded();
+  });
+  files().releaseHeldDownload();
+  EXPECT_TRUE(loaded) << "the second picture waited behind the stalled one";
+  EXPECT_TRUE(second->fullsize());
+  first->unloadFullsize();
+  pumpUntil([&] { return !first->isFullsizeLoading(); }, milliseconds(500));
+}
+
 TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   open(peerId());
   // A received picture whose file is only on the service.
@@ -1118,6 +1175,134 @@ class ChatForward : public ChatMedia {
   }
 };
 
+// ----- the first messages of a group made on this device -----
+
+class ChatFirstMessages : public ChatForward {
+ protected:
+  void TearDown() override {
+    im().hold(cmd::kCreateGroup, false);
+    im().releaseHeld(cmd::kCreateGroup);
+    ChatForward::TearDown();
+  }
+
+  // The local group open, its creation requests held at the server.
+  void openLocalGroup(const std::string& id) {
+    addLocalGroup(id);
+    im().hold(cmd::kCreateGroup);
+    chat->setLast_msg_id(-1);
+    openChat(1, id, "本机讨论组", OrvixDAO::getDatabase()->getAllConvEmpBy(id));
+    ASSERT_EQ(topScreen(), chat.get());
+  }
+
+  // n album pictures chosen and sent; back once each has been uploaded.
+  void sendUploadedPictures(const std::string& convId, int n) {
+    for (int i = 0; i < n; ++i) {
+      addLibraryPicture("f" + std::to_string(i) + ".png", Size{300, 200}, Color::rgb255(30 * i, 60, 90));
+    }
+    auto* picker = openAlbum();
+    ASSERT_NE(picker, nullptr);
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(tickThumb(*picker, i));
+    ASSERT_TRUE(tap(*picker->sendbutton()));
+    ASSERT_TRUE(pumpUntil([&] { return picturesWithFlag(convId, 0) == n; })) << "the uploads did not finish";
+    settle();
+  }
+
+  int picturesWithFlag(const std::string& convId, int sendFlag) const {
+    int n = 0;
+    for (const auto& r : OrvixDAO::getDatabase()->getConvRecordsBeforeAndLimit(convId, std::nullopt, 50)) {
+      if (r->msg_type.get() == 1 && r->send_flag.get() == sendFlag) ++n;
+    }
+    return n;
+  }
+
+  std::vector<std::shared_ptr<ConvRecord>> shownPictures() const {
+    std::vector<std::shared_ptr<ConvRecord>> out;
+    for (const auto& r : chat->convRecordArray()) {
+      if (r->msg_type.get() == 1) out.push_back(r);
+    }
+    return out;
+  }
+
+  // The failure mark of the shown record, its row scrolled into view.
+  View* failMarkOf(int32_t msgId) {
+    const int i = chat->getArrayIndexByMsgId(msgId);
+    if (i < 0) return nullptr;
+    chat->chatTableView()->scrollToRowAtIndexPath(chat->getIndexPathByIndex(i), TableViewScrollPosition::Bottom,
+                                                  false);
+    settle();
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(i));
+    return cell ? cell->contentView().viewWithTag(conv::tags::kFailMark) : nullptr;
+  }
+};
+
+TEST_F(ChatFirstMessages, MessagesSentBeforeTheGroupExistsWaitForOneCreationAndGoOnceEach) {
+  openLocalGroup("g-first-1");
+  sendUploadedPictures("g-first-1", 2);
+  ASSERT_EQ(received(cmd::kCreateGroup).size(), 1u) << "one creation request for both pictures";
+  EXPECT_TRUE(sent().empty());
+  ASSERT_EQ(im().releaseHeld(cmd::kCreateGroup), 1u);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() >= 2; }));
+  settle();
+  // Each picture went once, with its own file, name and size; nothing went
+  // twice and no record was made from another's.
+  const auto pictures = sentOfType(1);
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_NE(pictures[0].value("fileKey", ""), pictures[1].value("fileKey", ""));
+  for (const auto& p : pictures) {
+    EXPECT_TRUE(files().fileBytes(p.value("fileKey", ""))) << p.dump();
+    EXPECT_FALSE(p.value("fileName", "").empty()) << p.dump();
+    EXPECT_GT(p.value("fileSize", 0), 0) << p.dump();
+  }
+  EXPECT_TRUE(sentOfType(0).empty());
+  // Both rows show sent.
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    const auto shown = shownPictures();
+    return shown.size() == 2 && std::all_of(shown.begin(), shown.end(), [](const auto& r) {
+             return r->send_flag.get() == 1;
+           });
+  })) << "not both answered";
+  EXPECT_EQ(picturesWithFlag("g-first-1", 1), 2);
+  closePanel();
+  // The group now exists: a text goes at once, with no creation request.
+  ASSERT_TRUE(typeAndSend("大家好"));
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
+  EXPECT_EQ(received(cmd::kCreateGroup).size(), 1u);
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+}
+
+TEST_F(ChatFirstMessages, APictureKeptForAGroupThatWasNotCreatedShowsFailed) {
+  openLocalGroup("g-first-2");
+  sendUploadedPictures("g-first-2", 1);
+  ASSERT_EQ(received(cmd::kCreateGroup).size(), 1u);
+  // The server never answers: the creation's deadline ends the wait.
+  auto& indicator = KRVLoadingView::currentIndicator();
+  ASSERT_TRUE(pumpUntil([&] {
+    advance(std::chrono::seconds(5));
+    return !indicator.isShowing();
+  }));
+  settle();
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message, StringUtil::getLocalizableString("group_creat_group_timeout"));
+  alert->tapButtonAtIndex(0);
+  settle();
+  closePanel();
+  EXPECT_TRUE(sent().empty());
+  ASSERT_EQ(shownPictures().size(), 1u);
+  const int32_t id = shownPictures().front()->msgId.get();
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), -1);
+  View* mark = failMarkOf(id);
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(mark->hidden) << "the picture spins with no failure mark";
+  // A late answer to the old request sends nothing.
+  im().hold(cmd::kCreateGroup, false);
+  im().releaseHeld(cmd::kCreateGroup);
+  pumpUntil([] { return false; }, milliseconds(300));
+  EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(ChatForward, ATextAndAPictureGoToAPersonAndToAGroupCreatedOnTheWay) {
   const uint32_t other = userId() == 1004 ? 1005 : 1004;
   addPersonConversation(other);
@@ -1166,6 +1351,49 @@ TEST_F(ChatForward, ATextAndAPictureGoToAPersonAndToAGroupCreatedOnTheWay) {
   EXPECT_TRUE(files().fileBytes(copy.value("fileKey", "")));
   // The copy is stored in the target conversation, not in the open one.
   for (const auto& r : chat->convRecordArray()) EXPECT_EQ(r->conv_id.get(), std::to_string(peerId()));
+}
+
+// A forwarded copy waits for the server's answer as every send does: with
+// none, it shows failed instead of spinning.
+TEST_F(ChatForward, AForwardedCopyTheServerNeverAnswersFailsAfterTheSendDeadline) {
+  const uint32_t other = userId() == 1004 ? 1005 : 1004;
+  addPersonConversation(other);
+  open(peerId());
+  auto db = OrvixDAO::getDatabase();
+  auto copyIn = [&](int type) -> std::shared_ptr<ConvRecord> {
+    for (const auto& r : db->getConvRecordsBeforeAndLimit(std::to_string(other), std::nullopt, 50)) {
+      if (r->msg_type.get() == type && r->msg_flag.get() == 0) return r;
+    }
+    return nullptr;
+  };
+  for (const int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    if (type == 0) {
+      ASSERT_TRUE(typeAndSend("没有回音"));
+      ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
+    } else {
+      sendPictures(1);
+    }
+    settle();
+    chat->tableBackGroudAction();
+    settle();
+    const size_t before = sentOfType(type).size();
+    im().silence(cmd::kSendMsg);
+    auto* picker = forwardLast();
+    ASSERT_NE(picker, nullptr);
+    chooseTarget(*picker, std::to_string(other));
+    ASSERT_TRUE(pumpUntil([&] { return sentOfType(type).size() == before + 1; }));
+    settle();
+    auto copy = copyIn(type);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->send_flag.get(), 0);
+    advance(std::chrono::seconds(conv::kSendAnswerWaitSeconds + 1));
+    settle();
+    EXPECT_EQ(db->getConvRecordByMsgId(std::to_string(copy->msgId.get()))->send_flag.get(), -1)
+        << "the copy spins with no answer";
+    im().silence(cmd::kSendMsg, false);
+    db->deleteOneMsg(std::to_string(copy->msgId.get()));
+  }
 }
 
 TEST_F(ChatForward, AGroupTheUserLeftIsRefusedAndNothingIsStored) {
@@ -1597,6 +1825,63 @@ TEST_F(ChatMedia, OnTheAudioQueuePlayerAClipThatEndsPlaysNothingAfterIt) {
   EXPECT_EQ(chat->curRecordPath(), "");
   EXPECT_EQ(chat->convRecordArray()[static_cast<size_t>(n - 1)]->is_set_redstate.get(), 1);
   EXPECT_EQ(db->getConvRecordByMsgId(ids[1])->is_set_redstate.get(), 1);
+}
+
+// A received clip that cannot be played (no AMR header) ends at once on
+// either player: its speaker stops and the sensor is let go. A clip whose
+// name had to be made safe stops its speaker when it ends.
+TEST_F(ChatMedia, AClipThatCannotPlayOrHasAMadeSafeNameStopsItsSpeaker) {
+  auto db = OrvixDAO::getDatabase();
+  auto& sensor = platform::ProximitySensor::shared();
+  int t = 1;
+  auto storeClip = [&](const std::string& fileName) {
+    auto stored = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "2"},
+          {"msg_body", "clip" + std::to_string(t)}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 50 + t)},
+          {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", fileName}, {"file_size", "1"},
+          {"is_set_redstate", "0"}}}));
+    ++t;
+    return stored ? textOf(*stored) : std::string();
+  };
+  auto speakerOfLast = [&]() -> ImageView* {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+    return cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(501)) : nullptr;
+  };
+  auto bubbleOfLast = [&]() -> View* {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+    return cell ? cell->contentView().viewWithTag(500) : nullptr;
+  };
+  open(peerId());
+  for (const char* version : {"7.0", "5.1"}) {
+    SCOPED_TRACE(version);
+    ScopedSystemVersion v(version);
+    const std::string name = std::string("broken") + version + ".amr";
+    ASSERT_FALSE(storeClip(name).empty());
+    reloadChat();
+    ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getAudioPath(*chat->convRecordArray().back()),
+                                              std::string(400, 'x')));
+    ASSERT_TRUE(bubbleOfLast());
+    ASSERT_TRUE(tap(*bubbleOfLast()));
+    settle();
+    ASSERT_TRUE(speakerOfLast());
+    EXPECT_FALSE(speakerOfLast()->animating) << "animates in silence";
+    EXPECT_FALSE(sensor.isMonitoringEnabled());
+    EXPECT_EQ(chat->curRecordPath(), "");
+  }
+  ScopedSystemVersion v("7.0");
+  ASSERT_FALSE(storeClip("voice/from-a-folder.amr").empty());
+  reloadChat();
+  writeAmrClip(conv::talkSessionUtil::getAudioPath(*chat->convRecordArray().back()), 1);
+  ASSERT_TRUE(tap(*bubbleOfLast()));
+  settle();
+  ASSERT_TRUE(speakerOfLast());
+  EXPECT_TRUE(speakerOfLast()->animating);
+  for (int step = 0; step < 50 && !chat->curRecordPath().empty(); ++step) advance(milliseconds(100));
+  settle();
+  EXPECT_EQ(chat->curRecordPath(), "");
+  EXPECT_FALSE(speakerOfLast()->animating) << "the speaker goes on after its clip";
 }
 
 // The file player (before 6.0) plays on by itself.

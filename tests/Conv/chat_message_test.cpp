@@ -280,6 +280,43 @@ TEST_F(Details, AMemberLeavesTheGroupOnlyOnTheServersAnswer) {
   EXPECT_EQ(received(cmd::kModifyMember).size(), 2u);
 }
 
+// The removal answer takes away the member whose badge was tapped, even when
+// the group's information changed the grid's order while it was waited for.
+TEST_F(Details, TheRemovalAnswerTakesTheTappedMemberAfterTheGridChanged) {
+  auto screen = openGroup(kGroup);
+  screen->create_emp_id = static_cast<int32_t>(userId());
+  screen->showMemberScrollow();
+  ASSERT_EQ(screen->dataArray.size(), 4u);
+  enterDeleteMode(*screen);
+  int target = -1;
+  int earlier = -1;
+  for (size_t i = 0; i < screen->dataArray.size(); ++i) {
+    if (screen->dataArray[i]->emp_id() == static_cast<int32_t>(userId())) continue;
+    if (target >= 0) earlier = target;
+    target = static_cast<int>(i);
+  }
+  ASSERT_GE(earlier, 0);
+  const int32_t removed = screen->dataArray[static_cast<size_t>(target)]->emp_id();
+  const int32_t gone = screen->dataArray[static_cast<size_t>(earlier)]->emp_id();
+  im().hold(cmd::kModifyMember);
+  ASSERT_TRUE(tap(*screen->iconButtons()[static_cast<size_t>(target)]));
+  ASSERT_TRUE(pumpUntil([&] { return received(cmd::kModifyMember).size() == 1; }));
+  // Meanwhile the group's information says an earlier member left.
+  OrvixDAO::getDatabase()->deleteGroupMemberEmpid(kGroup, gone);
+  session::postImNotification("CONVERSATION_NOTIFICATION", 5, {{"conv_id", kGroup}});
+  settle();
+  ASSERT_EQ(screen->dataArray.size(), 3u);
+  ASSERT_EQ(im().releaseHeld(cmd::kModifyMember), 1u);
+  im().hold(cmd::kModifyMember, false);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return storedMembers(kGroup).size() == 2u;
+  }));
+  const auto after = storedMembers(kGroup);
+  EXPECT_EQ(std::count(after.begin(), after.end(), removed), 0) << "another member was removed";
+  EXPECT_EQ(std::count(after.begin(), after.end(), static_cast<int32_t>(userId())), 1);
+}
+
 TEST_F(Details, LeavingTheGroupWaitsForTheServerAndThenClosesTheChat) {
   ASSERT_TRUE(listed(kGroup));
   auto screen = openGroup(kGroup);

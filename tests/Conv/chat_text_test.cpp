@@ -12,6 +12,7 @@
 #include "Conv/chat/emoticon_board.h"
 #include "Conv/chat/message_menu.h"
 #include "store/records/conv_record.h"
+#include "util/StringUtil.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST(ChatText, CutsNeverSplitACharacter) {
 TEST(ChatText, LongTextsKeepTenThousandUnits) {
   const std::string text = repeatPiece("字", 12000);
   EXPECT_EQ(conv::cutToUnits(text, conv::kLongMsgMaxUnits), repeatPiece("字", 10000));
-  EXPECT_EQ(conv::trimMessage(" \n hi there \r\n"), "hi there");
-  EXPECT_EQ(conv::trimMessage(" \n \r\n"), "");
+  EXPECT_EQ(StringUtil::trimString(" \n hi there \r\n"), "hi there");
+  EXPECT_EQ(StringUtil::trimString(" \n \r\n"), "");
 }
 
 TEST(EmoticonBoard, Holds140SlotsInPagesOf32) {

@@ -345,6 +345,28 @@ std::string silentWav(uint32_t dataBytes) {
   return wav;
 }
 
+// A clip that cannot play (an ".amr" without its header) ends at once: its
+// speaker stops and the sensor is not followed.
+TEST_F(HistoryActions, AClipThatCannotPlayStopsItsSpeakerAtOnce) {
+  const fs::path folder = StringUtil::newRcvFilePath();
+  fs::create_directories(folder);
+  const int32_t clip = store("hist-bad", 2, kActionsGroup, 1002, "hist-bad.amr");
+  openAt(clip);
+  auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(clip))];
+  ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getAudioPath(*record), std::string(400, 'x')));
+  auto cell = cellOf(clip);
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(tap(*cell->contentView().viewWithTag(500)));
+  settle();
+  cell = cellOf(clip);
+  ASSERT_TRUE(cell);
+  auto* icon = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(conv::tags::kSpeaker));
+  ASSERT_TRUE(icon);
+  EXPECT_FALSE(icon->animating) << "animates in silence";
+  EXPECT_EQ(history->curRecordPath(), "");
+  EXPECT_FALSE(platform::ProximitySensor::shared().isMonitoringEnabled());
+}
+
 TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens) {
   // One second of 8 kHz silence, played as it is.
   const std::string wav = silentWav(16000);

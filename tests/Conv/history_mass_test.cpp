@@ -228,6 +228,28 @@ TEST_F(HistoryLayouts, PagingAMassConversationKeepsThePlaceOfTheCardsInView) {
   EXPECT_EQ(text->text, "群发 29");
 }
 
+// Deleting a shown card does not make the later pages pass a card over:
+// scrolled past the end again and again, every later card shows once.
+TEST_F(HistoryLayouts, AfterADeletedCardTheLaterPagesMissNoCard) {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 100; ++i) ids.push_back(storeMass(0, "页 " + std::to_string(i), 60));
+  openAt(ids[20], kMass, 7);
+  ASSERT_EQ(history->convRecordArray().front()->msgId.get(), ids[10]);
+  auto cell = cellOf(ids[21]);
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(longPress(*cell));
+  settle();
+  ASSERT_TRUE(choose("delete"));
+  TableView& t = table();
+  for (int round = 0; round < 10; ++round) {
+    t.setContentOffset(Point{0, t.contentSize().height - t.bounds().height() + 40});
+    settle();
+  }
+  std::vector<int32_t> expected(ids.begin() + 10, ids.end());
+  expected.erase(std::find(expected.begin(), expected.end(), ids[21]));
+  EXPECT_EQ(shownIds(), expected);
+}
+
 TEST_F(HistoryLayouts, AMassCardShowsItsSendState) {
   struct Case {
     int msgType, sendFlag;

@@ -14,7 +14,9 @@
 
 #include "Conv/history/chat_history_search_view.h"
 #include "Conv/history/chat_history_view.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
+#include "platform/atomic_file.h"
 #include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/alert_view.h"
@@ -332,6 +334,40 @@ TEST_F(HistorySearch, AHitNearTheStartHasNoOlderPageAndAGoneHitOpensOnTheNextRec
 }  // namespace
 
 namespace {
+
+// A received clip on the device that was never played shows its dot in the
+// record list, as in the chat; a heard one does not.
+TEST_F(HistorySearch, AClipNotYetHeardShowsItsDot) {
+  std::vector<int32_t> ids;
+  for (const char* heard : {"1", "0"}) {
+    nlohmann::json row = recordRow(std::string("clip-") + heard, kSearchGroup, 1002, 2);
+    row["msg_flag"] = "1";
+    row["file_name"] = std::string("clip-") + heard + ".amr";
+    row["file_size"] = "2";
+    row["is_set_redstate"] = heard;
+    ids.push_back(storeRow(row));
+    auto stored = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(ids.back()));
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getAudioPath(*stored), "#!AMR\n"));
+  }
+  auto screen = open();
+  for (size_t k = 0; k < ids.size(); ++k) {
+    SCOPED_TRACE(k);
+    int index = -1;
+    for (size_t i = 0; i < screen->convRecordArray().size(); ++i) {
+      if (screen->convRecordArray()[i]->msgId.get() == ids[k]) index = static_cast<int>(i);
+    }
+    ASSERT_GE(index, 0);
+    TableView& t = *screen->chatHistoryTable();
+    t.scrollToRowAtIndexPath(IndexPath{0, index + 1}, TableViewScrollPosition::Middle, false);
+    settle();
+    auto cell = t.cellForRowAtIndexPath(IndexPath{0, index + 1});
+    ASSERT_TRUE(cell);
+    View* dot = cell->contentView().viewWithTag(conv::tags::kNewDot);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->hidden, k == 1) << (k == 0 ? "no dot on a clip not yet heard" : "a dot on a heard clip");
+  }
+}
 
 TEST_F(HistorySearch, AMissingLongMessageShowsDownloadingOnlyWhileItsFetchRuns) {
   UserDefaults::setMaxSendFileSize(30);  // the resumable mode

@@ -88,6 +88,11 @@ TEST_F(RenameScreen, TheLimitIs48UnitsAndNeverHalfACharacter) {
   screen->groupNameLenTip(repeat("群", 17));
   EXPECT_EQ(screen->tipLabel()->text,
             StringUtil::getLocalizableString("modifyGroupName_GroupName_Length_too_long") + "51/48");
+  // Full-width signs fill the field by their bytes: sixteen leave no room,
+  // and the counter says so.
+  screen->inputField()->setText("");
+  type(repeat("，", 16));
+  EXPECT_EQ(screen->tipLabel()->text, "48/48");
   navigation().popToRootViewControllerAnimated(false);
 }
 

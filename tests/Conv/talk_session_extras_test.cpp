@@ -34,6 +34,7 @@
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "session/conn.h"
 #include "session/session_notifications.h"
@@ -95,6 +96,15 @@ class ChatExtras : public testsupport::ChatScreenFixture {
   }
 
   ViewController* root() { return navigation().viewControllers().front().get(); }
+
+  // A group "本地群" of the user and 1008 made on this device only.
+  void makeLocalGroup(const std::string& convId) {
+    auto db = OrvixDAO::getDatabase();
+    conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+        1, convId, "本地群", "1700000000",
+        std::vector<std::shared_ptr<Emp>>{db->getEmployeeById(std::to_string(userId())), db->getEmployeeById("1008")},
+        0);
+  }
 
   // A finger down and up on the middle of the view, whatever takes it there.
   void fingerOn(View& view) {
@@ -581,8 +591,7 @@ TEST_F(ChatExtras, AGroupMadeOnTheDeviceNamesTheInvitedMembersInItsNotice) {
   auto db = OrvixDAO::getDatabase();
   auto me = db->getEmployeeById(std::to_string(userId()));
   auto x = db->getEmployeeById("1008");
-  conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
-      1, "g-local-1", "本地群", "1700000000", std::vector<std::shared_ptr<Emp>>{me, x}, 0);
+  makeLocalGroup("g-local-1");
   auto conv = db->getConversationByConvId("g-local-1");
   ASSERT_NE(conv, nullptr);
   EXPECT_EQ(conv->last_msg_id.get(), -1);
@@ -775,6 +784,32 @@ TEST_F(ChatExtras, TheInputStandsRightOfTheVoiceToggle) {
   EXPECT_LE(field.maxX(), chat->iconButton()->convertRectToView(chat->iconButton()->bounds(), nullptr).minX());
   // Both can be touched.
   ASSERT_TRUE(tap(*chat->messageTextField()));
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+}
+
+// A group that exists only here is renamed on the device; the chat's title
+// shows the new name once the chat is back.
+TEST_F(ChatExtras, ALocalGroupRenamedFromTheChatsBarShowsItsNewTitle) {
+  auto db = OrvixDAO::getDatabase();
+  makeLocalGroup("g-local-rn");
+  UserDefaults::saveModifyGroupNameFlag("g-local-rn");
+  chat->setLast_msg_id(-1);
+  openChat(1, "g-local-rn", "本地群", db->getAllConvEmpBy("g-local-rn"));
+  ASSERT_EQ(topScreen(), chat.get());
+  ASSERT_FALSE(chat->modifyGroupNameButton()->hidden);
+  ASSERT_TRUE(tap(*chat->modifyGroupNameButton()));
+  settle();
+  auto* rename = dynamic_cast<modifyGroupNameViewController*>(topScreen());
+  ASSERT_NE(rename, nullptr);
+  rename->inputField()->setText("");
+  ASSERT_TRUE(rename->inputField()->isFirstResponder() || tap(*rename->inputField()));
+  ASSERT_TRUE(type("周末聚餐"));
+  rename->addButtonPressed();  // "save"
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  EXPECT_NE(chat->title().find("周末聚餐"), std::string::npos) << chat->title();
+  EXPECT_EQ(chat->title().find("本地群"), std::string::npos) << chat->title();
   chat->messageTextField()->resignFirstResponder();
   settle();
 }

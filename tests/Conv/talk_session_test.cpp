@@ -129,6 +129,27 @@ TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
   EXPECT_NE(screenText().find("你好"), std::string::npos) << screenText();
 }
 
+// Full-width and no-break spaces are blanks as much as ASCII ones: a text of
+// them sends nothing and stays typed; around a text they are dropped.
+TEST_F(ChatScreen, FullWidthBlanksAreTrimmedAndABlankTextIsNotSent) {
+  open(1002, "张丽");
+  const size_t shown = chat->convRecordArray().size();
+  ASSERT_TRUE(typeAndSend("\u3000\u3000 \u00A0"));
+  pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  settle();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(chat->convRecordArray().size(), shown);
+  EXPECT_EQ(chat->messageTextField()->text(), "\u3000\u3000 \u00A0");
+  chat->messageTextField()->setText("");
+  ASSERT_TRUE(typeAndSend("\u3000你好\u3000"));
+  ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
+  EXPECT_EQ(sent().back().value("text", ""), "你好");
+  ASSERT_NE(last(), nullptr);
+  EXPECT_EQ(last()->msg_body.get(), "你好");
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+}
+
 TEST_F(ChatScreen, ALinkWithAFaceStaysDrawnAfterItsSendAnswer) {
   open(1002, "张丽");
   for (const std::string text : {"看 www.example.com [/wx]", "看 www.example.org"}) {
@@ -475,6 +496,60 @@ TEST_F(ChatScreen, TheFieldGrowsToThreeLinesThenScrollsAndTheBoardsStayPut) {
   chat->textViewDidChange(field);
   EXPECT_EQ(field.frame().height(), heights[0]);
   dropKeyboard();
+}
+
+// The keyboard coming and going while the field holds several lines moves
+// the whole bar: the toggles stay on the field's last line and never cover
+// the list, also once the text is short again.
+TEST_F(ChatScreen, TheTogglesStayBesideATallFieldAsTheKeyboardComesAndGoes) {
+  open(1002, "张丽");
+  TextView& field = *chat->messageTextField();
+  auto frameOf = [](View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+  auto besideField = [&](const std::string& when) {
+    const Rect f = frameOf(field);
+    for (View* toggle : {static_cast<View*>(chat->talkButton()), static_cast<View*>(chat->iconButton())}) {
+      const Rect t = frameOf(*toggle);
+      EXPECT_GE(t.midY(), f.minY()) << when;
+      EXPECT_LE(t.midY(), f.maxY()) << when;
+      if (f.height() > 40) {
+        EXPECT_GT(t.midY(), f.midY()) << when << ": not on the last line";
+      }
+      EXPECT_GE(t.minY(), frameOf(*chat->chatTableView()).maxY() - 0.5) << when << ": over the list";
+    }
+  };
+  // A tap on the list above the bar, where the cover over it shows.
+  auto tapListAboveBar = [&] {
+    if (chat->tableBackGroudButton()->hidden) return;
+    const Rect cover = frameOf(*chat->tableBackGroudButton());
+    const Point p{cover.midX(), cover.minY() + 20};
+    ASSERT_TRUE(window().hitTest(p) && window().hitTest(p)->isDescendantOfView(chat->tableBackGroudButton()));
+    window().touchDown(p);
+    window().touchUp(p);
+    settle();
+  };
+  auto keyboardUp = [&] {
+    ASSERT_TRUE(tap(field));
+    advance(std::chrono::milliseconds(300));
+    settle();
+  };
+  for (const std::string text : {"1\n2", "1\n2\n3"}) {
+    SCOPED_TRACE(text);
+    keyboardUp();
+    field.setText(text);
+    chat->textViewDidChange(field);
+    besideField("typed");
+    tapListAboveBar();
+    besideField("keyboard down");
+    keyboardUp();
+    besideField("keyboard up again");
+    field.setText("1");
+    chat->textViewDidChange(field);
+    besideField("short again");
+    tapListAboveBar();
+    besideField("short, keyboard down");
+    field.setText("");
+    chat->textViewDidChange(field);
+  }
 }
 
 TEST_F(ChatScreen, HistoryComesInPagesOfTen) {

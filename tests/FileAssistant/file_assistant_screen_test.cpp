@@ -75,6 +75,15 @@ class FileAssistantScreenTest : public testsupport::ImScreenFixture {
     return -1;
   }
 
+  // The single chat with a demo colleague, stored; his id.
+  uint32_t addPeerConversation() {
+    const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+    OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"conv_type", "0"}, {"conv_title", "peer"}, {"recv_flag", "0"},
+          {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
+    return peer;
+  }
+
   std::shared_ptr<FileAssistantViewController> screen_;
 };
 
@@ -186,11 +195,7 @@ TEST_F(FileAssistantScreenTest, ALongPressTakesTheFirstResponderAndShowsTheMenuA
 TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   for (int i = 0; i < 3; ++i) {
     db->addConvRecord(nlohmann::json::array(
         {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
@@ -240,11 +245,7 @@ TEST_F(FileAssistantScreenTest, OnMobileDataTheBulkDownloadWeighsOnlyWhatItWillD
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   UserDefaults::setMaxSendFileSize(30);
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   const std::string todoKey =
       servers().files().messageFiles().putFile(std::string(1000, 't'), "todo.bin");
   struct File {
@@ -306,11 +307,7 @@ TEST_F(FileAssistantScreenTest, OnMobileDataTheBulkDownloadWeighsOnlyWhatItWillD
 TEST_F(FileAssistantScreenTest, TheBulkDownloadQuestionNamesSizesOfGigabytes) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   const int64_t size = 1610612736;  // 1.5 GB
   for (int i = 0; i < 2; ++i) {
     db->addConvRecord(nlohmann::json::array(
@@ -334,17 +331,55 @@ TEST_F(FileAssistantScreenTest, TheBulkDownloadQuestionNamesSizesOfGigabytes) {
   settle();
 }
 
+// A file of gigabytes is asked about by its size, not its bytes; a download
+// a killed run left "downloading" offers to go on, as nothing runs for it.
+TEST_F(FileAssistantScreenTest, AGigabyteFileIsAskedAboutByItsSizeAndAnOrphanedDownloadOffersToGoOn) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  UserDefaults::setMaxSendFileSize(30);
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = addPeerConversation();
+  const int64_t big = 1610612736;
+  int32_t orphan = 0;
+  for (int i = 0; i < 2; ++i) {
+    auto stored = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", i == 0 ? "kbigone" : "korphan"}, {"msg_time", std::to_string(1900000100 + i)},
+          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", i == 0 ? "big.iso" : "half.bin"},
+          {"file_size", i == 0 ? std::to_string(big) : "1000"}}}));
+    ASSERT_TRUE(stored);
+    if (i == 1) {
+      const auto& v = (*stored)["msg_id"];
+      orphan = std::stoi(v.is_string() ? v.get<std::string>() : v.dump());
+    }
+  }
+  FileAssistantDOA::getDatabase()->addOneFileDownloadRecord(
+      {{"download_id", std::to_string(orphan)}, {"download_state", 3}});
+  open();
+  ASSERT_GE(rowOf("half.bin"), 0);
+  Button* goOn = actionButton(rowOf("half.bin"));
+  ASSERT_TRUE(goOn);
+  EXPECT_EQ(goOn->currentTitle(), util::ui::localized("download"));
+  session::setSessionManager(std::make_shared<AssistantOnMobileData>());
+  Button* bigButton = actionButton(rowOf("big.iso"));
+  ASSERT_TRUE(bigButton);
+  ASSERT_TRUE(tap(*bigButton));
+  settle();
+  auto question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(question);
+  EXPECT_NE(question->message.find("big.iso(" + StringUtil::getDisplayFileSize(big) + ")"), std::string::npos)
+      << question->message;
+  EXPECT_EQ(question->message.find(std::to_string(big)), std::string::npos) << question->message;
+  ASSERT_TRUE(ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  settle();
+}
+
 TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOneNotice) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto& files = servers().files().messageFiles();
   const std::string key = files.putFile(std::string(5000, 'g'));
   files.expire(key);
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   // The same file received twice.
   for (int i = 0; i < 2; ++i) {
     db->addConvRecord(nlohmann::json::array(
@@ -384,11 +419,7 @@ TEST_F(FileAssistantScreenTest, ADownloadGoesOnWhenTheScreenGoesAndTheNextOneFol
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto& files = servers().files().messageFiles();
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   struct Case {
     const char* name;
     bool stopOnTheNextScreen;
@@ -441,11 +472,7 @@ TEST_F(FileAssistantScreenTest, InTheLegacyModeADownloadComesByTheLegacyAddressA
   UserDefaults::setMaxSendFileSize(20);
   auto& files = servers().files().messageFiles();
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   const std::string key = files.putFile(std::string(5000, 'L'), "legacy.bin");
   db->addConvRecord(nlohmann::json::array(
       {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
@@ -516,11 +543,7 @@ TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversa
 TEST_F(FileAssistantScreenTest, ASearchResultsOpenButtonOpensThatResult) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   db->addConvRecord(nlohmann::json::array(
       {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
         {"msg_body", "knewest"}, {"msg_time", "1990000000"}, {"read_flag", "0"}, {"msg_flag", "1"},
@@ -562,11 +585,7 @@ TEST_F(FileAssistantScreenTest, PagesOfTenThenTheRest) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
   const int before = db->getFileConvRecordsCount();
-  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
+  const uint32_t peer = addPeerConversation();
   for (int i = 0; i < 25 - before; ++i) {
     db->addConvRecord(nlohmann::json::array(
         {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},

@@ -14,6 +14,7 @@
 
 #include "FileAssistant/elc_image_pre_view.h"
 #include "FileAssistant/trevik_photo.h"
+#include "FileAssistant/pager_container_view.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -211,6 +212,26 @@ class UnloadingGallery : public fileassistant::TrevikViewController {
 // A viewer covered by another screen lets its view go on a memory warning
 // and builds it again on its return: the same picture, its pages and
 // loaders made anew, the arrows once before the caller's item.
+// The viewer's root view may outlive it (held by whatever laid it out): a
+// size change then calls no viewer that is gone.
+TEST_F(LocalGallery, TheRootViewOutlivingItsViewerCallsNothing) {
+  LocalPictures& source = newSource();
+  source.files.push_back(picture("r0.png", Color::rgb255(0, 0, 90)));
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, std::vector<BarButtonItemPtr>{});
+  showRoot(std::make_shared<ViewController>());
+  navigation().pushViewController(gallery, false);
+  settle();
+  auto root = std::dynamic_pointer_cast<fileassistant::PagerContainerView>(gallery->view());
+  ASSERT_TRUE(root);
+  ASSERT_TRUE(root->onResize);
+  navigation().popViewControllerAnimated(false);
+  settle();
+  gallery.reset();
+  EXPECT_FALSE(root->onResize) << "the view still calls the viewer that is gone";
+  root->setFrame(Rect(0, 0, 200, 300));
+  root->layoutIfNeeded();
+}
+
 TEST_F(LocalGallery, AViewLetGoWhileCoveredIsBuiltAgainOnTheSamePicture) {
   LocalPictures& source = newSource();
   for (int i = 0; i < 3; ++i) source.files.push_back(picture("u" + std::to_string(i) + ".png", Color::rgb255(0, 60 * i, 0)));

@@ -191,18 +191,33 @@ TEST_F(VoiceCodecTest, DecoderRefusesFilesWithoutMagicAndDropsATruncatedLastFram
   EXPECT_EQ(wav.substr(44, 4), std::string("\x40\x0b\0\0", 4));  // 9 * 320
 }
 
-TEST_F(VoiceCodecTest, CorruptedFrameHeaderRefusesTheFile) {
+// A damaged frame header does not silence the clip: padding bits are
+// ignored, and after a header of a reserved type decoding picks up again at
+// the next frame of the clip's kind. A header turned into another valid
+// kind misreads a frame or two before that.
+TEST_F(VoiceCodecTest, ACorruptedFrameHeaderLosesAtMostItsFrame) {
   ASSERT_EQ(encodeWav(voicetest::wavBytes(voicetest::pcmBytes(voicetest::speechLike(1600)))), 10);
   const std::string amr = readFile(dir_ / "out.amr");
-  for (unsigned char header : {0xFF, 0x84, 0x25, 0x64 /* type 12 */}) {
-    SCOPED_TRACE(static_cast<int>(header));
+  struct Case {
+    unsigned char header;
+    int atLeast;
+  } cases[] = {{0x25 /* padding set */, 10}, {0x64 /* type 12 */, 9}, {0x84 /* type 0, padding set */, 8},
+               {0xFF /* no data, padding set */, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.header));
     std::string broken = amr;
-    broken[6 + 20 * 4] = static_cast<char>(header);
+    broken[6 + 20 * 4] = static_cast<char>(c.header);
     writeFile(dir_ / "broken.amr", broken);
     writeFile(dir_ / "broken.wav", "previous clip");
-    EXPECT_EQ(decode_amr_file_to_wav(path("broken.amr").c_str(), path("broken.wav").c_str()), 0);
-    EXPECT_FALSE(fs::exists(dir_ / "broken.wav"));
+    const int frames = decode_amr_file_to_wav(path("broken.amr").c_str(), path("broken.wav").c_str());
+    EXPECT_GE(frames, c.atLeast);
+    ASSERT_TRUE(fs::exists(dir_ / "broken.wav"));
+    EXPECT_EQ(fs::file_size(dir_ / "broken.wav"), 48u + 320u * static_cast<unsigned>(frames));
   }
+  // A file of nothing but damage still gives nothing to play.
+  writeFile(dir_ / "noise.amr", std::string("#!AMR\n") + std::string(200, '\x64'));
+  writeFile(dir_ / "noise.wav", "previous clip");
+  EXPECT_EQ(decode_amr_file_to_wav(path("noise.amr").c_str(), path("noise.wav").c_str()), 0);
 }
 
 TEST_F(VoiceCodecTest, DecodesMixedModesAndDtxFromAnotherEncoder) {

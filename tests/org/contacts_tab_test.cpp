@@ -4,6 +4,8 @@
 // and the permission alert.
 #include <gtest/gtest.h>
 
+#include <any>
+
 #include <functional>
 
 #include "Conv/chat_opener.h"
@@ -20,6 +22,7 @@
 #include "org/user_display_util.h"
 #include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
+#include "store/records/session_records.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -140,6 +143,31 @@ TEST_F(ContactsTab, WalksTheTreeDownAndUpWithThePathBar) {
   ASSERT_TRUE(tap(*tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag)));
   EXPECT_EQ(tab->deptArray().size(), 1u);
   EXPECT_EQ(tab->orgTable().numberOfSections(), 3);
+}
+
+// A path taller than the bar scrolls to its newest level; a shorter path
+// afterwards shows from its root again, whose button can then be tapped.
+TEST_F(ContactsTab, ThePathBarShowsTheRootAgainAfterADeepPath) {
+  org::PathBar& bar = tab->pathBar();
+  auto pathOf = [](size_t levels) {
+    std::vector<org::DirItem> path;
+    for (size_t i = 0; i < levels; ++i) {
+      auto d = std::make_shared<Dept>();
+      d->setDept_name("部门" + std::to_string(i));
+      path.emplace_back(d);
+    }
+    return path;
+  };
+  bar.refresh(pathOf(12));
+  EXPECT_GT(bar.contentOffset().y, 0);
+  bar.refresh(pathOf(2));
+  View* root = bar.viewWithTag(org::PathBar::kFirstButtonTag);
+  ASSERT_NE(root, nullptr);
+  const Rect shown = bar.convertRectToView(bar.bounds(), nullptr);
+  const Rect button = root->convertRectToView(root->bounds(), nullptr);
+  EXPECT_GE(button.minY(), shown.minY() - 0.5) << "the root button sits above the bar";
+  EXPECT_LE(button.maxY(), shown.maxY() + 0.5);
+  EXPECT_EQ(bar.contentOffset().y, 0);
 }
 
 // The root's groups section: an empty header over common contacts and
@@ -422,6 +450,13 @@ TEST_F(ContactsTab, AFailedAddOfACommonDepartmentChangesNothing) {
     ASSERT_TRUE(cell->isContextMenuHidden());
     im().roaming().setModifyAnswer(0, 0);
     im().silence(imserver::cmd::kModifyUserData, false);
+    // A confirmation that comes now (another screen's request, or this one
+    // past its time-out) is not this tab's: the department stays as it is.
+    auto other = std::make_shared<OrvixNotification>();
+    other->cmdId = 200;
+    platform::NotificationCenter::defaultCenter().post("UPDATE_USER_DATA_NOTIFICATION", std::any(other));
+    settle();
+    EXPECT_FALSE(dao->isCommonDept(2)) << "a confirmation that is not this tab's was taken";
   }
 }
 

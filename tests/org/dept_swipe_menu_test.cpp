@@ -107,6 +107,23 @@ TEST_F(DeptSwipeMenu, TheSurfaceStopsTwentyPointsBeyondTheButton) {
   }
 }
 
+// A row reused before it was ever set up to slide gets one delete button,
+// the one at its right edge, and no drag of its own.
+TEST_F(DeptSwipeMenu, ARowAskedForItsMenuBeforeItSlidesMakesOneButton) {
+  auto row = std::make_shared<NewDeptCell>("deptCellID");
+  row->setEditable(true);
+  row->setFrame(Rect(0, 100, 320, 45));
+  screen->view()->addSubview(row);
+  row->prepareForReuse();  // the table asks for the menu's width
+  row->layoutIfNeeded();
+  settle();
+  int buttons = 0;
+  for (const auto& v : row->contextMenuView().subviews()) buttons += dynamic_cast<Button*>(v.get()) != nullptr;
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(row->deleteButton()->frame().maxX(), 320);
+  EXPECT_TRUE(row->gestureRecognizers().empty());
+}
+
 TEST_F(DeptSwipeMenu, AReusedRowStartsClosed) {
   auto row = makeRow(true);
   row->setMenuOptionsViewHiddenAnimatedCompletionHandler(false, false);

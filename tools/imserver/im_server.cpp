@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "imserver/commands.h"
 
@@ -82,6 +84,28 @@ void ImServer::silence(uint16_t command, bool on) {
   } else {
     script_.silenced.erase(command);
   }
+}
+
+void ImServer::hold(uint16_t command, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on) {
+    script_.held.insert(command);
+  } else {
+    script_.held.erase(command);
+  }
+}
+
+size_t ImServer::releaseHeld(uint16_t command) {
+  std::vector<HeldRequest> due;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto split = std::stable_partition(held_.begin(), held_.end(),
+                                       [&](const HeldRequest& h) { return h.packet.command != command; });
+    due.assign(std::make_move_iterator(split), std::make_move_iterator(held_.end()));
+    held_.erase(split, held_.end());
+  }
+  for (const auto& h : due) answer(h.session, h.packet, h.fields);
+  return due.size();
 }
 
 void ImServer::setVerbose(bool on) {
@@ -255,10 +279,12 @@ void ImServer::handlePacket(const SessionPtr& s, uint8_t frameType, const Bytes&
   nlohmann::json fields = rec.fields;
   bool verbose;
   bool silenced;
+  bool held;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     verbose = script_.verbose;
     silenced = script_.silenced.count(packet->command) != 0;
+    held = script_.held.count(packet->command) != 0;
   }
   if (verbose) {
     // Passwords and session keys stay out of the output.
@@ -271,6 +297,11 @@ void ImServer::handlePacket(const SessionPtr& s, uint8_t frameType, const Bytes&
   }
   log_.add(std::move(rec));
   if (fields.contains("error") || silenced) return;
+  if (held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.push_back(HeldRequest{s, *packet, fields});
+    return;
+  }
   answer(s, *packet, fields);
 }
 

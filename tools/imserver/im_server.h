@@ -46,6 +46,7 @@ struct ImScript {
   int32_t messageAckResult = 0;
   bool presenceAsBitmap = true;  // status queries: bitmap (frame 110) or grouped (frame 107)
   std::set<uint16_t> silenced;   // commands that get no answer
+  std::set<uint16_t> held;       // commands answered only when released
   bool verbose = false;          // print one line per request on standard output
   size_t directoryPageRecords = 0;  // records per directory page (0: as many as fit)
   bool deptsAsFile = false;         // sync-mode answer: departments as a zipped file
@@ -94,6 +95,10 @@ class ImServer {
   void setMessageAckResult(int32_t result);
   void setPresenceAsBitmap(bool on);
   void silence(uint16_t command, bool on = true);
+  // Requests of the command wait for their answer until released; a release
+  // answers the waiting ones, oldest first, and says how many there were.
+  void hold(uint16_t command, bool on = true);
+  size_t releaseHeld(uint16_t command);
   void setVerbose(bool on);
   void setDemoReadsReceipts(bool on);
   void setDemoRepliesToMass(bool on);
@@ -232,6 +237,12 @@ class ImServer {
   std::map<uint64_t, SessionPtr> sessions_;
   uint64_t sessions_seen_ = 0;
   std::map<std::string, GroupRecord> groups_;
+  struct HeldRequest {
+    SessionPtr session;
+    Packet packet;
+    nlohmann::json fields;
+  };
+  std::vector<HeldRequest> held_;
   OfflineStore offline_;
   RoamingService roaming_;
   FileService* file_service_ = nullptr;

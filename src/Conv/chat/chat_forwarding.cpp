@@ -191,6 +191,7 @@ void ChatForwarding::announce(const ConvRecord& record) {
           record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
     }
   }
+  if (sent) host_.watchForwardedAnswer(id);
   if (tip && sent) showMsgSendAlready();
   if (!sent) markForwardFailed(id);
 }
@@ -462,6 +463,7 @@ void ChatForwarding::sendForwardMsg() {
           record->conv_id.get(), record->conv_type.get(), 0, record->msg_body.get(), record->origin_msg_id.get(),
           platform::leadingInteger<int>(record->msg_time.get(), 0), 0);
       if (sent) {
+        host_.watchForwardedAnswer(id);
         showMsgSendAlready();
       } else {
         markForwardFailed(id);

@@ -57,6 +57,9 @@ class ChatHost {
                                                       const std::string& fileName) = 0;
   // The send answer's deadline of an own message.
   virtual void watchSendAnswer(int32_t msgId) = 0;
+  // The same for an own record of the main store that went out past the
+  // chat's send (a forwarded copy, a checked file), whatever the chat shows.
+  virtual void watchForwardedAnswer(int32_t msgId) = 0;
 
   // --- reloading rows ---
   // The record at the index read again and its row redrawn.

@@ -20,6 +20,13 @@ std::optional<bool> receiptTipsTakeTouches(const ConvRecord& record, int32_t tal
   return std::nullopt;
 }
 
+void showUnheardDot(TableViewCell& cell, const ConvRecord& record, bool clipOnDevice) {
+  if (record.msg_type.get() != 2) return;
+  if (View* dot = cell.contentView().viewWithTag(tags::kNewDot)) {
+    dot->hidden = !(clipOnDevice && record.msg_flag.get() != 0 && record.is_set_redstate.get() == 1);
+  }
+}
+
 TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record, int32_t talkType, ReceiptTipsTaps taps,
                              std::function<void(TableViewCell&)> onFailureMark,
                              std::function<void(TableViewCell&)> onCreated) {

@@ -45,6 +45,9 @@ platform::ui::TableViewCellPtr makeChatRow(platform::ui::TableView& table, ConvR
                                            std::function<void(platform::ui::TableViewCell&)> onCreated = {});
 // Its height (measured from the record's body).
 double chatRowHeight(ConvRecord& record);
+// The new-message dot of a voice row: shown for a received clip that is on
+// the device and was never played, hidden otherwise.
+void showUnheardDot(platform::ui::TableViewCell& cell, const ConvRecord& record, bool clipOnDevice);
 // The index in the chat's shown records of the row that holds the view
 // (the record its cell shows now: cells are reused), or -1.
 int shownIndexOfView(ChatHost& host, const platform::ui::View* view);

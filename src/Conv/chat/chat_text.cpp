@@ -51,12 +51,4 @@ std::string cutToUnits(const std::string& text, size_t units) {
   return text;
 }
 
-std::string trimMessage(const std::string& text) {
-  const char* blanks = " \t\r\n\v\f";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  const size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace conv

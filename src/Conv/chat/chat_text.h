@@ -24,7 +24,5 @@ bool isLongMessage(const std::string& text);
 // character boundary (a character with its combining marks is kept whole
 // or dropped whole).
 std::string cutToUnits(const std::string& text, size_t units);
-// White space and line breaks off both ends.
-std::string trimMessage(const std::string& text);
 
 }  // namespace conv

@@ -281,11 +281,7 @@ void ChatFiles::autoDownloadMediaOfRecord(TableViewCell& cell, const std::shared
   const std::string path = type == 2 ? talkSessionUtil::getAudioPath(*record) : talkSessionUtil::getLongMsgPath(*record);
   const bool present = fs::exists(path, ec);
   // A received clip on the device that was never played shows its dot.
-  if (type == 2) {
-    if (View* dot = cell.contentView().viewWithTag(tags::kNewDot)) {
-      dot->hidden = !(present && record->msg_flag.get() != 0 && record->is_set_redstate.get() == 1);
-    }
-  }
+  showUnheardDot(cell, *record, present);
   // An own record is on the service only once it was sent (a copy from
   // another device); one still on its way up has its file here.
   if (record->msg_flag.get() == 0 && record->send_flag.get() != kStateSent) return;

@@ -72,6 +72,9 @@ void ChatGroupNameBar::openModifyGroupNameVC() {
   screen->convId = host_.chatConvId();
   screen->oldGroupName = screen_.title();
   screen->last_msg_id = screen_.lastMsgId();
+  // A group renamed on the device alone gets no name-change notice: the
+  // chat is told here, or it would keep showing the old name.
+  screen->delegete = screen_.renamed;
   nav->pushViewController(screen, true);
 }
 

@@ -25,6 +25,9 @@ class ChatGroupNameBar {
     std::function<int32_t()> lastMsgId;
     // Whether the receipt banner shows where the bar would.
     std::function<bool()> receiptBannerShown;
+    // The group's new name after a rename on the device; the title shows it
+    // when the chat appears again.
+    std::function<void(const std::string&)> renamed;
   };
   ChatGroupNameBar(ChatHost& host, Screen screen);
   ~ChatGroupNameBar();

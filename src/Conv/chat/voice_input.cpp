@@ -576,22 +576,33 @@ void ChatVoice::playAudioAtIndex(int index) {
     record->is_set_redstate = 0;
   }
   if (speaker) animateVoiceIcon(*speaker, received || host_.chatIsMass());
+  bool playing = false;
+  m.curRecordPath = path;
   if (path.find(".amr") != std::string::npos) {
     const std::string wav = voiceReceivePath("amrAudio.wav").string();
-    m.amrtowav.startAMRtoWAVTofile(path, wav);
-    m.curRecordPath = path;
-    playAudio(wav);
+    if (m.amrtowav.startAMRtoWAVTofile(path, wav)) {
+      playing = playAudio(wav);
+    } else {
+      LogUtil::debug("-[talkSessionViewController playAudio] cannot convert " + path);
+    }
   } else {
-    m.curRecordPath = path;
-    playAudio(path);
+    playing = playAudio(path);
   }
   // Set again after the player started: the audio-queue player's start
   // stops what played before, and that stop clears the path of the clip
   // that ended.
   m.curRecordPath = path;
+  // A clip that cannot play ends at once: nothing animates in silence and
+  // the sensor is let go.
+  if (!playing) {
+    stopAudioPlayImage();
+    m.curRecordPath.clear();
+    platform::AudioSession::sharedInstance().setActive(false);
+    stopWatchingProximity();
+  }
 }
 
-void ChatVoice::playAudio(const std::string& file) {
+bool ChatVoice::playAudio(const std::string& file) {
   auto& m = built();
   // The earpiece setting of the signed-in user: the clip plays through the
   // earpiece, and the banner says so for two seconds.
@@ -623,21 +634,20 @@ void ChatVoice::playAudio(const std::string& file) {
   if (deviceVersion() >= 6.0) {
     // The start stops what played before: that is no end of a clip.
     m.stoppingPlayback = true;
-    m.audioplayios6.playAudio(file);
+    const bool started = m.audioplayios6.playAudio(file);
     m.stoppingPlayback = false;
-    return;
+    return started;
   }
   std::string error;
   m.audioPlayer = platform::AudioFilePlayer::initWithContentsOfFile(file, &error);
   if (!m.audioPlayer) {
-    stopAudioPlayImage();
     LogUtil::debug("err msg is " + error);
-    return;
+    return false;
   }
   m.audioPlayer->volume = 1.0F;
   m.audioPlayer->delegate = this;
   m.audioPlayer->prepareToPlay();
-  m.audioPlayer->play();
+  return m.audioPlayer->play();
 }
 
 double ChatVoice::deviceVersion() {
@@ -668,12 +678,12 @@ int ChatVoice::stopAudioPlayImage() {
   const int last = static_cast<int>(host_.shownRecords().size()) - 1;
   if (!built_) return last;
   const std::string& path = curRecordPath;
-  const auto slash = path.rfind('/');
-  if (path.empty() || slash == std::string::npos) return last;
-  const std::string name = path.substr(slash + 1);
+  if (path.empty()) return last;
   for (int i = last; i >= 0; --i) {
     const auto& r = host_.shownRecords()[i];
-    if (r->msg_type.get() != 2 || r->file_name.get() != name) continue;
+    // By the file the clip plays from: a name made safe for the folder is
+    // not the stored one.
+    if (r->msg_type.get() != 2 || talkSessionUtil::getAudioPath(*r) != path) continue;
     if (auto cell = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(i))) {
       if (auto* speaker = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(tags::kSpeaker))) {
         speaker->stopAnimating();

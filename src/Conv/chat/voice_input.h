@@ -209,8 +209,9 @@ class ChatVoice : private platform::AudioFilePlayerDelegate {
   // playback
   void audioPlayerDidFinishPlaying(platform::AudioFilePlayer& player, bool successfully) override;
   void audioPlayerDecodeErrorDidOccur(platform::AudioFilePlayer& player, const std::string& error) override;
-  // Starts the player of this system on the file (the route set first).
-  void playAudio(const std::string& path);
+  // Starts the player of this system on the file (the route set first);
+  // whether it plays.
+  bool playAudio(const std::string& path);
   void stopWatchingProximity();
   std::string curRecordPath;
   std::shared_ptr<platform::AudioFilePlayer> audioPlayer;  // before 6.0; nothing while silent

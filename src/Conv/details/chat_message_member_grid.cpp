@@ -327,6 +327,7 @@ void chatMessageViewController::deleteGroupMemberAction(int index) {
     return;
   }
   deleteIndex = index;
+  removingMember = member;
   auto& indicator = KRVLoadingView::currentIndicator();
   indicator.setCenterMessage(gridText("chatmessage_deleting"));
   indicator.showSpinner();
@@ -334,6 +335,7 @@ void chatMessageViewController::deleteGroupMemberAction(int index) {
   if (!conn::getConn()->modifyGroupMemberAndEmpsAndOperType(convId, {member}, 1)) {
     indicator.hiddenForcibly(true);
     deleteIndex = -1;
+    removingMember.reset();
     AlertView::make(StringUtil::getAppName(), gridText("chatmessage_delete_fail"), nullptr, gridText("confirm"))->show();
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "Conv/history/chat_history_search_view.h"
 #include "Conv/modify_group_name_view_controller.h"
@@ -471,6 +472,7 @@ void chatMessageViewController::handleCmd(const platform::Notification& note) {
     case 0:
       if (note.name != "TIMEOUT_NOTIFICATION" || !removal_pending_) return;
       removal_pending_ = false;
+      removingMember.reset();
       hideIndicator();
       alert(StringUtil::getAppName(), text("chatmessage_delete_member_timeout"));
       return;
@@ -490,8 +492,7 @@ void chatMessageViewController::handleCmd(const platform::Notification& note) {
       // The answer names its group: another group's answer is not ours.
       if (im->info.is_object() && im->info.value("GRP_ID", convId) != convId) return;
       removal_pending_ = false;
-      if (deleteIndex >= 0 && deleteIndex < static_cast<int>(dataArray.size())) {
-        auto member = dataArray[static_cast<size_t>(deleteIndex)];
+      if (auto member = std::exchange(removingMember, nullptr)) {
         db->deleteGroupMemberEmpid(convId, member->emp_id());
         saveRemovalNotice(*member);
       }
@@ -506,6 +507,7 @@ void chatMessageViewController::handleCmd(const platform::Notification& note) {
       if (note.name != "MODIFYMEBER_NOTIFICATION" || !removal_pending_) return;
       removal_pending_ = false;
       deleteIndex = -1;
+      removingMember.reset();
       hideIndicator();
       alert(text("hint"), text("chatmessage_delete_member_fail"));
       return;

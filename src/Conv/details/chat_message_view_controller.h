@@ -81,6 +81,9 @@ class chatMessageViewController : public platform::ui::ViewController,
   std::shared_ptr<Emp> emp;
   bool start_Delete = false;
   int deleteIndex = -1;
+  // The member whose removal the server is asked for: the answer takes him
+  // away, wherever a newer member list put him in the grid.
+  std::shared_ptr<Emp> removingMember;
   bool isFresh() const { return isFresh_; }
   bool isSystemGroup() const { return isSystemGroup_; }
   bool isWaitingRcvFlag() const { return timeoutTimer_.isPending(); }

@@ -460,6 +460,10 @@ void ChatHistoryView::deleteAction() {
     if (hit_index_ == i) hit_index_ = -1;
     if (hit_index_ > i) --hit_index_;
     --totalCount_;
+    // A mass conversation's later records are read by their place: one shown
+    // record less puts the next page's start one place earlier, or that
+    // page would pass one record over.
+    if (talkType == 7 && mass_end_ > 0) --mass_end_;
     chatTableView_->reloadData();
   }
   editRecord_.reset();
@@ -751,28 +755,38 @@ void ChatHistoryView::playAudioAtIndex(int index) {
   }
   session.setActive(true);
   std::string file = path;
+  bool playing = true;
   if (path.find(".amr") != std::string::npos) {
     file = (fs::path(StringUtil::newRcvFilePath()) / "amrAudio.wav").string();
-    m.amrtowav.startAMRtoWAVTofile(path, file);
+    playing = m.amrtowav.startAMRtoWAVTofile(path, file);
+    if (!playing) LogUtil::debug("---audio path--- cannot convert " + path);
   }
+  // A clip that cannot play ends at once: nothing animates in silence and
+  // the sensor is not followed.
+  auto endAtOnce = [&] {
+    curRecordPath_ = path;
+    stopAudioPlayImage();
+    curRecordPath_.clear();
+    session.setActive(false);
+  };
+  if (!playing) return endAtOnce();
   if (conv::ChatVoice::deviceVersion() >= 6.0) {
-    m.audioplayios6.playAudio(file);
+    if (!m.audioplayios6.playAudio(file)) return endAtOnce();
   } else {
     // The file player posts nothing: the path is the playing clip's from
-    // here on, also when the file cannot be opened.
+    // here on.
     curRecordPath_ = path;
     LogUtil::debug("---audio path---" + file);
     std::string error;
     m.audioPlayer = platform::AudioFilePlayer::initWithContentsOfFile(file, &error);
     if (!m.audioPlayer) {
-      stopAudioPlayImage();
       LogUtil::debug("err msg is " + error);
-    } else {
-      m.audioPlayer->volume = 1.0F;
-      m.audioPlayer->delegate = &m;
-      m.audioPlayer->prepareToPlay();
-      m.audioPlayer->play();
+      return endAtOnce();
     }
+    m.audioPlayer->volume = 1.0F;
+    m.audioPlayer->delegate = &m;
+    m.audioPlayer->prepareToPlay();
+    m.audioPlayer->play();
   }
   // Held to the ear, the clip moves to the earpiece. Followed from after
   // the start: the player's stop of what played before ends following.
@@ -834,12 +848,12 @@ void ChatHistoryView::playNextAudio(int index) {
 
 int ChatHistoryView::stopAudioPlayImage() {
   const int last = static_cast<int>(convRecordArray_.size()) - 1;
-  const auto slash = curRecordPath_.rfind('/');
-  if (curRecordPath_.empty() || slash == std::string::npos) return last;
-  const std::string name = curRecordPath_.substr(slash + 1);
+  if (curRecordPath_.empty()) return last;
   for (int i = last; i >= 0; --i) {
     const auto& r = convRecordArray_[static_cast<size_t>(i)];
-    if (r->msg_type.get() != 2 || r->file_name.get() != name) continue;
+    // By the file the clip plays from: a name made safe for the folder is
+    // not the stored one.
+    if (r->msg_type.get() != 2 || conv::talkSessionUtil::getAudioPath(*r) != curRecordPath_) continue;
     if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(i))) {
       if (auto* speaker = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(conv::tags::kSpeaker))) {
         speaker->stopAnimating();

@@ -1,6 +1,7 @@
 #include "Conv/history/chat_history_search_view.h"
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "Conv/chat/chat_background.h"
@@ -480,8 +481,16 @@ TableViewCellPtr ChatHistorySearchView::tableViewCellForRowAtIndexPath(TableView
   return cell;
 }
 
-void ChatHistorySearchView::tableViewWillDisplayCellForRowAtIndexPath(TableView&, TableViewCell& cell, IndexPath) {
+void ChatHistorySearchView::tableViewWillDisplayCellForRowAtIndexPath(TableView& t, TableViewCell& cell, IndexPath ip) {
   UIAdapterUtil::removeBackground(cell);
+  // The row is laid out by now: a received clip not yet heard shows its
+  // dot, as in the chat.
+  const int i = ip.row - 1;
+  if (isResults(t) || i < 0 || i >= static_cast<int>(convRecordArray_.size())) return;
+  const ConvRecord& record = *convRecordArray_[static_cast<size_t>(i)];
+  if (record.msg_type.get() != 2) return;
+  std::error_code ec;
+  conv::showUnheardDot(cell, record, std::filesystem::exists(conv::talkSessionUtil::getAudioPath(record), ec));
 }
 
 void ChatHistorySearchView::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {

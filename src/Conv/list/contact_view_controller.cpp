@@ -28,6 +28,7 @@
 #include "store/records/session_records.h"
 #include "util/LogUtil.h"
 #include "util/NotificationUtil.h"
+#include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/KRVLoadingView.h"
@@ -708,15 +709,6 @@ void contactViewController::offlineRebuildPass(int pass) {
 
 // --- search ---
 
-namespace {
-std::string trim(const std::string& s) {
-  const char* ws = " \t\r\n";
-  const size_t a = s.find_first_not_of(ws);
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(ws) - a + 1);
-}
-
-}  // namespace
 
 bool contactViewController::isResults(const TableView& t) const {
   return search_display_ && &t == &search_display_->searchResultsTableView();
@@ -724,7 +716,7 @@ bool contactViewController::isResults(const TableView& t) const {
 
 void contactViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   const std::string before = search_str_;
-  search_str_ = trim(text);
+  search_str_ = StringUtil::trimString(text);
   current_search_->set(search_str_);
   // A search under way for the old text now shows nothing, so its
   // "searching" indicator goes at once instead of staying up.

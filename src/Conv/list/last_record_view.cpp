@@ -45,8 +45,13 @@ std::string LastRecordView::shownText() const {
   if (m.width(head, textFont) + special < room) return msgBody;
   size_t dropped = 0;
   while (dropped < at && m.width(head, textFont) + special >= room) {
-    head.erase(0, 1);
-    ++dropped;
+    // A character outside the basic plane goes whole, never half a pair.
+    const size_t n = head.size() > 1 && head[0] >= 0xD800 && head[0] <= 0xDBFF && head[1] >= 0xDC00 &&
+                             head[1] <= 0xDFFF && dropped + 2 <= at
+                         ? 2
+                         : 1;
+    head.erase(0, n);
+    dropped += n;
   }
   return std::string(kEllipsis) + toUtf8(head) + toUtf8(tail);
 }

@@ -32,7 +32,8 @@ class TransferScreen {
   // On mobile data a download is asked for first; "confirm" answers with
   // confirmDownload(msg id).
   virtual void askDownloadOnMobileData(const ConvRecord& record) { (void)record; }
-  // A transfer failed for a local reason (full disk, unwritable folder).
+  // A transfer failed for a local reason (full disk, unwritable folder);
+  // the message is the interface's own text for it, the detail is logged.
   virtual void transferFailed(int32_t msgId, const std::string& message) {
     (void)msgId;
     (void)message;

@@ -166,6 +166,24 @@ TEST_F(ChatRows, TheLineBringsAFarMatchIntoViewWithoutRewritingTheMessage) {
   EXPECT_EQ(line.drawnText(), "短");
 }
 
+// The front cut takes whole characters: an emoji at the cut never leaves
+// half of itself behind the ellipsis, whatever the room.
+TEST_F(ChatRows, TheLinesFrontCutNeverSplitsAnEmoji) {
+  std::string front;
+  for (int i = 0; i < 30; ++i) front += "\U0001F600";
+  for (double width = 100; width <= 200; width += 7) {
+    SCOPED_TRACE(width);
+    LastRecordView line(Rect(0, 0, 200, 24));
+    line.maxWidth = width;
+    line.msgBody = front + "MATCH";
+    line.specialStr = "match";
+    line.display();
+    EXPECT_EQ(line.drawnText().rfind("...", 0), 0u) << line.drawnText();
+    EXPECT_EQ(line.drawnText().find("\xEF\xBF\xBD"), std::string::npos) << line.drawnText();
+    EXPECT_NE(line.drawnText().find("MATCH"), std::string::npos);
+  }
+}
+
 TEST_F(ChatRows, TheLineMarksMatchesOfAnyCaseBeyondAscii) {
   struct Case {
     const char* body;

@@ -594,6 +594,15 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   settle();
 }
 
+// Blanks around the searched text, full-width ones too, are not searched.
+TEST_F(ChatsTab, ASearchWithFullWidthBlanksAroundFindsTheName) {
+  searchFor("\u3000张丽\u3000");
+  EXPECT_TRUE(std::any_of(tab->convSearchResults().begin(), tab->convSearchResults().end(),
+                          [](auto& c) { return c->conv_id.get() == "1002"; }));
+  tab->searchDisplay()->setActive(false);
+  settle();
+}
+
 TEST_F(ChatsTab, ATextChangedDuringASearchDropsItsAnswerAndItsIndicator) {
   SearchBar& bar = *tab->theSearchBar();
   bar.type("张丽");
