@@ -1015,7 +1015,7 @@ void talkSessionViewController::failFirstMessages() {
     // A kept text has no record: it is still in the input field.
     if (!m.msgId) continue;
     orvix()->updateSendFlagByMsgIdAndSendFlag(*m.msgId, kStateSendFailed);
-    if (shown) markSendFlag(std::atoi(m.msgId->c_str()), kStateSendFailed);
+    if (shown) markSendFlag(platform::leadingInteger<int>(*m.msgId, 0), kStateSendFailed);
   }
 }
 

@@ -69,7 +69,8 @@ ViewController* Console::front() const { return window_.topViewController(); }
 
 Console::Element* Console::find(const std::string& ref) {
   if (!ref.empty() && std::all_of(ref.begin(), ref.end(), ::isdigit)) {
-    size_t n = std::stoul(ref);
+    // A number past any element (21 digits included) names none.
+    const size_t n = platform::integerInText<size_t>(ref, 0);
     return n >= 1 && n <= elements_.size() ? &elements_[n - 1] : nullptr;
   }
   for (auto& e : elements_) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/commands/group.h"
+#include "platform/checked_numbers.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session/conn.h"
@@ -117,7 +118,7 @@ void onModifyMemberNotice(conn& c, const uint8_t* body) {
   std::string names;
   for (const std::string& id : memberIds(n)) {
     rows.push_back({{"conv_id", groupId}, {"emp_id", id}});
-    names += actedUponName(c, static_cast<uint32_t>(std::stoul(id))) + ",";
+    names += actedUponName(c, platform::integerInText<uint32_t>(id, 0)) + ",";
   }
   auto db = OrvixDAO::getDatabase();
   if (!rows.empty() && n.operation == 0) {

@@ -1,4 +1,5 @@
 #include "store/side/side_services.h"
+#include "platform/checked_numbers.h"
 
 #include <mutex>
 
@@ -27,13 +28,7 @@ std::shared_ptr<OrgDAO>& directory() {
   return d;
 }
 
-uint32_t decimalOrZero(const std::string& text) {
-  try {
-    return static_cast<uint32_t>(std::stoul(text));
-  } catch (...) {
-    return 0;
-  }
-}
+uint32_t decimalOrZero(const std::string& text) { return platform::integerInText<uint32_t>(text, 0); }
 
 }  // namespace
 
