@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,6 +58,12 @@ Result connectWithTimeout(int fd, const char* host, uint16_t port, int timeout_s
   int size = kSocketBufferBytes;
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  // Every frame goes out when it is written: the link carries small
+  // requests and acknowledgements one after another, and waiting for the
+  // peer's delayed acknowledgement of the first (40 ms and more) held each
+  // next one back.
+  int noDelay = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return kOk;

@@ -1,6 +1,9 @@
 // The context's lifecycle: creation, polling before a link, reconnecting a
 // context whose link broke, and the queue's back-pressure.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "engine_test_util.h"
@@ -79,6 +82,12 @@ TEST(ContextTest, BrokenLinkThenConnectServerStartsAFreshLink) {
   });
   ASSERT_EQ(CLIENT_ConnectServer(link.ctx(), "127.0.0.1", server.port(), 2), 0);
   EXPECT_FALSE(link.ctx()->loggedIn);
+  // Small frames leave at once, never held for the peer's delayed
+  // acknowledgement of the one before.
+  int noDelay = 0;
+  socklen_t size = sizeof noDelay;
+  ASSERT_EQ(getsockopt(link.ctx()->socket.load(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+  EXPECT_EQ(noDelay, 1);
   end = std::chrono::steady_clock::now() + 3s;
   int r;
   while ((r = CLIENT_GetMessage(link.ctx(), item)) == engine::kNoMessage && std::chrono::steady_clock::now() < end)
