@@ -38,6 +38,7 @@
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "imserver/message_files.h"
+#include "platform/ui/application.h"
 #include "platform/atomic_file.h"
 #include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
@@ -243,6 +244,9 @@ class ChatMedia : public testsupport::ChatScreenFixture {
 
   // A tap on the cover over the list closes the add panel.
   void closePanel() {
+    // As a person does, wait until the sending indicator is gone and takes
+    // no more touches.
+    ASSERT_TRUE(pumpUntil([] { return !platform::ui::Application::shared().isIgnoringInteractionEvents(); }));
     if (!chat->tableBackGroudButton()->hidden) {
       ASSERT_TRUE(tap(*chat->tableBackGroudButton()));
     }

@@ -4,6 +4,7 @@
 #include "Utils/bar_adjustments.h"
 #include "platform/ui/web_image_manager.h"
 
+#include <typeinfo>
 #include <atomic>
 #include <memory>
 #include <sstream>
@@ -79,6 +80,9 @@ class QuietChain : public session::LoginChainHooks {
 }  // namespace
 
 void ScreenFixture::SetUp() {
+  // A fresh device: a test of another kind before this one may have left
+  // the application's shared state (a touch hold among it) behind.
+  Application::shared().reset();
   platform::Paths::setHomeFolder(home.path());
   platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
   platform::Bundle::main().clearMissingKeys();
@@ -159,7 +163,9 @@ std::optional<Point> ScreenFixture::touchPoint(View& view) {
   Point p{shown.midX(), shown.midY()};
   View* hit = window_->hitTest(p);
   if (!hit || !hit->isDescendantOfView(&view)) {
-    ADD_FAILURE() << "another view covers the view" << (hit && !hit->accessibilityLabel.empty() ? ": " + hit->accessibilityLabel : "");
+    ADD_FAILURE() << "another view covers the view"
+                  << (hit && !hit->accessibilityLabel.empty() ? ": " + hit->accessibilityLabel : "")
+                  << (hit ? std::string(" (") + typeid(*hit).name() + ")" : std::string());
     return std::nullopt;
   }
   return p;
@@ -170,6 +176,10 @@ bool ScreenFixture::tap(View& view) {
   // The tap may take the view off the screen for good (a bar that rebuilds
   // its buttons): keep it alive for the focus step below.
   const std::shared_ptr<View> keep = view.weak_from_this().lock();
+  if (p && Application::shared().isIgnoringInteractionEvents()) {
+    ADD_FAILURE() << "the application takes no touches (an indicator blocks them)";
+    return false;
+  }
   bool ok = p && window_->tap(*p);
   // A touched text input takes the focus (as the console's tap does).
   if (ok && view.canBecomeFirstResponder() && !view.isFirstResponder()) ok = view.becomeFirstResponder();
