@@ -553,6 +553,8 @@ TEST_F(ProjectForms, TheEditFormSavesOnlyWhatTheServerSaved) {
     for (const auto& b : form->prioritySegment->buttons) EXPECT_FALSE(b->hidden);
     // "保存" only leaves edit mode: nothing goes out, the switch keeps its
     // three buttons and the fields close again, until "编辑" once more.
+    // (What the form asked for when it opened is answered first.)
+    ASSERT_TRUE(answered());
     const size_t sent = server_.requests().size();
     ASSERT_TRUE(form->editBtn->press());
     EXPECT_EQ(form->modeButton->currentTitle(), "编辑");
