@@ -553,15 +553,14 @@ TEST_F(ProjectForms, TheEditFormSavesOnlyWhatTheServerSaved) {
     for (const auto& b : form->prioritySegment->buttons) EXPECT_FALSE(b->hidden);
     // "保存" only leaves edit mode: nothing goes out, the switch keeps its
     // three buttons and the fields close again, until "编辑" once more.
-    // (What the form asked for when it opened is answered first.)
     ASSERT_TRUE(answered());
-    const size_t sent = server_.requests().size();
+    const size_t sent = pageRequests();
     ASSERT_TRUE(form->editBtn->press());
     EXPECT_EQ(form->modeButton->currentTitle(), "编辑");
     EXPECT_FALSE(form->projectNameTextField->enabled());
     EXPECT_FALSE(form->projectDescTextField->enabled());
     for (const auto& b : form->prioritySegment->buttons) EXPECT_FALSE(b->hidden);
-    EXPECT_EQ(server_.requests().size(), sent);
+    EXPECT_EQ(pageRequests(), sent);
     ASSERT_TRUE(form->editBtn->press());
     choose(*form, "王五");
     form->createProject();
@@ -648,11 +647,11 @@ class EditSavedAsNew : public ProjectForms {
     auto* again = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(until([&] { return !again->bjGridView->names().empty(); }));
-    const size_t sent = server_.requests().size();
+    const size_t sent = pageRequests();
     again->createProject();
     settle();
     EXPECT_EQ(closeAlert(), EditProjectViewController::kSavedAsNewText);
-    EXPECT_EQ(server_.requests().size(), sent) << "nothing more is sent";
+    EXPECT_EQ(pageRequests(), sent) << "nothing more is sent";
   }
 };
 

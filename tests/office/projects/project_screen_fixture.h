@@ -106,6 +106,14 @@ class ProjectScreens : public testsupport::ScreenFixture {
   std::shared_ptr<platform::ui::AlertView> frontAlert() {
     return std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
   }
+  // The requests the pages send, leaving out the avatars the member grids
+  // fetch: those are drawn when a grid fills and arrive whenever the image
+  // loader's workers get to them.
+  size_t pageRequests() const {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path.ends_with("/m/headPortrait.do") ? 0 : 1;
+    return n;
+  }
   size_t requestsTo(const std::string& suffix) const {
     size_t n = 0;
     for (const auto& r : server_.requests()) {
