@@ -124,7 +124,12 @@ std::shared_ptr<ConvRecord> ChatForwarding::shownRecord(int32_t msgId) {
 }
 
 void ChatForwarding::recordChanged(const ConvRecord& record) {
-  if (record.msg_flag.get() == 0 && record.send_flag.get() == 3) screen_.uploadFailed(record.msgId.get());
+  if (record.msg_flag.get() == 0 && record.send_flag.get() == 3) {
+    // A failed upload ends its forward's wait for the tip: a later record
+    // of the same id (another user's store) is not a forwarded copy.
+    std::erase(forwardTipPending_, record.msgId.get());
+    screen_.uploadFailed(record.msgId.get());
+  }
   if (host_.shownIndexOf(record.msgId.get()) < 0) return;
   // Read before the redraw: a row built again may start its small picture.
   const bool transferEnded = !record.isDownLoading.get();

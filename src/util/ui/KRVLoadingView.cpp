@@ -55,7 +55,14 @@ void KRVLoadingView::cancelPendingHide() {
 }
 
 void KRVLoadingView::show() {
-  if (ignoreEvent) Application::shared().beginIgnoringInteractionEvents();
+  // One block of the touches at most: a second show while the first still
+  // holds it takes no other, so the hide that follows gives touches back.
+  // (A block the application dropped all at once, as its reset does, is
+  // not held any more.)
+  if (ignoreEvent && !(holds_touches_ && Application::shared().isIgnoringInteractionEvents())) {
+    Application::shared().beginIgnoringInteractionEvents();
+    holds_touches_ = true;
+  }
   Window* key = Application::shared().keyWindow();
   if (key) {
     if (superview() != key) key->addSubview(self());
@@ -82,7 +89,12 @@ void KRVLoadingView::hideAfter(double seconds) {
 
 void KRVLoadingView::hiddenForcibly(bool force) {
   if (force) cancelPendingHide();
-  Application::shared().endIgnoringInteractionEvents();
+  // Only the block this indicator took is given back: a hide without a show
+  // leaves another screen's block alone.
+  if (holds_touches_) {
+    Application::shared().endIgnoringInteractionEvents();
+    holds_touches_ = false;
+  }
   if (!force && alpha > 0) return;
   alpha = 0;
   if (delegate) delegate->hideComplete(*this);

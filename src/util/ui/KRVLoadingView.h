@@ -78,4 +78,5 @@ class KRVLoadingView : public platform::ui::View {
   std::shared_ptr<platform::ui::ActivityIndicatorView> spinner_;
   std::shared_ptr<platform::ui::ImageView> tick_view_;
   platform::Cancelable pending_hide_;
+  bool holds_touches_ = false;  // the application's touches blocked by a show
 };

@@ -130,15 +130,20 @@ TEST_F(HelperTest, LoadingIndicatorStates) {
   loading.hiddenForcibly(false);
   EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
   EXPECT_TRUE(loading.isShowing());
-  // Two shows need two hides before touches come back.
+  // A second show before the hide takes no second block: the forced hide
+  // gives the touches back.
   loading.show();
   loading.show();
-  loading.hiddenForcibly(true);
-  EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
   loading.hiddenForcibly(true);
   EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
   EXPECT_FALSE(loading.isShowing());
   EXPECT_EQ(loading.alpha, 0);
+  // A hide with nothing shown leaves another screen's block alone.
+  Application::shared().beginIgnoringInteractionEvents();
+  loading.hiddenForcibly(true);
+  EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
+  Application::shared().endIgnoringInteractionEvents();
+  EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
 }
 
 TEST_F(HelperTest, LoadingIndicatorMovesForTheKeyboardAndHidesAfterDelay) {
@@ -180,12 +185,15 @@ TEST_F(HelperTest, ATimedHideGoesWithTheNextShowOrAForcedHide) {
   loading.hiddenForcibly(true);
   EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
 
-  // Two blockings, a timed hide, then a forced one: one blocking stays.
-  loading.show();
+  // A timed hide, then a forced one before it: touches come back at the
+  // forced one, and the timed one does not run after it.
   loading.show();
   loading.hideAfter(0.5);
   loading.hiddenForcibly(true);
+  EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+  loading.show();
   loop.runFor(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(loading.isShowing()) << "the dropped timed hide cut the next showing short";
   EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
   loading.hiddenForcibly(true);
   EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
