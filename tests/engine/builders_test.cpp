@@ -189,10 +189,15 @@ TEST(BuildersTest, LoginPacketAndItsLimits) {
   EXPECT_EQ(CLIENT_Login(link.ctx(), "a", nullptr, 2, "", nullptr, nullptr), engine::kErrInvalidArgument);
   EXPECT_EQ(CLIENT_Login(link.ctx(), std::string(33, 'a').c_str(), "p", 2, "", nullptr, nullptr), engine::kErrTooLong);
   EXPECT_EQ(CLIENT_Login(link.ctx(), "a", std::string(17, 'p').c_str(), 2, "", nullptr, nullptr), engine::kErrTooLong);
+  // Logged in already: the answer is 0 and no login packet is built (a
+  // re-sent one would answer 0 too).
+  link.ctx()->loggedIn = true;
+  const uint32_t sequence = engine::peekSequence();
+  EXPECT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1", mac, ""), 0);
+  EXPECT_EQ(engine::peekSequence(), sequence);
+  link.ctx()->loggedIn = false;
   engine::setRsaKey(0, 0);  // an unreadable key file
   EXPECT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1", mac, ""), engine::kErrNoRsaKey);
-  link.ctx()->loggedIn = true;
-  EXPECT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1", mac, ""), 0);  // nothing sent when logged in
 }
 
 TEST(BuildersTest, LoginSecretsNeverReachTheLog) {
