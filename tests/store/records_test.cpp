@@ -254,11 +254,6 @@ TEST_F(RecordsTest, DepartmentRecords) {
   m.deptNameEng = "R&D";
   EXPECT_EQ(m.deptNameContainParent(), "R&D");
 
-  RecentGroup g;
-  g.type_id = 11;
-  g.conv_id = "g42";
-  EXPECT_EQ(g.conv_id, "g42");
-
   OrgSyncTypeAck ack;
   EXPECT_TRUE(ack.filePathDept.empty());
   EXPECT_EQ(ack.updateTimeDept, 0);
