@@ -236,7 +236,9 @@ TEST_F(DispatchTest, DroppedHeaderOnlyAndShortPackets) {
   uint16_t command;
   Bytes body;
   std::vector<std::string> traced;
-  platform::DebugLog::setSink([&](std::string_view line) { traced.emplace_back(line); });
+  platform::DebugLog::setSink([&](std::string_view line) {
+    if (line.starts_with("wCmdID")) traced.emplace_back(line);
+  });
   EXPECT_EQ(dispatch(packet(100, be32(1))), 0);
   EXPECT_EQ(dispatch(packet(29, be32(1))), 0);
   platform::DebugLog::setSink({});

@@ -71,7 +71,9 @@ TEST_F(FileLogTest, NoPathOrUnwritableFileWritesNothingToDisk) {
   fs::create_directories(path_);
   set_log_file_path(path_.c_str());
   std::vector<std::string> traced;
-  platform::DebugLog::setSink([&](std::string_view line) { traced.emplace_back(line); });
+  platform::DebugLog::setSink([&](std::string_view line) {
+    if (line.find("+[LogUtil debug:]") != std::string_view::npos) traced.emplace_back(line);
+  });
   LogUtil::debug("cannot be written");
   platform::DebugLog::setSink({});
   EXPECT_TRUE(fs::is_directory(path_));
