@@ -200,6 +200,22 @@ TEST(BuildersTest, LoginPacketAndItsLimits) {
   EXPECT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1", mac, ""), engine::kErrNoRsaKey);
 }
 
+// A single chat's send leaves its line in the engine log with the sequence
+// and length it used; a group send writes none.
+TEST(BuildersTest, OnlyTheSingleChatSendWritesItsLogLine) {
+  LinkedContext link;
+  const uint8_t hi[2] = {'h', 'i'};
+  ASSERT_EQ(CLIENT_SendGroupSMS(link.ctx(), "g1", 0, hi, 2, 1, 1, 1, 0, 0, 0), 0);
+  link.nextPacket();
+  EXPECT_EQ(link.engineLog().find("CLIENT_SendSMSEx"), std::string::npos) << link.engineLog();
+  const uint32_t sequence = engine::peekSequence();
+  ASSERT_EQ(CLIENT_SendSMSEx(link.ctx(), 8, 0, hi, 2, 1, 1, 0, 0, 0, 0, 0), 0);
+  const Bytes p = link.nextPacket();
+  const std::string line = "CLIENT_SendSMSEx cmd=CMD_SENDMSG, seq= " + std::to_string(sequence) +
+                           ", length=" + std::to_string(p.size()) + " [Succeed]";
+  EXPECT_NE(link.engineLog().find(line), std::string::npos) << link.engineLog();
+}
+
 TEST(BuildersTest, LoginSecretsNeverReachTheLog) {
   LinkedContext link(false);
   ASSERT_EQ(CLIENT_Login(link.ctx(), "abc", "TopSecret1", 2, "1", nullptr, "tok"), 0);
