@@ -6,6 +6,5 @@
 void LogUtil::debug(const std::string& text) {
   if (util::imServices()->debug(text + "\n")) return;
   if (log_debug_disabled()) return;
-  const std::string stamp = log_time_stamp();
-  write_log_line("%s [DEBU](%s %d) %s\n", stamp.c_str(), "+[LogUtil debug:]", 15, text.c_str());
+  write_debug_line(text);
 }

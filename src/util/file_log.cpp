@@ -78,6 +78,20 @@ std::string log_time_stamp() {
   return util::logTimeStampOf(platform::Clock::current().wallMillis() * 1000);
 }
 
+namespace {
+
+// Appends the line and echoes it; the caller holds the lock.
+void writeLocked(FileLogState& s, std::string_view line) {
+  if (std::FILE* f = openLocked(s.path)) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+  }
+  // The echo is a trace line: never on standard output beside the screens.
+  if (s.echo != 1) platform::debugLogLine(line);
+}
+
+}  // namespace
+
 int write_log_line(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -92,11 +106,14 @@ int write_log_line(const char* format, ...) {
 
   FileLogState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (std::FILE* f = openLocked(s.path)) {
-    std::fwrite(text.data(), 1, length, f);
-    std::fclose(f);
-  }
-  // The echo is a trace line: never on standard output beside the screens.
-  if (s.echo != 1) platform::debugLogLine(std::string_view(text.data(), length));
+  writeLocked(s, std::string_view(text.data(), length));
   return needed;
+}
+
+void write_debug_line(const std::string& text) {
+  FileLogState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  // The stamp is formed under the lock: the file's lines are in the order
+  // of their stamps, whichever thread wrote them.
+  writeLocked(s, log_time_stamp() + " [DEBU](+[LogUtil debug:] 15) " + text + "\n");
 }

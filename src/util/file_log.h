@@ -14,6 +14,9 @@ void set_log_file_path(const char* path);
 // to the trace destination of platform/debug_log.h (unless the echo switch
 // is 1). Returns the bytes formatted.
 int write_log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes "<time stamp> [DEBU](+[LogUtil debug:] 15) <text>\n" as above, the
+// stamp formed under the log's lock.
+void write_debug_line(const std::string& text);
 // Rotates the log when it is too large and opens it for appending; nullptr
 // when there is no path or it cannot be opened. The caller closes it.
 std::FILE* open_log_file();

@@ -189,10 +189,31 @@ TEST(BuildersTest, LoginPacketAndItsLimits) {
   EXPECT_EQ(CLIENT_Login(link.ctx(), "a", nullptr, 2, "", nullptr, nullptr), engine::kErrInvalidArgument);
   EXPECT_EQ(CLIENT_Login(link.ctx(), std::string(33, 'a').c_str(), "p", 2, "", nullptr, nullptr), engine::kErrTooLong);
   EXPECT_EQ(CLIENT_Login(link.ctx(), "a", std::string(17, 'p').c_str(), 2, "", nullptr, nullptr), engine::kErrTooLong);
+  // Logged in already: the answer is 0 and no login packet is built (a
+  // re-sent one would answer 0 too).
+  link.ctx()->loggedIn = true;
+  const uint32_t sequence = engine::peekSequence();
+  EXPECT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1", mac, ""), 0);
+  EXPECT_EQ(engine::peekSequence(), sequence);
+  link.ctx()->loggedIn = false;
   engine::setRsaKey(0, 0);  // an unreadable key file
   EXPECT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1", mac, ""), engine::kErrNoRsaKey);
-  link.ctx()->loggedIn = true;
-  EXPECT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1", mac, ""), 0);  // nothing sent when logged in
+}
+
+// A single chat's send leaves its line in the engine log with the sequence
+// and length it used; a group send writes none.
+TEST(BuildersTest, OnlyTheSingleChatSendWritesItsLogLine) {
+  LinkedContext link;
+  const uint8_t hi[2] = {'h', 'i'};
+  ASSERT_EQ(CLIENT_SendGroupSMS(link.ctx(), "g1", 0, hi, 2, 1, 1, 1, 0, 0, 0), 0);
+  link.nextPacket();
+  EXPECT_EQ(link.engineLog().find("CLIENT_SendSMSEx"), std::string::npos) << link.engineLog();
+  const uint32_t sequence = engine::peekSequence();
+  ASSERT_EQ(CLIENT_SendSMSEx(link.ctx(), 8, 0, hi, 2, 1, 1, 0, 0, 0, 0, 0), 0);
+  const Bytes p = link.nextPacket();
+  const std::string line = "CLIENT_SendSMSEx cmd=CMD_SENDMSG, seq= " + std::to_string(sequence) +
+                           ", length=" + std::to_string(p.size()) + " [Succeed]";
+  EXPECT_NE(link.engineLog().find(line), std::string::npos) << link.engineLog();
 }
 
 TEST(BuildersTest, LoginSecretsNeverReachTheLog) {

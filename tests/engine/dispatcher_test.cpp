@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine_test_util.h"
+#include "platform/debug_log.h"
 
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -234,8 +235,21 @@ TEST_F(DispatchTest, KickAndForbidNotices) {
 TEST_F(DispatchTest, DroppedHeaderOnlyAndShortPackets) {
   uint16_t command;
   Bytes body;
+  std::vector<std::string> traced;
+  platform::DebugLog::setSink([&](std::string_view line) {
+    if (line.starts_with("wCmdID")) traced.emplace_back(line);
+  });
   EXPECT_EQ(dispatch(packet(100, be32(1))), 0);
   EXPECT_EQ(dispatch(packet(29, be32(1))), 0);
+  platform::DebugLog::setSink({});
+  // A command outside the received table is named in the trace and the
+  // engine log says it was let go.
+  EXPECT_EQ(traced, (std::vector<std::string>{"wCmdID:100", "wCmdID:29"}));
+  const std::string log = link_.engineLog();
+  size_t dropped = 0;
+  for (size_t at = log.find("nRet == 0 return"); at != std::string::npos; at = log.find("nRet == 0 return", at + 1))
+    ++dropped;
+  EXPECT_EQ(dropped, 2u) << log;
   EXPECT_EQ(dispatch(packet(199, {})), 0);
   EXPECT_EQ(dispatch(packet(62, {})), 1);  // header only: not queued
   EXPECT_FALSE(next(&command, &body));

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +176,13 @@ class LinkedContext {
   }
   uint8_t lastType() const { return lastType_; }
   void send(const Bytes& bytes) { ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // What the engine's daily log holds so far.
+  std::string engineLog() const {
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+      if (e.path().extension() == ".log") log += testsupport::readFile(e.path());
+    return log;
+  }
 
  private:
   testsupport::TempDir dir_;

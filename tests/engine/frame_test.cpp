@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 
 #include "engine_test_util.h"
@@ -240,6 +243,27 @@ TEST_F(RecvFrameTest, PeerCloseAndNoSocket) {
   server_ = -1;
   EXPECT_EQ(CLIENT_RecvFrame(client_, out_, sizeof out_), engine::kErrPeerClosed);
   EXPECT_EQ(CLIENT_RecvFrame(0, out_, sizeof out_), engine::kErrNoSocket);
+}
+
+// A peer that reads nothing: the frame waits 100 ms at a time, 30 times,
+// then the send fails rather than holding the link.
+TEST(SendAllTest, AFullSocketIsTriedThirtyTimesThenFails) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+  const uint8_t filler[4096] = {};
+  while (send(fds[0], filler, sizeof filler, MSG_NOSIGNAL) > 0) {
+  }
+  ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  platform::ScopedManualClock clock;
+  {
+    ClockPump pump(clock.clock(), 100ms);
+    EXPECT_EQ(CLIENT_SendAll(fds[0], filler, 16), engine::kErrSendFailed);
+    EXPECT_EQ(+pump.advances(), engine::kSendRetries);
+  }
+  EXPECT_EQ(engine::kSendRetries, 30);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(RecvFrameTest, SendAllDeliversTheWholeFrame) {

@@ -91,6 +91,7 @@ TEST(LinkThreadsTest, PacketOver2500BytesClosesTheLink) {
   link.send(frame(105, p));
   uint8_t item[2504];
   ASSERT_TRUE(eventually([&] { return CLIENT_GetMessage(link.ctx(), item) == engine::kErrNotConnected; }));
+  EXPECT_NE(link.engineLog().find("data too big ,now close!"), std::string::npos) << link.engineLog();
 }
 
 TEST(LinkThreadsTest, NewServerKeyEndsTheConnection) {

@@ -5,9 +5,10 @@
 #include "engine/sys_log.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
+#include "support/time_zone.h"
 
 namespace {
-// 2026-03-01 23:59:59 in the machine's local time.
+// 2026-03-01 23:59:59 in the local time (each test pins the zone).
 int64_t localMillis(int year, int mon, int day, int h, int m, int s) {
   struct tm t {};
   t.tm_year = year - 1900;
@@ -22,6 +23,7 @@ int64_t localMillis(int year, int mon, int day, int h, int m, int s) {
 }  // namespace
 
 TEST(SysLogTest, LevelsFileNameAndLineFormat) {
+  testsupport::ScopedTimeZone zone("UTC");  // the file names and stamps are local dates
   platform::ScopedManualClock clock(localMillis(2014, 5, 12, 8, 30, 0));
   testsupport::TempDir dir;
   SysLog log;
@@ -40,6 +42,7 @@ TEST(SysLogTest, LevelsFileNameAndLineFormat) {
 }
 
 TEST(SysLogTest, NewDayNewFileAndRollOverBySize) {
+  testsupport::ScopedTimeZone zone("UTC");  // the file names and stamps are local dates
   platform::ScopedManualClock clock(localMillis(2026, 3, 1, 23, 59, 59));
   testsupport::TempDir dir;
   SysLog log;
@@ -66,6 +69,7 @@ TEST(SysLogTest, NewDayNewFileAndRollOverBySize) {
 // Each roll-over of one day takes the next number; a file already under the
 // rolled name is replaced, not appended to.
 TEST(SysLogTest, SecondRollOverOfTheDayTakesTheNextNumber) {
+  testsupport::ScopedTimeZone zone("UTC");  // the file names and stamps are local dates
   platform::ScopedManualClock clock(localMillis(2026, 3, 1, 10, 0, 0));
   testsupport::TempDir dir;
   const std::string prefix = (dir / "p").string();
@@ -89,6 +93,7 @@ TEST(SysLogTest, SecondRollOverOfTheDayTakesTheNextNumber) {
 
 // A daily file that cannot be opened loses the line; the next line opens it.
 TEST(SysLogTest, UnopenableNewDayFileIsTriedAgainOnTheNextLine) {
+  testsupport::ScopedTimeZone zone("UTC");  // the file names and stamps are local dates
   platform::ScopedManualClock clock(localMillis(2026, 3, 1, 23, 59, 59));
   testsupport::TempDir dir;
   const std::filesystem::path folder = dir / "logs";

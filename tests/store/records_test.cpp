@@ -14,6 +14,7 @@
 #include "store/records/shared_records.h"
 #include "store/store_env.h"
 #include "store/store_log.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ class RecordsTest : public ::testing::Test {
   void SetUp() override { store::setSessionContext(session_); }
   void TearDown() override { store::setSessionContext(nullptr); }
   std::shared_ptr<LanguageSession> session_ = std::make_shared<LanguageSession>();
+  // The reminders' days and day texts are read in this zone.
+  testsupport::ScopedTimeZone zone_{"UTC"};
 };
 
 std::shared_ptr<Conversation> conversation(const std::string& id, const std::string& last_time, bool top = false,
@@ -254,11 +257,6 @@ TEST_F(RecordsTest, DepartmentRecords) {
   m.deptNameEng = "R&D";
   EXPECT_EQ(m.deptNameContainParent(), "R&D");
 
-  RecentGroup g;
-  g.type_id = 11;
-  g.conv_id = "g42";
-  EXPECT_EQ(g.conv_id, "g42");
-
   OrgSyncTypeAck ack;
   EXPECT_TRUE(ack.filePathDept.empty());
   EXPECT_EQ(ack.updateTimeDept, 0);
@@ -435,7 +433,7 @@ TEST_F(RecordsTest, SessionAndSharedRecords) {
   EXPECT_TRUE(reminders[2]->show_week.get());
   EXPECT_TRUE(reminders[0]->is_now.get());
   EXPECT_FALSE(reminders[2]->is_now.get());
-  EXPECT_NE(store::reminderDayText("1767261600").find("年"), std::string::npos);
+  EXPECT_EQ(store::reminderDayText("1767261600"), "2026年01月01日 星期四");
 }
 
 }  // namespace

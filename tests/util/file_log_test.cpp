@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "platform/clock.h"
+#include "platform/debug_log.h"
 #include "support/bounded_wait.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
@@ -65,11 +66,20 @@ TEST_F(FileLogTest, NoPathOrUnwritableFileWritesNothingToDisk) {
   EXPECT_FALSE(fs::exists(path_));
   EXPECT_EQ(open_log_file(), nullptr);
 
-  // A folder where the file should be: opening fails, the call survives.
+  // A folder where the file should be: opening fails, the folder is left
+  // alone and the line still reaches the trace log.
   fs::create_directories(path_);
   set_log_file_path(path_.c_str());
+  std::vector<std::string> traced;
+  platform::DebugLog::setSink([&](std::string_view line) {
+    if (line.find("+[LogUtil debug:]") != std::string_view::npos) traced.emplace_back(line);
+  });
   LogUtil::debug("cannot be written");
+  platform::DebugLog::setSink({});
   EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_TRUE(fs::is_empty(path_));
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_TRUE(traced[0].ends_with("+[LogUtil debug:] 15) cannot be written")) << traced[0];
 }
 
 TEST_F(FileLogTest, TimeStampTruncatesMicroseconds) {

@@ -4,6 +4,7 @@
 #include "platform/date_format.h"
 #include "util/StringUtil.h"
 #include "util/display_time.h"
+#include "support/time_zone.h"
 #include "util_fixture.h"
 
 namespace utiltest {
@@ -76,16 +77,15 @@ TEST_F(FormatsTest, PresenceMapping) {
 }
 
 TEST_F(FormatsTest, FullFormsAndClockTexts) {
+  testsupport::ScopedTimeZone zone(kZone);  // the device's zone, 8 hours east
   platform::ScopedManualClock clock(1767225600123LL);
-  EXPECT_EQ(StringUtil::getDisplayTime("not a number"),
-            platform::formatDate(0, "yyyy-MM-dd HH:mm:ss", "en", ""));
-  EXPECT_EQ(StringUtil::getDisplayTime_time("3600"), platform::formatDate(3600000, "HH:mm:ss", "en", ""));
-  EXPECT_EQ(StringUtil::getSinglePsMsgDate(0), platform::formatDate(0, "MM月dd日", "en", ""));
+  EXPECT_EQ(StringUtil::getDisplayTime("not a number"), "1970-01-01 08:00:00");
+  EXPECT_EQ(StringUtil::getDisplayTime_time("3600"), "09:00:00");
+  EXPECT_EQ(StringUtil::getSinglePsMsgDate(0), "01月01日");
   EXPECT_EQ(StringUtil::currentTime(), "1767225600");
   EXPECT_EQ(StringUtil::currentMillionSecond(), 1767225600123LL);
   // Today through the public operation, with the shipped texts.
-  EXPECT_EQ(StringUtil::getLastMessageDisplayTime("1767225600"),
-            platform::formatDate(1767225600000LL, "HH:mm", "zh_Hans_CN", ""));
+  EXPECT_EQ(StringUtil::getLastMessageDisplayTime("1767225600"), "08:00");
 }
 
 }  // namespace utiltest

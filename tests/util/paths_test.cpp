@@ -56,6 +56,12 @@ TEST_F(PathsTest, FolderThatCannotBeMadeFallsBackToTheUserFolder) {
   EXPECT_TRUE(StringUtil::createFolderForPath((userDir() / "logo").string()));
   writeFile(userDir() / "blocker", "x");
   EXPECT_FALSE(StringUtil::createFolderForPath((userDir() / "blocker/inner").string()));
+  // A plain file where the user's folder belongs: no folder can be made
+  // under it, so the paths fall back to the user's folder path itself.
+  fs::remove_all(userDir());
+  writeFile(userDir(), "in the way");
+  EXPECT_EQ(StringUtil::newLogoPath(), userDir().string());
+  EXPECT_EQ(StringUtil::newRcvFileTemPath(), userDir().string());
 }
 
 TEST_F(PathsTest, DeleteUserLogoRemovesOnlyThatEmployeesAvatars) {

@@ -1,6 +1,7 @@
 // IM language, localised texts, resources and application facts.
 #include <filesystem>
 
+#include "platform/app_info.h"
 #include "platform/user_defaults.h"
 #include "util/LanUtil.h"
 #include "util/StringUtil.h"
@@ -98,6 +99,24 @@ TEST_F(ResourcesTest, ApplicationFacts) {
   services_->network = -1;
   EXPECT_FALSE(StringUtil::isNetworkOK());
   EXPECT_EQ(StringUtil::getRequestTimeout(), 30);
+}
+
+// The name is the bundle's display name in Chinese and the fixed English
+// name otherwise; a bundle whose display name differs tells the two apart.
+TEST_F(ResourcesTest, AppNameFollowsTheLanguage) {
+  testsupport::TempDir bundle;
+  testsupport::writeFile(bundle.path() / "Info.json", R"({"CFBundleDisplayName": "协同办公"})");
+  platform::Bundle::main().setResourcePath(bundle.path());
+  platform::AppInfo::reload();
+  LanUtil::setUserlanguage("zh-Hans");
+  const std::string chinese = StringUtil::getAppName();
+  LanUtil::setUserlanguage("en");
+  const std::string english = StringUtil::getAppName();
+  LanUtil::setUserlanguage("zh-Hans");
+  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+  platform::AppInfo::reload();
+  EXPECT_EQ(chinese, "协同办公");
+  EXPECT_EQ(english, "Quendal");
 }
 
 }  // namespace utiltest

@@ -128,7 +128,10 @@ namespace {
 std::mutex g_id_mutex;
 uint32_t g_id_counter = 0;
 
-Result sendMessage(_ConnCB* ctx, SendMessageBody& body, uint16_t content_length, const uint8_t* content) {
+// Sends command 61; a single chat's send (`trace_single`) writes its line
+// after sending.
+Result sendMessage(_ConnCB* ctx, SendMessageBody& body, uint16_t content_length, const uint8_t* content,
+                   bool trace_single) {
   if (content_length > kMaxContentBytes) return kErrTooLong;
   if (content_length > 0 && content == nullptr) return kErrInvalidArgument;
   body.senderId = ctx->userId;
@@ -137,8 +140,10 @@ Result sendMessage(_ConnCB* ctx, SendMessageBody& body, uint16_t content_length,
   uint32_t sequence = 0;
   const size_t body_length = offsetof(SendMessageBody, content) + content_length;
   Result r = sendRequest(ctx, 61, body, body_length, kFrameAesRequest, &sequence);
-  logLine(ctx, "CLIENT_SendSMSEx cmd=CMD_SENDMSG, seq= %d, length=%d [%s]\n", int(sequence),
-          int(body_length + kPacketHeaderBytes), r == 0 ? "Succeed" : "Failed");
+  if (trace_single) {
+    logLine(ctx, "CLIENT_SendSMSEx cmd=CMD_SENDMSG, seq= %d, length=%d [%s]\n", int(sequence),
+            int(body_length + kPacketHeaderBytes), r == 0 ? "Succeed" : "Failed");
+  }
   return r;
 }
 }  // namespace
@@ -167,7 +172,7 @@ int CLIENT_SendSMSEx(_ConnCB* ctx, uint32_t receiver_id, uint8_t message_type, c
   body.time = time;
   body.reserved52 = byte52;
   body.reserved53 = byte53;
-  return sendMessage(ctx, body, content_length, content);
+  return sendMessage(ctx, body, content_length, content, true);
 }
 
 int CLIENT_SendGroupSMS(_ConnCB* ctx, const char* group_id, uint8_t message_type, const uint8_t* content,
@@ -184,7 +189,7 @@ int CLIENT_SendGroupSMS(_ConnCB* ctx, const char* group_id, uint8_t message_type
   body.time = time;
   body.reserved52 = byte52;
   body.reserved53 = byte53;
-  return sendMessage(ctx, body, content_length, content);
+  return sendMessage(ctx, body, content_length, content, false);
 }
 
 int CLIENT_SendMsgRecvAck(_ConnCB* ctx, uint64_t message_id, uint32_t net_id) {

@@ -41,9 +41,11 @@ void OrgDAO::addEmp(const json& emps) {
     addOneEmp(emps[0]);
     return;
   }
-  if (!beginTransaction()) return;
+  // A begin that gave up (another batch held the connection past its
+  // limit) drops nothing: each record is then written on its own.
+  const bool batch = beginTransaction();
   for (const json& emp : emps) addOneEmp(emp);
-  commitTransaction();
+  if (batch) commitTransaction();
 }
 
 bool OrgDAO::addOneEmp(const json& emp) {
@@ -68,9 +70,9 @@ void OrgDAO::updateEmp(const json& emps) {
     updateOneEmp(emps[0]);
     return;
   }
-  if (!beginTransaction()) return;
+  const bool batch = beginTransaction();  // gave up: record by record, as addEmp
   for (const json& emp : emps) updateOneEmp(emp);
-  commitTransaction();
+  if (batch) commitTransaction();
 }
 
 bool OrgDAO::updateOneEmp(const json& emp) {

@@ -109,9 +109,9 @@ void OrgDAO::updateEmpStatus(const json& statuses) {
     run(statement(statuses[0]));
     return;
   }
-  if (!beginTransaction()) return;
+  const bool batch = beginTransaction();  // gave up: record by record, as addEmp
   for (const json& record : statuses) run(statement(record));
-  commitTransaction();
+  if (batch) commitTransaction();
 }
 
 void OrgDAO::setAllEmpsToOffline() {

@@ -1,6 +1,8 @@
 // The common base of the IM's directory and picker screens (conversation
 // list, organisation tree, forwarding targets, member picker): they stay in
-// portrait whatever the device does.
+// portrait whatever the device does. It derives from the platform's screen
+// rather than the shell's SDKViewController: util sits below the shell, and
+// these screens use nothing the shell's base adds.
 #pragma once
 
 #include "platform/ui/view_controller.h"

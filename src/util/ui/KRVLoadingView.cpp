@@ -114,9 +114,13 @@ std::shared_ptr<Label> KRVLoadingView::makeLabel(Rect frame, bool opaqueLabel) c
 
 void KRVLoadingView::setCenterMessage(const std::string& text) {
   if (text.empty() && center_msg_) {
+    released_center_msg_ = center_msg_;
     setCenterMsg(nullptr);  // the label stays in the view with its last text
   } else if (!text.empty()) {
     if (!center_msg_) {
+      // The let-go label leaves, or the two texts would overlap.
+      if (auto old = released_center_msg_.lock()) old->removeFromSuperview();
+      released_center_msg_.reset();
       center_msg_ = makeLabel(Rect(5, 60, frame().width() - 10, 20), false);
       addSubview(center_msg_);
     }

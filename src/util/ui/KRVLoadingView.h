@@ -74,6 +74,9 @@ class KRVLoadingView : public platform::ui::View {
   void cancelPendingHide();
   std::shared_ptr<platform::ui::Label> makeLabel(platform::ui::Rect frame, bool opaque) const;
   std::shared_ptr<platform::ui::Label> center_msg_;
+  // The centre label a cleared message let go of: it stays in the view with
+  // its last text until a new message's label takes its place.
+  std::weak_ptr<platform::ui::Label> released_center_msg_;
   std::shared_ptr<platform::ui::Label> sub_msg_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> spinner_;
   std::shared_ptr<platform::ui::ImageView> tick_view_;

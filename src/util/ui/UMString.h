@@ -55,7 +55,8 @@ struct UMView {
   static platform::ui::Size size(const View& v) { return v.frame().size; }
   static void setSize(View& v, platform::ui::Size s);
   static void removeAllSubviews(View& v);
-  // An image of the view's bounds size at scale 1 filled with its
-  // background colour (the headless layer draws no content).
+  // An image of the view's bounds size at scale 1, drawn as the screen shows
+  // it (subviews and texts included); nothing for a view smaller than a
+  // point.
   static platform::ui::ImagePtr imageFromView(const View& v);
 };

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <iterator>
 #include <set>
 
 #include "directory_fixture.h"
+#include "platform/clock.h"
+#include "store/status_dao.h"
+#include "store/transaction_gate.h"
 
 using nlohmann::json;
 
@@ -74,6 +79,35 @@ TEST_F(OrgLinksTest, PresenceWrites) {
             "2,2,2,3,null");
   dao_->updateUserStatusAndStatus("2003", 1);
   EXPECT_EQ(scalar("select emp_status || ':' || emp_login_type from employee where emp_id = 2003"), "1:3");
+}
+
+// Another store's transaction holds the connection until the page's begin
+// gives up: the page is written record by record once it is free, not
+// dropped.
+TEST_F(OrgLinksTest, APresencePageWhoseBeginGivesUpIsStillWritten) {
+  loadFixture();
+  platform::ScopedManualClock clock;
+  StatusDAO other;
+  other.setDbHandle(db());
+  ASSERT_TRUE(other.beginTransaction());
+  std::atomic<bool> done{false};
+  testsupport::TestThread page("writes a presence page", [&] {
+    dao_->updateEmpStatus(json::array({{{"emp_id", 2001}, {"emp_status", 1}, {"emp_login_type", 1}},
+                                       {{"emp_id", 2002}, {"emp_status", 1}, {"emp_login_type", 2}}}));
+    done = true;
+  });
+  page.unblockWith([&] { other.rollbackTransaction(); });
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (!done && store::writeTurnWaiters(db()) == 0 && std::chrono::steady_clock::now() < limit) {
+    if (clock->waitForSleepers(1, std::chrono::milliseconds(50))) clock->advance(std::chrono::seconds(1));
+  }
+  ASSERT_TRUE(other.commitTransaction());
+  page.join();
+  EXPECT_TRUE(std::any_of(log_.begin(), log_.end(),
+                          [](const std::string& l) { return l.starts_with("beginTransaction gave up after"); }));
+  EXPECT_EQ(scalar("select group_concat(emp_status || ':' || emp_login_type) from employee "
+                   "where emp_id in (2001, 2002) order by emp_id"),
+            "1:1,1:2");
 }
 
 TEST_F(OrgLinksTest, InMemoryTableHasOneRecordPerLinkWithItsOwnSpecialMark) {

@@ -102,9 +102,17 @@ TEST_F(HelperTest, BackButtonTitlesFollowTheUnreadCount) {
   EXPECT_EQ(button->currentTitle(), back + "(3)");
   // The second look has no cap.
   auto app = APPBackButtonUtil::initBackButton();
+  EXPECT_EQ(app->frame(), Rect(5, 7.5, 50, 30));
   services_->unread = 100;
   APPBackButtonUtil::showNoReadNumAndButton(0, *app);
   EXPECT_EQ(app->currentTitle(), back + "(100)");
+  // 50 plus what the count adds, measured in bold 14; back to 50 at none.
+  const auto bold14 = [](const std::string& t) { return TextMeasurer::current().width(toUtf16(t), Font::boldSystemFont(14)); };
+  EXPECT_EQ(app->frame(), Rect(5, 7.5, 50 + bold14(back + "(100)") - bold14(back), 30));
+  services_->unread = 0;
+  APPBackButtonUtil::showNoReadNumAndButton(0, *app);
+  EXPECT_EQ(app->currentTitle(), back);
+  EXPECT_EQ(app->frame(), Rect(5, 7.5, 50, 30));
   EXPECT_EQ(PSBackButtonUtil::getLeftButtonWidth(back), 70);
   EXPECT_EQ(PSBackButtonUtil::getLeftButtonWidth("b"), 70);
 }
@@ -144,6 +152,25 @@ TEST_F(HelperTest, LoadingIndicatorStates) {
   EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
   Application::shared().endIgnoringInteractionEvents();
   EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+}
+
+// A cleared centre message leaves its label showing the last text; the
+// next message takes that label's place rather than lying over it.
+TEST_F(HelperTest, ACentreMessageAfterAClearedOneShowsAlone) {
+  auto& loading = KRVLoadingView::currentIndicator();
+  const auto centreTexts = [&] {
+    std::vector<std::string> texts;
+    for (const auto& v : loading.subviews())
+      if (auto* l = dynamic_cast<Label*>(v.get()); l != nullptr && l->frame().minY() == 60) texts.push_back(l->text);
+    return texts;
+  };
+  loading.setCenterMessage("Loading");
+  loading.setCenterMessage("");
+  EXPECT_EQ(loading.centerMsg(), nullptr);
+  EXPECT_EQ(centreTexts(), std::vector<std::string>{"Loading"});
+  loading.setCenterMessage("Saving");
+  EXPECT_EQ(centreTexts(), std::vector<std::string>{"Saving"});
+  EXPECT_EQ(loading.centerMsg()->text, "Saving");
 }
 
 TEST_F(HelperTest, LoadingIndicatorMovesForTheKeyboardAndHidesAfterDelay) {
@@ -221,6 +248,17 @@ TEST_F(HelperTest, DefaultAvatarsBySexAndVisibility) {
   EXPECT_EQ(services_->downloads.size(), 1u);
   EXPECT_EQ(ImageUtil::imageWithColor(Color::clear())->pixelAt(0, 0).alpha, 0);
   EXPECT_EQ(UIRoundedRectImage::createRoundedRectImageSize(std::make_shared<Image>(0, 10), Size{}), nullptr);
+  // Corners of radius 8: the pixel at (1, 1) lies outside such a corner and
+  // (3, 3) inside it; a radius below 5 or above 11 would tell otherwise.
+  Canvas square(40, 40);
+  square.fill(Color::black());
+  auto rounded = UIRoundedRectImage::createRoundedRectImageSize(square.image(), Size{40, 40});
+  ASSERT_TRUE(rounded);
+  EXPECT_EQ(rounded->pixelAt(0, 0).alpha, 0);
+  EXPECT_LT(rounded->pixelAt(1, 1).alpha, 0.25);
+  EXPECT_GT(rounded->pixelAt(3, 3).alpha, 0.75);
+  EXPECT_EQ(rounded->pixelAt(39, 20).alpha, 1);
+  EXPECT_LT(rounded->pixelAt(38, 38).alpha, 0.25);
 }
 
 TEST_F(HelperTest, ScalingTurnsBySourceOrientation) {
