@@ -192,11 +192,13 @@ TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
     EXPECT_FALSE(dynamic_cast<AKTabBadgeView*>(badge)->badegView()->consoleDescription().empty());
   }
 
-  // Reading the notice from the home lowers the count; a second read does not.
+  // Reading the notice from the home lowers the count; a second read does not
+  // (counted from 2, so that the floor at 0 cannot hide a second lowering).
+  OfficeDataManager::sharedInstance().setNoticeNumber(2);
   for (int i = 0; i < 2; ++i) {
     page->tableViewDidSelectRowAtIndexPath(*page->tableView, platform::ui::IndexPath{1, 0});
-    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
-    EXPECT_EQ(page->headerTitle(1), "公告");
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 1);
+    EXPECT_EQ(page->headerTitle(1), "公告（1）");
     host_->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
   }
 }
@@ -297,6 +299,7 @@ TEST_F(OfficeHome, FiveModulesSpreadOverTheWiderPhonesAndMoreScroll) {
         EXPECT_EQ(b->tag, 1000 + static_cast<int>(xs.size()) - 1);
         EXPECT_EQ(b->frame().size.width, 65);
         EXPECT_EQ(b->frame().size.height, 80);
+        EXPECT_TRUE(b->iconTitleLabel->clipsToBounds);  // a long wrapped title stays inside its label
       }
     }
     EXPECT_EQ(xs, c.xs);
@@ -419,6 +422,14 @@ TEST_F(OfficeHome, ThePagesTextsComeFromTheChosenLanguagesTable) {
     shell::Hud::clearShownWarnings();
     page->oaNoticeDataProvider->dic = nlohmann::json::object();
     page->netRequestFailed(page->oaNoticeDataProvider.get());
+    ASSERT_FALSE(shell::Hud::shownWarnings().empty());
+    EXPECT_EQ(shell::Hud::shownWarnings().back(), c.failed);
+    // The notices screen says it in the same language.
+    auto notices = std::make_shared<OaNoticeViewController>("vivuruza://OaNoticeViewController", std::nullopt);
+    notices->view();
+    shell::Hud::clearShownWarnings();
+    page->oaNoticeDataProvider->dic = nlohmann::json::object();
+    notices->netRequestFailed(page->oaNoticeDataProvider.get());
     ASSERT_FALSE(shell::Hud::shownWarnings().empty());
     EXPECT_EQ(shell::Hud::shownWarnings().back(), c.failed);
   }
@@ -641,7 +652,7 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   ASSERT_NE(page, nullptr);
   page->providerOfType(1)->refresh();
   ASSERT_TRUE(pumpClock([&] { return page->tableView->numberOfRowsInSection(0) == 1; }));
-  OfficeDataManager::sharedInstance().setNoticeNumber(1);
+  OfficeDataManager::sharedInstance().setNoticeNumber(2);
   auto cell = std::dynamic_pointer_cast<OaNoticeListCell>(page->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->titleLabel->text, "放假通知");
@@ -649,7 +660,7 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   for (int i = 0; i < 2; ++i) {
     page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
     EXPECT_TRUE(cell->isReadImageView->hidden);
-    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 1);  // lowered once
     host_->popToViewController(page, false);
   }
   // Each segment asks for its own notice type, also when it was loaded before.
