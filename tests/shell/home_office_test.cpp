@@ -2,6 +2,7 @@
 // their count badges, the approvals and notices with the counts in their
 // headers, a notice read from the home, and switching tabs.
 #include <algorithm>
+#include <set>
 
 #include "NetWorks/server_info.h"
 #include "Utils/language_tools.h"
@@ -200,6 +201,43 @@ TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
     EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 1);
     EXPECT_EQ(page->headerTitle(1), "公告（1）");
     host_->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
+  }
+}
+
+// Back on the office home after a module was tapped: the counts come again,
+// and the list of that module too; the approvals are asked for only when
+// they are that module or held no more.
+TEST_F(OfficeHome, BackFromATappedModuleItsOwnListAndTheCountsComeAgain) {
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpClock([&] {
+    return !page->oaApproveListProvider->allDatas.empty() && !page->oaNoticeDataProvider->allDatas.empty() &&
+           QZRestClient::sharedInstance().allApis.empty();
+  }));
+  OfficeDataManager::sharedInstance().setOaAppCode(std::string("oa"));
+  OfficeDataManager::sharedInstance().setNoticeAppCode(std::string("notice"));
+  struct Case {
+    const char* tapped;
+    std::multiset<std::string> asked;
+  } cases[] = {{"oa", {"synccount.html", "oaapprovelist.html"}},
+               {"notice", {"synccount.html", "oanotice.html"}},
+               {"mail", {"synccount.html"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tapped);
+    server_.clearRecords();
+    page->didTapButtonAppCode = c.tapped;
+    page->viewWillAppear(false);
+    ASSERT_TRUE(pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+    std::multiset<std::string> asked;
+    for (const auto& r : server_.requests()) {
+      const std::string name = r.path.substr(r.path.rfind('/') + 1);
+      if (name == "synccount.html" || name == "oaapprovelist.html" || name == "oanotice.html") asked.insert(name);
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_TRUE(page->didTapButtonAppCode.empty());
   }
 }
 
