@@ -957,6 +957,26 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
     }
     EXPECT_EQ(host_->topViewController(), hall) << c.url;
   }
+  // Another application's link opens it when the phone has it, else its
+  // download is offered.
+  auto& app = platform::ui::Application::shared();
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed);
+    app.reset();
+    app.canOpenURLHandler = [installed](const std::string&) { return installed; };
+    shell::didSelectedModuleButton(*hall, module({{"urltype", 3}, {"url", "tel:10086"}, {"downloadUrl", "itms-apps://x"}}));
+    auto* offer = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
+    if (installed) {
+      EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"tel:10086"});
+      EXPECT_EQ(offer, nullptr);
+    } else {
+      EXPECT_TRUE(app.openedURLs().empty());
+      ASSERT_NE(offer, nullptr);
+      EXPECT_EQ(offer->message, "您尚未安装该应用，请先下载后使用。");
+      platform::ui::ModalPanel::dismissAllWithoutCalls();
+    }
+  }
+  app.reset();
 }
 
 }  // namespace
