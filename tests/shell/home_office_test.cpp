@@ -241,6 +241,35 @@ TEST_F(OfficeHome, BackFromATappedModuleItsOwnListAndTheCountsComeAgain) {
   }
 }
 
+// A switch of the user asks for everything again: the approvals and the
+// services at once, the counts half a second later, the notices after one
+// second and the services once more after two.
+TEST_F(OfficeHome, ASwitchOfTheUserAsksForEveryListAgain) {
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpClock([&] {
+    return !page->oaNoticeDataProvider->allDatas.empty() && QZRestClient::sharedInstance().allApis.empty();
+  }));
+  server_.clearRecords();
+  page->switchUserAccount();
+  const std::multiset<std::string> expected = {"oaapprovelist.html", "list.html", "list.html", "synccount.html",
+                                               "oanotice.html"};
+  std::multiset<std::string> asked;
+  auto collect = [&] {
+    asked.clear();
+    for (const auto& r : server_.requests()) {
+      const std::string name = r.path.substr(r.path.rfind('/') + 1);
+      if (expected.count(name)) asked.insert(name);
+    }
+    return asked.size() >= expected.size();
+  };
+  ASSERT_TRUE(pumpClock(collect));
+  EXPECT_EQ(asked, expected);
+}
+
 TEST_F(OfficeHome, ApprovalAndNoticeRowsShowTheirOwnFactsAndTheirPlaceInTheList) {
   auto row = [](nlohmann::json values) {
     auto r = std::make_shared<networks::ManagedObject>();
