@@ -81,7 +81,11 @@ void QZRestClient::execute(const std::shared_ptr<ServerApi>& api) {
     case 0: executeGetRequestWithApi(api); break;
     case 1: executePostRequestWithApi(api); break;
     case 2: executeDownloadRequestWithApi(api); break;
-    default: break;
+    default:
+      // No request goes out for an unknown kind, so none would ever end and
+      // take the descriptor back out of the running list.
+      sharedInstance().remove(api.get());
+      break;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <sqlite3.h>
 
 #include "platform/console_log.h"
@@ -14,8 +15,13 @@ namespace {
 // fraction as a real; anything else binds as its text.
 bool bindValue(sqlite3_stmt* stmt, int index, const nlohmann::json& v) {
   if (v.is_null()) return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+  // A whole number past the signed 64-bit range binds as its decimal text,
+  // which keeps every digit, rather than wrapping to a negative number.
+  if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+    const std::string digits = std::to_string(v.get<uint64_t>());
+    return sqlite3_bind_text(stmt, index, digits.data(), static_cast<int>(digits.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+  }
   if (v.is_number_integer()) return sqlite3_bind_int64(stmt, index, v.get<int64_t>()) == SQLITE_OK;
-  if (v.is_number_unsigned()) return sqlite3_bind_int64(stmt, index, static_cast<int64_t>(v.get<uint64_t>())) == SQLITE_OK;
   if (v.is_number_float()) return sqlite3_bind_double(stmt, index, v.get<double>()) == SQLITE_OK;
   if (v.is_boolean()) return sqlite3_bind_int64(stmt, index, v.get<bool>() ? 1 : 0) == SQLITE_OK;
   const std::string text = v.is_string() ? v.get<std::string>() : platform::dumpReplacing(v);
@@ -91,8 +97,15 @@ nlohmann::json BaseDBManager::querySelect(const DBQuery& query) {
           row[name] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c)),
                                   static_cast<size_t>(sqlite3_column_bytes(s.stmt, c)));
           break;
+        case SQLITE_BLOB: {
+          const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(s.stmt, c));
+          const auto size = static_cast<size_t>(sqlite3_column_bytes(s.stmt, c));
+          row[name] = nlohmann::json::binary(bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>{});
+          break;
+        }
         default:
-          break;  // NULL and BLOB stay absent
+          row[name] = nullptr;  // every column has its entry, an empty one too
+          break;
       }
     }
     rows.push_back(std::move(row));

@@ -16,15 +16,19 @@ QZLoadScrollView::QZLoadScrollView(Rect frame) : ScrollView(frame) {
 }
 
 std::shared_ptr<QZLoadScrollView> QZLoadScrollView::make(Rect frame) {
-  auto view = std::make_shared<QZLoadScrollView>(frame);
-  std::weak_ptr<View> weak = view;
-  view->_tapGestrure = std::make_shared<platform::ui::TapGestureRecognizer>([weak](platform::ui::GestureRecognizer&) {
+  return std::make_shared<QZLoadScrollView>(frame);
+}
+
+void QZLoadScrollView::makeTapRecognizer() {
+  // Made on the first failure, when the view has its shared owner, however
+  // the view was built.
+  std::weak_ptr<View> weak = weak_from_this();
+  _tapGestrure = std::make_shared<platform::ui::TapGestureRecognizer>([weak](platform::ui::GestureRecognizer&) {
     auto self = std::static_pointer_cast<QZLoadScrollView>(weak.lock());
     if (!self || !self->tapBlock) return;
     self->startLoading();
     self->tapBlock();
   });
-  return view;
 }
 
 void QZLoadScrollView::removeMessage() {
@@ -53,8 +57,7 @@ void QZLoadScrollView::failedLoadingWithMessage(const std::optional<std::string>
   _messageLabel->setFrame(Rect(0, 0, size.width, size.height));
   _messageLabel->setCenter({bounds().midX(), bounds().midY()});
   addSubview(_messageLabel);
-  if (_tapGestrure) {
-    removeGestureRecognizer(_tapGestrure.get());
-    addGestureRecognizer(_tapGestrure);
-  }
+  if (!_tapGestrure) makeTapRecognizer();
+  removeGestureRecognizer(_tapGestrure.get());
+  addGestureRecognizer(_tapGestrure);
 }

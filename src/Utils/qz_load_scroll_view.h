@@ -15,7 +15,8 @@
 
 class QZLoadScrollView : public platform::ui::ScrollView {
  public:
-  // Build with make(): the tap handler needs the shared owner.
+  // Held by a shared owner (make() or make_shared): the tap on a failure
+  // text reaches the view through it.
   explicit QZLoadScrollView(platform::ui::Rect frame);
   static std::shared_ptr<QZLoadScrollView> make(platform::ui::Rect frame);
 
@@ -32,4 +33,5 @@ class QZLoadScrollView : public platform::ui::ScrollView {
 
  private:
   void removeMessage();
+  void makeTapRecognizer();
 };

@@ -39,7 +39,22 @@ platform::ui::LayerMask ScratchSurface::currentMask() const {
 
 void ScratchSurface::setFrame(Rect frame) {
   View::setFrame(frame);
-  resetMask();
+  // What was rubbed stays rubbed: a new size keeps the part of the mask
+  // that still lies on the surface, and a move keeps all of it.
+  const int w = static_cast<int>(std::lround(frame.size.width * scale_));
+  const int h = static_cast<int>(std::lround(frame.size.height * scale_));
+  if (w == width_ && h == height_) return;
+  std::vector<uint8_t> kept(static_cast<size_t>(std::max(0, w) * std::max(0, h)), 0);
+  for (int y = 0; y < std::min(h, height_); ++y) {
+    for (int x = 0; x < std::min(w, width_); ++x) {
+      kept[static_cast<size_t>(y * w + x)] = mask_[static_cast<size_t>(y * width_ + x)];
+    }
+  }
+  width_ = w;
+  height_ = h;
+  mask_ = std::move(kept);
+  drawn_mask_ = {};
+  setNeedsDisplay();
 }
 
 void ScratchSurface::setCover(std::shared_ptr<View> container, Rect maskFrame) {
@@ -167,7 +182,8 @@ void ScratchView::scratchViewComplete() {
 }
 
 void ScratchView::scratchViewCompleteWith(bool) {
-  if (!showResult || !delegate) return;
-  delegate->scratchViewComplete(*this);
+  auto told = delegate.lock();
+  if (!showResult || !told) return;
+  told->scratchViewComplete(*this);
   showResult = false;
 }

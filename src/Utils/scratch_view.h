@@ -71,7 +71,7 @@ class ScratchView : public platform::ui::View {
   float sizeBrush = 20;
   float curPercent = 0;
   float validPercent = 0.5f;
-  ScratchViewDelegate* delegate = nullptr;  // not owned
+  std::weak_ptr<ScratchViewDelegate> delegate;
   std::shared_ptr<ScratchSurface> sv;
   bool showResult = true;
 };

@@ -159,6 +159,14 @@ UICheckbox::UICheckbox(Rect frame) : Control(frame) {
   redraw();
 }
 
+void UICheckbox::setFrame(Rect frame) {
+  Control::setFrame(frame);
+  // The picture is drawn into the box's frame as it is now.
+  if (boxImageView) {
+    boxImageView->setFrame(Rect(2, 2, std::max(0.0, frame.size.width - 4), std::max(0.0, frame.size.height - 4)));
+  }
+}
+
 void UICheckbox::setChecked(bool c) {
   checked_ = c;
   redraw();

@@ -56,6 +56,7 @@ class CYButton : public platform::ui::Button {
 class UICheckbox : public platform::ui::Control {
  public:
   explicit UICheckbox(platform::ui::Rect frame = {});
+  void setFrame(platform::ui::Rect frame) override;
 
   bool checked() const { return checked_; }
   void setChecked(bool c);

@@ -5,6 +5,7 @@
 
 #include "NetWorks/cookie_wrapper.h"
 #include "NetWorks/http/http_queue.h"
+#include "NetWorks/portal_context.h"
 #include "NetWorks/server_info.h"
 #include "platform/checked_numbers.h"
 #include "platform/utf8.h"
@@ -87,6 +88,10 @@ nlohmann::json installPageCookies(const std::string& pageUrl) {
   for (const networks::Cookie& c : CookieWrapper::sharedInstance().cookiesForUrl(record, pageUrl)) {
     store.setCookie(c.domain, c.path, c.name, c.value);
   }
+  // A login name the wrapper filled in stays in the login record held in
+  // memory, as it does for the portal's own requests.
+  nlohmann::json& live = networks::PortalContext::current().cookies();
+  if (live.is_array() && !live.empty() && live[0].is_object()) live[0] = record;
   return record;
 }
 

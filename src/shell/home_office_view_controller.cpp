@@ -256,6 +256,7 @@ void HomeOfficeViewController::loadModuleButtonsWithData(const std::vector<netwo
     button->setBadgeNumber(count.is_number() ? platform::jsonInteger<int32_t>(count, 0) : 0);
     button->iconTitleLabel->numberOfLines = 0;
     button->iconTitleLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
+    button->iconTitleLabel->clipsToBounds = true;
     if (numberListProvider && !numberListProvider->listDatas.empty()) {
       button->setBadgeNumber(getBadgeOfButtonWithCode(button->appcode));
     }

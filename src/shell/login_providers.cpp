@@ -57,10 +57,12 @@ void MobileLoginDataProvider::refresh() {
 
 void MobileLoginDataProvider::serverApi_FinishedSuccessed(ServerApi* sent, const ServerResult& result) {
   const nlohmann::json& answer = answerOf(result);
-  const std::string answeredUser = QZUtils::stringFromObject(QZUtils::member(answer, "userId")).value_or("");
+  // A JSON null "userId" names nobody, so it matches no typed name, the empty one included.
+  const std::optional<std::string> answered = QZUtils::stringFromObject(QZUtils::member(answer, "userId"));
+  const std::string answeredUser = answered.value_or("");
   // 1. The answer must be for the user who logged in.
   std::optional<std::string> typed = sent ? sent->textParam("username") : std::nullopt;
-  if (typed && lowercasedText(*typed) != answeredUser) {
+  if (typed && (!answered || lowercasedText(*typed) != answeredUser)) {
     dic = nlohmann::json{{"msg", otherUserText()}, {"extramsg", otherUserText()}, {"status", 7000}};
     safeDelegate_NetRequestFailed(this);
     return;

@@ -1,18 +1,16 @@
 #include "shell/portal_config.h"
 
-#include <fstream>
 #include <mutex>
-#include <iterator>
 
 #include "NetWorks/portal_api.h"
 #include "NetWorks/qz_rest_client.h"
 #include "NetWorks/server_info.h"
-#include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 #include "platform/user_defaults.h"
 #include "shell/app_config.h"
 #include "shell/rez_account.h"
 #include "shell/shell_portal_context.h"
+#include "Utils/catalog.h"
 #include "platform/checked_numbers.h"
 #include "platform/json_text.h"
 
@@ -53,13 +51,7 @@ std::optional<std::string> textOption(const char* key) {
   return v->get<std::string>();
 }
 
-nlohmann::json configurationFile() {
-  std::filesystem::path p = platform::Bundle::main().pathForResource("Configure", "json");
-  if (p.empty()) return nlohmann::json::object();
-  std::ifstream in(p);
-  nlohmann::json j = platform::parseJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
-  return j.is_object() ? j : nlohmann::json::object();
-}
+nlohmann::json configurationFile() { return Catalog::getConfigureInfo().value_or(nlohmann::json::object()); }
 
 std::optional<std::string> configurationText(const char* key) {
   nlohmann::json c = configurationFile();

@@ -155,6 +155,20 @@ TEST_F(ProviderRules, AnOfficeCountOutOfRangeReadsAsZero) {
   }
 }
 
+TEST_F(ProviderRules, FunctionEntriesMadeInOneTickListInTheAnswersReverseOrder) {
+  // The clock stands still while the answer is stored: the entries still
+  // come out newest first, the last of the answer at the top.
+  server_.setFixture("funlist.html", {{"status", 0},
+                                      {"data", json::array({{{"id", "a"}}, {{"id", "b"}}, {{"id", "c"}}, {{"id", "d"}}})}});
+  auto p = DataProvider::initWithDelegate<FunListDataProvider>(&recorder_);
+  p->setParamListWithEmployeeIdContainercode("e1", "APPHOME");
+  p->refresh();
+  ASSERT_TRUE(settle(*p));
+  std::vector<std::string> ids;
+  for (const auto& row : p->allDatas) ids.push_back(row->valueForKey("fid").get<std::string>());
+  EXPECT_EQ(ids, (std::vector<std::string>{"d", "c", "b", "a"}));
+}
+
 TEST_F(ProviderRules, AllTasksOfAProjectPageBothWaysAndAFailureAsksForTheSamePageAgain) {
   server_.setBehavior("m/taskForAll.do", Behavior::make(Behavior::Kind::Echo));
   auto p = DataProvider::initWithDelegate<GetTaskFromProjectDataProvider>(&recorder_);

@@ -1,6 +1,7 @@
 // Every list provider against the test portal: first page, next page, an
 // empty answer, a refusal, an answer that is not JSON, and an HTTP error.
 #include <functional>
+#include <set>
 
 #include "NetWorks/providers/contact_providers.h"
 #include "NetWorks/providers/document_providers.h"
@@ -265,6 +266,64 @@ TEST_F(Providers, AFolderLoadMoreEndsAtOnceWithTheFoldersHeld) {
   EXPECT_EQ(p->allDatas.size(), 2u);
   EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());  // nothing was sent
   EXPECT_EQ(server_.requests().size(), requests);
+}
+
+// A folder's documents are refreshed alone: another folder's rows, held in
+// the same store, stay; a share asked for is marked done by the next list.
+TEST_F(Providers, AFolderRefreshReplacesOnlyThatFoldersDocumentsAndAShareIsMarkedDone) {
+  auto folder = [&](const std::string& id) {
+    auto p = makeProvider<DocumentListDataProvider>(&recorder_);
+    p->setParamListWithFileIDUserIDPageNumPageSize(id, "zhangsan", 1, 10);
+    return p;
+  };
+  auto docs = [](const std::string& folderId, std::vector<std::string> ids) {
+    json list = json::array();
+    for (const auto& id : ids) {
+      list.push_back({{"document_id", id}, {"file_id", folderId}, {"last_update_time", "2026-01-01 08:00:00.0"}});
+    }
+    return json{{"status", 0}, {"data", list}};
+  };
+  auto idsOf = [](const DocumentListDataProvider& p) {
+    std::set<std::string> out;
+    for (const auto& row : p.allDatas) out.insert(row->valueForKey("documentID").get<std::string>());
+    return out;
+  };
+  auto a = folder("A"), b = folder("B");
+  server_.setFixture("/m/getShareDocumentList.do", docs("A", {"a1", "a2"}));
+  a->refresh();
+  ASSERT_TRUE(settle(*a));
+  ASSERT_EQ(idsOf(*a), (std::set<std::string>{"a1", "a2"}));
+  server_.setFixture("/m/getShareDocumentList.do", docs("B", {"b1"}));
+  b->refresh();
+  ASSERT_TRUE(settle(*b));
+  ASSERT_EQ(idsOf(*b), (std::set<std::string>{"b1"}));
+  server_.setFixture("/m/getShareDocumentList.do", docs("A", {"a3"}));
+  a->addShareDocumentWithUserInfoFileIDDocumentIdType("zhangsan", "A", "a1", 2);
+  EXPECT_FALSE(a->shareSuccess);
+  a->refresh();
+  ASSERT_TRUE(settle(*a));
+  EXPECT_EQ(idsOf(*a), (std::set<std::string>{"a3"}));
+  b->updateAllDatas();  // read again from the store
+  EXPECT_EQ(idsOf(*b), (std::set<std::string>{"b1"}));
+  EXPECT_TRUE(a->shareSuccess);
+  EXPECT_EQ(a->shareType, 3);
+}
+
+// A feedback's creation text is a Shanghai time kept as seconds since 1970
+// with its fraction; a text that does not read gives 0.
+TEST_F(Providers, AFeedbackTimeIsShanghaiSecondsWithTheFraction) {
+  const std::pair<const char*, double> cases[] = {
+      {"2015-03-01 08:30:05.250", 1425169805.25}, {"2015-03-01 08:30:05.0", 1425169805.0}, {"yesterday", 0}};
+  for (const auto& [text, seconds] : cases) {
+    SCOPED_TRACE(text);
+    server_.setFixture("load.html", {{"status", 0}, {"data", json::array({{{"id", "f1"}, {"createTime", text}}})}});
+    auto p = makeProvider<ServiceMyFeedbackProvider>(&recorder_);
+    p->setParamListWithUserid("e1");
+    p->refresh();
+    ASSERT_TRUE(settle(*p));
+    ASSERT_EQ(p->allDatas.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->allDatas[0]->valueForKey("datetime").get<double>(), seconds);
+  }
 }
 
 TEST_F(Providers, ATransportFailureNamesTheCause) {

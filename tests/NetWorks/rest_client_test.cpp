@@ -88,6 +88,13 @@ TEST_F(RestClient, AtMostTwoRequestsRunAtOnce) {
   EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());
 }
 
+TEST_F(RestClient, ADescriptorOfAnUnknownKindIsNotKeptRunning) {
+  auto d = std::make_shared<nettest::RecordingDelegate>();
+  send(d, 7, "width.html");
+  EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());
+  EXPECT_TRUE(server_.requests().empty());
+}
+
 TEST_F(RestClient, IdenticalGetsShareOneAnswerButAPostGetsItsOwn) {
   server_.setBehavior("same.html", Behavior::make(Behavior::Kind::Echo));
   auto a = std::make_shared<nettest::RecordingDelegate>(), b = std::make_shared<nettest::RecordingDelegate>(),

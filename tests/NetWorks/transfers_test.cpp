@@ -363,6 +363,9 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
           ++calls;
         });
     ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+    // Fields without a file still go as a multipart form.
+    EXPECT_EQ(server_.requests().back().headers.find("content-type")->second.rfind("multipart/form-data", 0), 0u);
+    EXPECT_EQ(server_.requests().back().params.find("taskinfo")->second, "x");
     if (c.accepted) {
       EXPECT_EQ(answer, body) << body.dump();
       EXPECT_FALSE(error.has_value()) << body.dump();

@@ -265,6 +265,21 @@ TEST_F(SegmentTest, TitleColoursChangeOnlyForANewColour) {
   s->setUnderlineHeight(3);
   EXPECT_EQ(s->trayImageView().frame().height(), 3);
   EXPECT_EQ(s->trayImageView().frame().minY(), 41);
+  // The same colour again changes nothing, not even a title coloured apart.
+  s->buttonAtIndex(1)->setTitleColor(Color::rgb255(255, 0, 0), kStateNormal);
+  s->setTextColor(Color::rgb255(10, 20, 30));
+  EXPECT_EQ(s->buttonAtIndex(1)->titleColorForState(kStateNormal), Color::rgb255(255, 0, 0));
+  s->setTextColor(Color::rgb255(1, 2, 3));
+  EXPECT_EQ(s->buttonAtIndex(1)->titleColorForState(kStateNormal), Color::rgb255(1, 2, 3));
+}
+
+TEST_F(SegmentTest, TheFirstUnderlineHeightPlacesItUnderAStripThatWasResized) {
+  auto s = strip(1, {"A", "B"});
+  EXPECT_EQ(s->underlineHeight(), 0);  // none given yet
+  s->setFrame(Rect(0, 0, 320, 50));
+  s->setUnderlineHeight(2);
+  EXPECT_EQ(s->trayImageView().frame().minY(), 48);
+  EXPECT_EQ(s->trayImageView().frame().height(), 2);
 }
 
 TEST_F(SegmentTest, SegmentedButtonsPickByCompletedTapOnly) {

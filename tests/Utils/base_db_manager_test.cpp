@@ -37,9 +37,10 @@ TEST_F(TableStore, ValuesAreBoundNeverPastedAndOnlyColumnsAreUsed) {
   EXPECT_EQ(insert.sql.find("\"UserId\""), std::string::npos);  // keys compare with the lower-case names
   ASSERT_TRUE(store_.queryUpdate(insert));
   ASSERT_TRUE(store_.queryUpdate(store_.getInsertQueryWithdata({{"userid", "u2"}, {"name", "Bo"}, {"age", 7}})));
-  // A whole number keeps its value, beyond 32 bits too.
+  // A whole number keeps its value, beyond 32 bits too; a column without a
+  // value is in the row as an empty one.
   EXPECT_EQ(all(), (json::array({{{"UserId", "u1"}, {"name", hostile}, {"age", 5000000000LL}, {"score", 1.5}},
-                                 {{"UserId", "u2"}, {"name", "Bo"}, {"age", 7}}})));
+                                 {{"UserId", "u2"}, {"name", "Bo"}, {"age", 7}, {"score", nullptr}}})));
 
   EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"name", hostile}})).size(), 1u);
   EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"age", 7}})).size(), 1u);
@@ -56,14 +57,14 @@ TEST_F(TableStore, UpdateDeleteAndTheBatchThatRollsBack) {
   EXPECT_TRUE(store_.getUpdateQueryWithDataAttribute({{"nosuch", 1}}, {{"userid", "u1"}}).empty());
   ASSERT_TRUE(store_.queryUpdate(store_.getUpdateQueryWithDataAttribute({{"name", "Cy"}, {"age", 9}}, {{"userid", "u1"}})));
   EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"userid", "u1"}})),
-            (json::array({{{"UserId", "u1"}, {"name", "Cy"}, {"age", 9}}})));
+            (json::array({{{"UserId", "u1"}, {"name", "Cy"}, {"age", 9}, {"score", nullptr}}})));
 
   // The second statement fails: the first one's change is undone.
   EXPECT_FALSE(store_.queryUpdates({store_.getDeleteQueryWithArribute({{"userid", "u1"}}), {"INSERT INTO nosuch VALUES (1)", {}}}));
   EXPECT_EQ(all().size(), 2u);
   EXPECT_TRUE(store_.queryUpdates({store_.getDeleteQueryWithArribute({{"userid", "u1"}}),
                                    store_.getUpdateQueryWithDataAttribute({{"age", 3}}, {{"userid", "u2"}})}));
-  EXPECT_EQ(all(), (json::array({{{"UserId", "u2"}, {"name", "Bo"}, {"age", 3}}})));
+  EXPECT_EQ(all(), (json::array({{{"UserId", "u2"}, {"name", "Bo"}, {"age", 3}, {"score", nullptr}}})));
   EXPECT_TRUE(store_.queryUpdate(store_.getDeleteQueryWithArribute(json::object())));
   EXPECT_TRUE(all().empty());
   EXPECT_TRUE(store_.querySelect({"SELECT * FROM nosuch", {}}).empty());
@@ -72,6 +73,22 @@ TEST_F(TableStore, UpdateDeleteAndTheBatchThatRollsBack) {
   UserModelManager plain;
   EXPECT_TRUE(plain.getColumnNames().empty());
   EXPECT_TRUE(plain.getInsertQueryWithdata({{"a", 1}}).empty());
+}
+
+TEST_F(TableStore, EveryColumnComesBackWithTheValueItHolds) {
+  // A number past the signed 64-bit range is kept digit for digit, not
+  // wrapped to a negative one; a blob comes back as its bytes.
+  const uint64_t huge = 18446744073709551615ULL;
+  ASSERT_TRUE(store_.queryUpdate(store_.getInsertQueryWithdata({{"userid", "u9"}, {"name", huge}})));
+  ASSERT_TRUE(store_.queryUpdate({"INSERT INTO people (userid, name) VALUES ('u8', x'00ff41')", {}}));
+  const json rows = all();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["name"], "18446744073709551615");
+  EXPECT_EQ(rows[0]["age"], nullptr);
+  ASSERT_TRUE(rows[1]["name"].is_binary());
+  const std::vector<uint8_t> bytes(rows[1]["name"].get_binary().begin(), rows[1]["name"].get_binary().end());
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0xff, 0x41}));
+  EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"name", huge}})).size(), 1u);
 }
 
 }  // namespace

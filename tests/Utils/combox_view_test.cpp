@@ -28,7 +28,7 @@ class Combox : public controltest::ControlWindow {
     items_ = {ComboxItem::initWithImageNameTitle("", "全部"),
               ComboxItem::initWithImageNameTitleActionEnableTarget("no_such_icon", "我的", "showMine",
                                                                    [this] { ++actions_; }, false, "TaskViewController"),
-              ComboxItem::initWithImageNameTitle("", "已归档")};
+              ComboxItem::initWithImageNameTitle("icon_new_badge_568", "已归档")};  // a 24-point picture
     auto menu = ComboxView::initWithItemsDelegate(items_, delegate);
     page->view()->addSubview(menu->btnAllWindow);
     menu->setCenter({160, 200});
@@ -64,6 +64,14 @@ TEST_F(Combox, RowsTheirSeparatorsAndTitles) {
   EXPECT_EQ(first->frame().origin.x, 0);
   EXPECT_EQ(first->frame().size.width, menu->frame().size.width);
   EXPECT_EQ(titleOf(row(*menu, 1))->frame().origin.x, 20);  // an icon name without a picture still moves the title
+  // A 24-point icon stands at x 10 and the title starts 20 points plus its width in.
+  EXPECT_EQ(titleOf(row(*menu, 2))->frame().origin.x, 44);
+  EXPECT_EQ(titleOf(row(*menu, 2))->frame().size.width, menu->frame().size.width - 44);
+  bool iconAt10 = false;
+  for (const auto& v : row(*menu, 2).contentView().subviews()) {
+    if (v->accessibilityLabel == "icon_new_badge_568") iconAt10 = v->frame().minX() == 10 && v->frame().width() == 24;
+  }
+  EXPECT_TRUE(iconAt10);
   EXPECT_EQ(items_[1]->description(),
             "imageName:no_such_icon title:我的, SEL:showMine, enable:NO, target class:TaskViewController");
   EXPECT_NE(items_[0]->description().find("enable:YES"), std::string::npos);

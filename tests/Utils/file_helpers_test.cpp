@@ -8,8 +8,10 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <sys/xattr.h>
 
 #include "Utils/redact.h"
+#include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -45,12 +47,24 @@ TEST_F(FileHelpers, FindsByNameAndExtension) {
   EXPECT_FALSE(utils::addSkipBackupAttributeToItemAtURL((home_ / "missing").string()));
   EXPECT_FALSE(utils::addSkipBackupAttributeToItemAtURL("file://" + (home_ / "missing").string()));
   EXPECT_FALSE(utils::addSkipBackupAttributeToItemAtURL("file://%E4%ZZ"));  // a broken escape
-  // A file URL names the same file as its path (escapes decoded); whether
-  // the mark can be set depends on the file system.
+  // A file URL names the same file as its path (escapes decoded): the mark
+  // is on that file, or, where the file system takes no mark, the refusal
+  // names that file.
   testsupport::writeFile(home_ / "my notes.txt", "x");
-  const bool byPath = utils::addSkipBackupAttributeToItemAtURL((home_ / "my notes.txt").string());
-  EXPECT_EQ(utils::addSkipBackupAttributeToItemAtURL("file://" + utils::percentEncodeExcept((home_ / "my notes.txt").string(), "/-._~")),
-            byPath);
+  std::vector<std::string> lines;
+  platform::Console::setSink([&lines](const std::string& line) { lines.push_back(line); });
+  const bool byUrl = utils::addSkipBackupAttributeToItemAtURL(
+      "file://" + utils::percentEncodeExcept((home_ / "my notes.txt").string(), "/-._~"));
+  platform::Console::setSink({});
+  if (byUrl) {
+    char mark[4] = {};
+    EXPECT_EQ(getxattr((home_ / "my notes.txt").c_str(), "user.skip_backup", mark, sizeof mark), 1);
+    EXPECT_EQ(mark[0], '1');
+  } else {
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Error excluding my notes.txt from backup", 0), 0u) << lines[0];
+  }
+  EXPECT_EQ(utils::addSkipBackupAttributeToItemAtURL((home_ / "my notes.txt").string()), byUrl);
 }
 
 // A walk names what it finds where it lies: a link is listed under its own

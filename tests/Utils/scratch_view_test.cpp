@@ -31,7 +31,7 @@ class Scratch : public controltest::ControlWindow {
     card_->resetSTScratchView();
     card_->setMaskView(std::make_shared<platform::ui::View>(Rect(10, 10, 150, 60)));
     card_->validPercent = 0.5f;
-    card_->delegate = &recorder_;
+    card_->delegate = recorder_;
   }
   // A finger rubs along the card's row at y = 38, from x0 to x1 (card points).
   void rub(double x0, double x1) {
@@ -41,7 +41,7 @@ class Scratch : public controltest::ControlWindow {
     platform::RunLoop::main().runUntilIdle();
   }
   std::shared_ptr<ScratchView> card_;
-  Recorder recorder_;
+  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
 };
 
 TEST_F(Scratch, TheDelegateHearsOnceWhenEnoughIsUncovered) {
@@ -49,19 +49,38 @@ TEST_F(Scratch, TheDelegateHearsOnceWhenEnoughIsUncovered) {
   rub(50, 70);
   EXPECT_GT(card_->curPercent, 0.2f);
   EXPECT_LT(card_->curPercent, 0.5f);
-  EXPECT_EQ(recorder_.told, 0);
+  EXPECT_EQ(recorder_->told, 0);
   EXPECT_EQ(card_->sv->maskAt(60, 38), 255);
 
   rub(40, 160);
   EXPECT_GT(card_->curPercent, 0.95f);
-  EXPECT_EQ(recorder_.told, 1);
+  EXPECT_EQ(recorder_->told, 1);
   rub(40, 160);
-  EXPECT_EQ(recorder_.told, 1);  // once per turn
+  EXPECT_EQ(recorder_->told, 1);  // once per turn
 
   card_->resetSTScratchView();
   EXPECT_EQ(card_->sv->maskAt(60, 38), 0);  // a fresh cover
   rub(40, 160);
-  EXPECT_EQ(recorder_.told, 2);
+  EXPECT_EQ(recorder_->told, 2);
+}
+
+TEST_F(Scratch, TheCardKeepsWhatWasRubbedWhenItIsMovedOrResized) {
+  rub(50, 70);
+  card_->setFrame(Rect(0, 120, 200, 100));  // moved
+  EXPECT_EQ(card_->sv->maskAt(60, 38), 255);
+  card_->setFrame(Rect(0, 120, 180, 90));  // smaller: the rubbed part still lies on it
+  EXPECT_EQ(card_->sv->maskAt(60, 38), 255);
+  EXPECT_EQ(card_->sv->maskAt(100, 38), 0);
+  card_->setFrame(Rect(0, 120, 200, 100));  // larger again: the new edge is covered
+  EXPECT_EQ(card_->sv->maskAt(60, 38), 255);
+  EXPECT_EQ(card_->sv->maskAt(190, 95), 0);
+}
+
+TEST_F(Scratch, ADelegateThatIsGoneIsNotTold) {
+  recorder_.reset();
+  rub(40, 160);
+  EXPECT_GT(card_->curPercent, 0.95f);
+  EXPECT_TRUE(card_->showResult);  // nobody heard it: the turn stays open
 }
 
 TEST_F(Scratch, EachLiftWritesTheCoverFrameAndTheCountsToTheConsole) {

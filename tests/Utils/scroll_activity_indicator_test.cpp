@@ -137,6 +137,20 @@ TEST_F(PullIndicator, ThresholdsOfEachEdge) {
     list_->endDragging();
   }
   {
+    // The left edge arms at a pull of 60 to the right, as the top does downward.
+    auto left = attach(ScrollActivityIndicator::kLeft, {640, 480});
+    list_->beginDragging();
+    list_->setContentOffset({-59, 0});
+    EXPECT_EQ(left->pullState(), ScrollActivityIndicator::kIdle);
+    list_->setContentOffset({-60, 0});
+    EXPECT_EQ(left->pullState(), ScrollActivityIndicator::kArmed);
+    list_->setContentOffset({-59, 0});
+    EXPECT_EQ(left->pullState(), ScrollActivityIndicator::kIdle);
+    list_->endDragging();
+    left->setScrollView(nullptr);
+    list_->setContentOffset({0, 0});
+  }
+  {
     // A right edge whose content is narrower than the list never arms.
     auto right = attach(ScrollActivityIndicator::kRight, {200, 480});
     list_->beginDragging();

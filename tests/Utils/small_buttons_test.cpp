@@ -81,6 +81,12 @@ TEST_F(SmallButtons, CheckBoxTogglesByTheBoxAndByItsCaption) {
   EXPECT_FALSE(box->userInteractionEnabled);
 }
 
+TEST_F(SmallButtons, ABoxSizedAfterItIsMadeDrawsItsPictureInTheNewFrame) {
+  auto box = std::make_shared<UICheckbox>();
+  box->setFrame(Rect(20, 100, 30, 30));
+  EXPECT_EQ(box->boxImageView->frame(), Rect(2, 2, 26, 26));
+}
+
 TEST_F(SmallButtons, HyperLinkIsUnderlinedAndRunsItsAction) {
   const platform::ui::Font font = platform::ui::Font::systemFont(16);
   const platform::ui::Size size = platform::ui::TextMeasurer::current().sizeOfLine("查看详情", font);

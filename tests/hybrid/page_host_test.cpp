@@ -8,6 +8,8 @@
 #include "load_bar_checks.h"
 #include "hybrid/auth_error_pages.h"
 #include "hybrid/page_cookies.h"
+#include "NetWorks/server_info.h"
+#include "shell/rez_account.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
@@ -43,6 +45,21 @@ class PageHost : public HybridFixture {
   }
   platform::DeploymentSettings saved_;
 };
+
+TEST_F(PageHost, AnEmptyLoginNameFilledForAPageStaysInTheLoginRecord) {
+  const auto before = REZAAccountManager::sharedInstance().account();
+  auto account = std::make_shared<REZAAccount>();
+  account->loginName = "zhangsan";
+  REZAAccountManager::sharedInstance().setAccount(account);
+  storeLoginRecord({{"AuthUser_LoginId", ""}, {"AuthUser_AuthToken", "t"}});
+  server_.setFile("/t/a.html", "<title>a</title>");
+  open(page("/t/a.html"));
+  auto got = requestsTo("/t/a.html");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].cookies.at("AuthUser_LoginId"), "zhangsan");
+  EXPECT_EQ(ServerQZInfo::sharedInstance().userDicCookies()[0]["AuthUser_LoginId"], "zhangsan");
+  REZAAccountManager::sharedInstance().setAccount(before);
+}
 
 TEST_F(PageHost, LoginCookiesGoToPortalPagesOnlyWithTheLongTokenSplit) {
   const std::string token(1500, 'k');

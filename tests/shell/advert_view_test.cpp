@@ -9,6 +9,7 @@
 #include "shell/app_delegate.h"
 #include "shell/home_view_controller.h"
 #include "shell/login_view_controller.h"
+#include "shell/oa_global_manager.h"
 #include "shell/sdk_navigation_controller.h"
 #include "support/settling_clock.h"
 #include "shell_test_support.h"
@@ -221,6 +222,25 @@ TEST_F(Advert, TheHomeHandsOnlyAllowedOutsideLinksToTheSystem) {
     home->didTapAdvertViewUrlTypeUrl(*view, c.type, c.link);
     EXPECT_EQ(platform::ui::Application::shared().openedURLs().empty(), !c.opened) << c.type << " " << c.link;
   }
+}
+
+// The advert page's tap reaches the manager: links of other applications and
+// of the browser go to the system, in-app kinds (1 and 2) open nothing here.
+TEST_F(Advert, TheManagerOpensOnlyOtherApplicationAndBrowserLinksOfATap) {
+  struct Case {
+    int32_t type;
+    const char* link;
+    std::vector<std::string> opened;
+  } cases[] = {{1, "tel:10086", {}}, {2, "tel:10086", {}}, {3, "tel:10086", {"tel:10086"}},
+               {4, "tel:10086", {"tel:10086"}}, {3, "", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.link);
+    platform::ui::Application::shared().reset();
+    platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+    OAGlobalManager::sharedInstance().didTapAdvertiseViewControllerUrlTypeUrl(nullptr, c.type, c.link);
+    EXPECT_EQ(platform::ui::Application::shared().openedURLs(), c.opened);
+  }
+  platform::ui::Application::shared().reset();
 }
 
 }  // namespace

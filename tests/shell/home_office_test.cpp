@@ -2,6 +2,7 @@
 // their count badges, the approvals and notices with the counts in their
 // headers, a notice read from the home, and switching tabs.
 #include <algorithm>
+#include <set>
 
 #include "NetWorks/server_info.h"
 #include "Utils/language_tools.h"
@@ -192,13 +193,81 @@ TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
     EXPECT_FALSE(dynamic_cast<AKTabBadgeView*>(badge)->badegView()->consoleDescription().empty());
   }
 
-  // Reading the notice from the home lowers the count; a second read does not.
+  // Reading the notice from the home lowers the count; a second read does not
+  // (counted from 2, so that the floor at 0 cannot hide a second lowering).
+  OfficeDataManager::sharedInstance().setNoticeNumber(2);
   for (int i = 0; i < 2; ++i) {
     page->tableViewDidSelectRowAtIndexPath(*page->tableView, platform::ui::IndexPath{1, 0});
-    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
-    EXPECT_EQ(page->headerTitle(1), "公告");
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 1);
+    EXPECT_EQ(page->headerTitle(1), "公告（1）");
     host_->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
   }
+}
+
+// Back on the office home after a module was tapped: the counts come again,
+// and the list of that module too; the approvals are asked for only when
+// they are that module or held no more.
+TEST_F(OfficeHome, BackFromATappedModuleItsOwnListAndTheCountsComeAgain) {
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpClock([&] {
+    return !page->oaApproveListProvider->allDatas.empty() && !page->oaNoticeDataProvider->allDatas.empty() &&
+           QZRestClient::sharedInstance().allApis.empty();
+  }));
+  OfficeDataManager::sharedInstance().setOaAppCode(std::string("oa"));
+  OfficeDataManager::sharedInstance().setNoticeAppCode(std::string("notice"));
+  struct Case {
+    const char* tapped;
+    std::multiset<std::string> asked;
+  } cases[] = {{"oa", {"synccount.html", "oaapprovelist.html"}},
+               {"notice", {"synccount.html", "oanotice.html"}},
+               {"mail", {"synccount.html"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tapped);
+    server_.clearRecords();
+    page->didTapButtonAppCode = c.tapped;
+    page->viewWillAppear(false);
+    ASSERT_TRUE(pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+    std::multiset<std::string> asked;
+    for (const auto& r : server_.requests()) {
+      const std::string name = r.path.substr(r.path.rfind('/') + 1);
+      if (name == "synccount.html" || name == "oaapprovelist.html" || name == "oanotice.html") asked.insert(name);
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_TRUE(page->didTapButtonAppCode.empty());
+  }
+}
+
+// A switch of the user asks for everything again: the approvals and the
+// services at once, the counts half a second later, the notices after one
+// second and the services once more after two.
+TEST_F(OfficeHome, ASwitchOfTheUserAsksForEveryListAgain) {
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpClock([&] {
+    return !page->oaNoticeDataProvider->allDatas.empty() && QZRestClient::sharedInstance().allApis.empty();
+  }));
+  server_.clearRecords();
+  page->switchUserAccount();
+  const std::multiset<std::string> expected = {"oaapprovelist.html", "list.html", "list.html", "synccount.html",
+                                               "oanotice.html"};
+  std::multiset<std::string> asked;
+  auto collect = [&] {
+    asked.clear();
+    for (const auto& r : server_.requests()) {
+      const std::string name = r.path.substr(r.path.rfind('/') + 1);
+      if (expected.count(name)) asked.insert(name);
+    }
+    return asked.size() >= expected.size();
+  };
+  ASSERT_TRUE(pumpClock(collect));
+  EXPECT_EQ(asked, expected);
 }
 
 TEST_F(OfficeHome, ApprovalAndNoticeRowsShowTheirOwnFactsAndTheirPlaceInTheList) {
@@ -297,6 +366,7 @@ TEST_F(OfficeHome, FiveModulesSpreadOverTheWiderPhonesAndMoreScroll) {
         EXPECT_EQ(b->tag, 1000 + static_cast<int>(xs.size()) - 1);
         EXPECT_EQ(b->frame().size.width, 65);
         EXPECT_EQ(b->frame().size.height, 80);
+        EXPECT_TRUE(b->iconTitleLabel->clipsToBounds);  // a long wrapped title stays inside its label
       }
     }
     EXPECT_EQ(xs, c.xs);
@@ -419,6 +489,14 @@ TEST_F(OfficeHome, ThePagesTextsComeFromTheChosenLanguagesTable) {
     shell::Hud::clearShownWarnings();
     page->oaNoticeDataProvider->dic = nlohmann::json::object();
     page->netRequestFailed(page->oaNoticeDataProvider.get());
+    ASSERT_FALSE(shell::Hud::shownWarnings().empty());
+    EXPECT_EQ(shell::Hud::shownWarnings().back(), c.failed);
+    // The notices screen says it in the same language.
+    auto notices = std::make_shared<OaNoticeViewController>("vivuruza://OaNoticeViewController", std::nullopt);
+    notices->view();
+    shell::Hud::clearShownWarnings();
+    page->oaNoticeDataProvider->dic = nlohmann::json::object();
+    notices->netRequestFailed(page->oaNoticeDataProvider.get());
     ASSERT_FALSE(shell::Hud::shownWarnings().empty());
     EXPECT_EQ(shell::Hud::shownWarnings().back(), c.failed);
   }
@@ -641,7 +719,7 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   ASSERT_NE(page, nullptr);
   page->providerOfType(1)->refresh();
   ASSERT_TRUE(pumpClock([&] { return page->tableView->numberOfRowsInSection(0) == 1; }));
-  OfficeDataManager::sharedInstance().setNoticeNumber(1);
+  OfficeDataManager::sharedInstance().setNoticeNumber(2);
   auto cell = std::dynamic_pointer_cast<OaNoticeListCell>(page->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->titleLabel->text, "放假通知");
@@ -649,7 +727,7 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   for (int i = 0; i < 2; ++i) {
     page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
     EXPECT_TRUE(cell->isReadImageView->hidden);
-    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 1);  // lowered once
     host_->popToViewController(page, false);
   }
   // Each segment asks for its own notice type, also when it was loaded before.
@@ -908,6 +986,26 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
     }
     EXPECT_EQ(host_->topViewController(), hall) << c.url;
   }
+  // Another application's link opens it when the phone has it, else its
+  // download is offered.
+  auto& app = platform::ui::Application::shared();
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed);
+    app.reset();
+    app.canOpenURLHandler = [installed](const std::string&) { return installed; };
+    shell::didSelectedModuleButton(*hall, module({{"urltype", 3}, {"url", "tel:10086"}, {"downloadUrl", "itms-apps://x"}}));
+    auto* offer = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
+    if (installed) {
+      EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"tel:10086"});
+      EXPECT_EQ(offer, nullptr);
+    } else {
+      EXPECT_TRUE(app.openedURLs().empty());
+      ASSERT_NE(offer, nullptr);
+      EXPECT_EQ(offer->message, "您尚未安装该应用，请先下载后使用。");
+      platform::ui::ModalPanel::dismissAllWithoutCalls();
+    }
+  }
+  app.reset();
 }
 
 }  // namespace

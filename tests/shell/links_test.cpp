@@ -192,7 +192,10 @@ TEST_F(Links, RouteListPathsAndTheirEnds) {
       JumpItemInfo::initWithInfo({{"vcName", "vivuruza://B"}, {"frontVCId", 1002}}),
       JumpItemInfo::initWithInfo({{"vcName", "vivuruza://C"}, {"frontVCId", 1001}})});
   EXPECT_EQ(m.pathFormDestination("vivuruza://A").size(), 1u);
-  EXPECT_LE(m.pathFormDestination("vivuruza://B").size(), 3u);
+  // B and C point at each other: the path stops once it is as long as the list.
+  std::vector<std::string> circle;
+  for (const auto& step : m.pathFormDestination("vivuruza://B")) circle.push_back(step->vcName);
+  EXPECT_EQ(circle, (std::vector<std::string>{"vivuruza://B", "vivuruza://C", "vivuruza://B"}));
   auto list = *m.jumpVCList;
   EXPECT_EQ(m.indexInjumpArrayClassName(list, "C"), 2);
   EXPECT_TRUE(list[2]->isExist);

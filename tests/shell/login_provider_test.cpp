@@ -87,7 +87,8 @@ TEST_F(LoginProvider, TheAnswersUserMustBeTheTypedNameInLowerCase) {
   } cases[] = {{"10001", 10001, true},         // a number is compared as its decimal text
                {"ÉRIC", "éric", true},         // lower case beyond ASCII too
                {"zhangsan", "ZhangSan", false},  // only the typed name is lower-cased
-               {"zhangsan", "lisi", false}};
+               {"zhangsan", "lisi", false},
+               {"", nullptr, false}};            // a null names nobody, not even the empty name
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(logIn(c.typed, "pw", {{"status", 0}, {"userId", c.userId}}), c.accepted);

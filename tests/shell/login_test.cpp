@@ -210,6 +210,34 @@ TEST_F(Login, WrongPasswordShowsTheServersMessage) {
   EXPECT_NE(host_->presentedViewController(), nullptr);  // the form stays
 }
 
+TEST_F(Login, ATimedOutLoginSaysSoInAnAlertAndTheFormStays) {
+  LoginViewController& form = openForm();
+  ASSERT_NE(form.loginDataProvider, nullptr);
+  form.loginDataProvider->dic = {{"msg", "服务忙"}};  // the time-out wins over any message
+  form.loginDataProvider->requestError = networks::RequestError{networks::kRequestTimedOutErrorType, "timed out"};
+  form.netRequestFailed(form.loginDataProvider.get());
+  ASSERT_TRUE(alert());
+  EXPECT_EQ(alert()->message, "网络请求超时！");
+  EXPECT_FALSE(result_.has_value());
+  EXPECT_NE(host_->presentedViewController(), nullptr);
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
+}
+
+TEST_F(Login, ThePartnersButtonOpensThePartnersPageOverTheForm) {
+  LoginViewController& form = openForm();
+  auto* button = dynamic_cast<platform::ui::Button*>(form.navigationItem().rightBarButtonItem()->customView.get());
+  ASSERT_NE(button, nullptr);
+  button->simulateTap();
+  auto* nav = form.navigationController();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  auto* page = dynamic_cast<SDKViewController*>(nav->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(shell::isPageOfClass(*page, "OutServiceViewController"));
+  EXPECT_EQ(page->queryText("model"), "合作伙伴");
+  EXPECT_FALSE(result_.has_value());  // the login is still open
+}
+
 TEST_F(Login, EmptyFieldsAreRefusedBeforeAnyRequest) {
   LoginViewController& form = openForm();
   struct Case {

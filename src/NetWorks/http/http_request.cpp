@@ -12,6 +12,7 @@ void HttpRequest::clearDelegates() {
 }
 
 bool HttpRequest::multipart() const {
+  if (multipartForm && !form.empty()) return true;
   for (const FormPart& p : form) {
     if (p.kind != FormPart::Kind::Text) return true;
   }

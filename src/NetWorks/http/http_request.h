@@ -58,6 +58,8 @@ class HttpRequest {
   std::string url;
   Method method;
   std::vector<FormPart> form;  // POST fields; multipart once a data or file part is present
+  // The fields go as a multipart form even when no data or file part is among them.
+  bool multipartForm = false;
   // The raw body of a POST that has no form fields ("application/octet-stream").
   std::optional<std::string> postBody;
   std::vector<std::pair<std::string, std::string>> headers;

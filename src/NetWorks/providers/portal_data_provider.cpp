@@ -1,5 +1,7 @@
 #include "NetWorks/providers/portal_data_provider.h"
 
+#include <algorithm>
+
 #include "NetWorks/qz_rest_client.h"
 #include "platform/checked_numbers.h"
 
@@ -77,8 +79,14 @@ std::shared_ptr<networks::FetchedResultsController> PortalDataProvider::fetchRow
 void PortalDataProvider::storeRows(const std::vector<nlohmann::json>& rows, bool replaceHeld) {
   if (replaceHeld) clearOldData();
   networks::PortalStore& store = networks::PortalStore::shared();
+  // Rows made one after the other get rising stamps, also within one tick
+  // of the clock, so a list read newest first is the answer's order turned
+  // over rather than whatever ties fall to.
   for (nlohmann::json row : rows) {
-    if (!row.contains("updatetime")) row["updatetime"] = currentTime();
+    if (!row.contains("updatetime")) {
+      lastStamp_ = std::max(currentTime(), lastStamp_ + 1);
+      row["updatetime"] = lastStamp_;
+    }
     store.createObject(entityName(), std::move(row));
   }
   store.save();

@@ -62,9 +62,13 @@ class PortalDataProvider : public DataProvider {
                                                                 std::string sortKey, bool ascending,
                                                                 int limit = 0);
   // The storing sequence of a list answer; rows without "updatetime" are
-  // stamped with currentTime() as they are made. A refresh first removes
-  // the rows held, unless replaceHeld is false (a page added to them).
+  // stamped with currentTime() as they are made, each later than the one
+  // before. A refresh first removes the rows held, unless replaceHeld is
+  // false (a page added to them).
   void storeRows(const std::vector<nlohmann::json>& rows, bool replaceHeld = true);
   // Next page of a paged list: ceiling(rows held / pageSize) + 1.
   int32_t nextPageFor(int32_t pageSize) const;
+
+ private:
+  double lastStamp_ = 0;
 };

@@ -45,6 +45,7 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
   auto request = std::make_shared<networks::HttpRequest>(ServerQZInfo::sharedInstance().hosts().production + path,
                                                          networks::HttpRequest::Method::Post);
   request->timeoutSeconds = kUploadTimeoutSeconds;
+  request->multipartForm = true;  // the task forms are multipart, with or without their archive
   std::optional<networks::FormPart> file;
   if (params.is_object()) {
     for (auto it = params.begin(); it != params.end(); ++it) {

@@ -81,7 +81,7 @@ class CYSegmentContoller : public platform::ui::ScrollView {
   std::optional<platform::ui::Color> textColor_;
   std::optional<platform::ui::Color> selectedTextColor_;
   platform::ui::Color underlineColor_ = platform::ui::Color::rgb255(104, 140, 193);
-  double underlineHeight_ = 2;
+  double underlineHeight_ = 0;  // none given: the first height given is placed
   platform::ui::Font buttonFont = platform::ui::Font::systemFont(15);
   int32_t buttonPadding = 25;
   std::shared_ptr<platform::ui::ImageView> _trayImageView;
