@@ -331,6 +331,41 @@ bool OrgConn::parseAndSaveEmpDeptData(conn& c, const fs::path& file) {
   return true;
 }
 
+bool OrgConn::downloadOrgUserDb() {
+  session::logf("%s", "-[LoginConn downloadOrgUserDb]");
+  const fs::path target = StringUtil::getDownloadorvixUserDbPath();
+  std::error_code ec;
+  if (fs::exists(target, ec)) {
+    session::logf("删除旧的orvix_user数据库文件");
+    fs::remove(target, ec);
+  }
+  std::string query = StringUtil::getDownloadAddStr("");
+  if (!query.empty() && query[0] == '&') query[0] = '?';
+  util::DownloadOptions options;
+  options.kind = util::FetchKind::kDirectoryDatabase;
+  options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
+  options.retriesOnTimeout = session::kOrgDbDownloadRetries;
+  options.maxBytes = session::kDirectoryDownloadMaxBytes;
+  auto body = util::httpDownload(ServerConfig::getOrgUserDbDownloadUrl() + query, options);
+  // Written beside its place and moved there whole, so a cut download is
+  // never read as the server's copy.
+  const fs::path partial = target.string() + ".part";
+  if (!body || body->empty() || !writeFile(partial, *body)) {
+    fs::remove(partial, ec);
+    session::logf("下载user db 文件失败");
+    return false;
+  }
+  fs::rename(partial, target, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    session::logf("下载user db 文件失败");
+    return false;
+  }
+  session::logf("数据库文件已经下载%s", target.filename().c_str());
+  OrvixUser::getDatabase()->saveUpdateTimeFromDownloadUserDb();
+  return true;
+}
+
 bool OrgConn::downloadOrgDb(conn& c) {
   session::logf("%s", "-[LoginConn downloadOrgDb]");
   const int32_t started = c.getCurrentTime();
