@@ -58,6 +58,7 @@ args_of() {
     image_cache_bench) echo "--requests=1000 --addresses=50 --burst=50" ;;
     app_memory_bench) echo "--wait=0.2" ;;
     ack_bench) echo "--messages=10 --reconnects=1" ;;
+    batch_read_bench) echo "--rounds=2" ;;
     *) echo "--benchmark_min_time=0.01" ;;
   esac
 }
@@ -174,6 +175,10 @@ figures = [
      "<=", 50.0, " ms"),
     ("acknowledgement p95, later / first",
      found(r"^acknowledgement p95, later / first: (\S+)", "ack_bench"), "<=", 1.2, ""),
+    # The first screens' reads while the login's offline batch is stored.
+    ("screen read during a 2,000-record batch, p95",
+     found(r"^screen read during an offline batch of 2000 records: p50 \S+ ms, p95 (\S+) ms", "batch_read_bench"),
+     "<=", 50.0, " ms"),
     ("--once, peak resident",
      found(r"^application --once .*: peak resident (\S+) MB", "app_memory_bench"), "<=", 25.0, " MB"),
     ("console, login and its five tabs, peak",

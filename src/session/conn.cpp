@@ -344,6 +344,8 @@ bool conn::setRcvFlagOfConvAndRcvMsgFlag(const std::string& convId, int rcvMsgFl
 
 // --- server clock ---
 
+std::string conn::toBinary(int32_t value) { return StringUtil::toBinaryStr(value); }
+
 int32_t conn::getCurrentTime() const {
   const double local = static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0;
   const double now = static_cast<double>(nServerCurrentTime.load()) + (local - static_cast<double>(dTime.load()));

@@ -153,6 +153,9 @@ class conn {
   int64_t getNewMsgId() const;
   // Sets the server clock: nServerCurrentTime and dTime (local now).
   void saveServerTime(uint32_t serverTime);
+  // The base-2 digits of a value, most significant first ("0" for 0 and
+  // below).
+  static std::string toBinary(int32_t value);
 
   // --- requests ---
   // The one road of every request sender (see the top of this file).

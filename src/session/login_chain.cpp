@@ -113,6 +113,10 @@ void getOrgInfo(conn& c) {
   c.oldAreaUpdateTime = intOf(r, "area_updatetime");
   auto special = r.find("black_list_updatetime");
   c.oldBlacklistUpdateTime = special != r.end() && special->is_string() ? special->get<std::string>() : std::string();
+  // The company request sends nothing: its data comes when the server sends
+  // a company answer of its own.
+  const int32_t company = intOf(r, "comp_updatetime");
+  if (company == 0 || company < c.compUpdateTime.load()) c.getCompInfo();
   prepareRoamingSteps(c);
 }
 

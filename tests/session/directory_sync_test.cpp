@@ -379,6 +379,46 @@ TEST_F(DirectorySync, EachAnswerToTheSyncModeRequestOfARefreshLeadsToTheDirector
   im().silence(imserver::cmd::kOrgSyncType, false);
 }
 
+TEST_F(DirectorySync, ASyncModeRequestWithNothingChangedGoesStraightOnToTheSystemGroups) {
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  c->oldDeptUpdateTime = c->deptUpdateTime.load();
+  c->oldEmpDeptUpdateTime = c->empDeptUpdateTime.load();
+  c->VgroupTime = c->oldVgroupTime.load() + 1;  // the system groups have news
+  const size_t pages = count(imserver::cmd::kDeptList), groups = count(imserver::cmd::kSyncSystemGroup);
+  OrgConn::getConn()->getOrgSyncType(*c);
+  EXPECT_TRUE(pumpUntil([&] { return count(imserver::cmd::kSyncSystemGroup) > groups; }));
+  EXPECT_EQ(count(imserver::cmd::kOrgSyncType), 0u);
+  EXPECT_EQ(count(imserver::cmd::kDeptList), pages);
+}
+
+TEST_F(DirectorySync, TheUserDatabaseAloneBringsTheServersDirectoryStampsAndLeavesNoFile) {
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  const std::filesystem::path copy = StringUtil::getDownloadorvixUserDbPath();
+  struct Case {
+    const char* name;
+    int status;       // the file service's scripted status (0: serves it)
+    bool stampsTaken;
+  };
+  for (const Case& k : {Case{"refused", 404, false}, Case{"served", 0, true}}) {
+    SCOPED_TRACE(k.name);
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("dept_updatetime", 5);
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("emp_dept_updatetime", 6);
+    c->oldDeptUpdateTime = 5;
+    c->oldEmpDeptUpdateTime = 6;
+    servers.files().setDatabaseStatus(k.status);
+    EXPECT_EQ(OrgConn::getConn()->downloadOrgUserDb(), k.stampsTaken);
+    const auto d = serverDirectory();
+    EXPECT_EQ(storedStamp("dept_updatetime"), k.stampsTaken ? d.deptStamp : 5);
+    EXPECT_EQ(storedStamp("emp_dept_updatetime"), k.stampsTaken ? d.linkStamp : 6);
+    EXPECT_EQ(c->oldDeptUpdateTime.load(), k.stampsTaken ? static_cast<int32_t>(d.deptStamp) : 5);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(copy.string() + ".part"));
+  }
+  EXPECT_TRUE(OrvixDAO::getDatabase()->getDbHandle()) << "the user's database stays open";
+}
+
 TEST_F(DirectorySync, RankProfessionAndAreaListsAreStoredWithTheirStamps) {
   im().changeDirectory([](imserver::Directory& d) {
     d.attrs[imserver::cmd::kRankList] = {{1, "总监"}, {2, "经理"}};

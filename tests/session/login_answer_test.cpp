@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "engine/commands/session.h"
+#include "platform/bundle.h"
 #include "platform/paths.h"
 #include "session/messages/login_answer.h"
 #include "session/messages/local_alert.h"
 #include "store/records/session_records.h"
 #include "support/test_support.h"
+#include "util/LanUtil.h"
+#include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 
 namespace session {
@@ -87,6 +90,18 @@ TEST(LocalAlert, TestsInOrderMentionsAndTexts) {
   n.msgBody = "hi @Me look";
   LocalAlert mention = localAlertOf(n, "Ann", "Me", true);
   EXPECT_TRUE(mention.raise);  // a mention alerts even in a muted group
+  // The alert says who mentioned the user, not what was said.
+  testsupport::TempDir home;
+  platform::Paths::setHomeFolder(home.path());
+  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+  LanUtil::initUserLanguage();
+  std::string mentioned = StringUtil::getLocalizableString("someone_at_you");
+  ASSERT_NE(mentioned.find("%@"), std::string::npos) << mentioned;
+  mentioned.replace(mentioned.find("%@"), 2, "Ann");
+  EXPECT_EQ(localAlertOf(n, "Ann", "Me", true).body, mentioned);
+  n.isGroup = 0;  // in a single chat the text is shown as it stands
+  EXPECT_EQ(localAlertOf(n, "Ann", "Me", false).body, "Ann:hi @Me look");
+  n.isGroup = 1;
   n.msgType = 1;
   EXPECT_EQ(localAlertOf(n, "Ann", "Me", false).body, "Ann发来一张图片");
 }

@@ -7,6 +7,16 @@
 namespace sessiontest {
 namespace {
 
+TEST(ConnText, ToBinaryWritesTheDigitsMostSignificantFirst) {
+  struct Case {
+    int32_t value;
+    std::string digits;
+  };
+  for (const Case& k : {Case{0, "0"}, Case{1, "1"}, Case{6, "110"}, Case{INT32_MAX, std::string(31, '1')}}) {
+    EXPECT_EQ(conn::toBinary(k.value), k.digits) << k.value;
+  }
+}
+
 TEST_F(SessionE2E, ResultTextsByCode) {
   const std::string server = "text of the server";
   struct Case {

@@ -132,9 +132,7 @@ void OrgConn::getOrgSyncType(conn& c) {
   const bool linkChanged = oldLink < newLink;
   if (!deptChanged && !linkChanged) {
     session::logf("不需要同步组织架构，开始同步固定群组");
-    // The packet steps find both parts current: the in-memory load, then
-    // the system groups.
-    getDeptInfo(c);
+    session::syncSystemGroups(c);
     return;
   }
   engine::OrgSyncTypeRecord record{};

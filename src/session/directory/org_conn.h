@@ -103,6 +103,12 @@ class OrgConn {
   // stay). True when the directory is in place and its stamps are stored.
   bool downloadOrgDb(conn& c);
 
+  // The user database alone (the directory stamps of the server's copy),
+  // with the database, the state and the tips left as they are: its
+  // department and link stamps become the old ones and are stored. No road
+  // of the login uses it.
+  bool downloadOrgUserDb();
+
   // Packet counters of the running downloads (tests, logs).
   int deptPage() const;
   int userDeptPage() const;

@@ -208,6 +208,24 @@ bool importDirectoryTables(const fs::path& from, const fs::path& into) {
   return false;
 }
 
+// The signed query of the file service ("&uid=..." becomes the query).
+std::string signedDownloadQuery() {
+  std::string query = StringUtil::getDownloadAddStr("");
+  if (!query.empty() && query[0] == '&') query[0] = '?';
+  return query;
+}
+
+// A whole database may take long: only a stall times out (and is tried
+// again).
+util::DownloadOptions databaseDownloadOptions() {
+  util::DownloadOptions options;
+  options.kind = util::FetchKind::kDirectoryDatabase;
+  options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
+  options.retriesOnTimeout = session::kOrgDbDownloadRetries;
+  options.maxBytes = session::kDirectoryDownloadMaxBytes;
+  return options;
+}
+
 }  // namespace
 
 bool OrgConn::fileStep(conn& c, bool depts) {
@@ -331,6 +349,35 @@ bool OrgConn::parseAndSaveEmpDeptData(conn& c, const fs::path& file) {
   return true;
 }
 
+bool OrgConn::downloadOrgUserDb() {
+  session::logf("%s", "-[LoginConn downloadOrgUserDb]");
+  const fs::path target = StringUtil::getDownloadorvixUserDbPath();
+  std::error_code ec;
+  if (fs::exists(target, ec)) {
+    session::logf("删除旧的orvix_user数据库文件");
+    fs::remove(target, ec);
+  }
+  auto body = util::httpDownload(ServerConfig::getOrgUserDbDownloadUrl() + signedDownloadQuery(),
+                                 databaseDownloadOptions());
+  // Written beside its place and moved there whole, so a cut download is
+  // never read as the server's copy.
+  const fs::path partial = target.string() + ".part";
+  if (!body || body->empty() || !writeFile(partial, *body)) {
+    fs::remove(partial, ec);
+    session::logf("下载user db 文件失败");
+    return false;
+  }
+  fs::rename(partial, target, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    session::logf("下载user db 文件失败");
+    return false;
+  }
+  session::logf("数据库文件已经下载%s", target.filename().c_str());
+  OrvixUser::getDatabase()->saveUpdateTimeFromDownloadUserDb();
+  return true;
+}
+
 bool OrgConn::downloadOrgDb(conn& c) {
   session::logf("%s", "-[LoginConn downloadOrgDb]");
   const int32_t started = c.getCurrentTime();
@@ -339,17 +386,9 @@ bool OrgConn::downloadOrgDb(conn& c) {
   const fs::path folder = StringUtil::getFileDir();
   ScratchFolder scratch(folder);
   if (!scratch.ok()) return false;
-  // The signed query of the file service ("&uid=..." becomes the query).
-  std::string query = StringUtil::getDownloadAddStr("");
-  if (!query.empty() && query[0] == '&') query[0] = '?';
-  // A whole database may take long: only a stall times out (and is tried
-  // again); the archive is taken as the service stores it.
-  util::DownloadOptions options;
-  options.kind = util::FetchKind::kDirectoryDatabase;
-  options.idleTimeoutSeconds = StringUtil::getRequestTimeout();
-  options.retriesOnTimeout = session::kOrgDbDownloadRetries;
+  // The archive is taken as the service stores it.
+  util::DownloadOptions options = databaseDownloadOptions();
   options.acceptCompressed = false;
-  options.maxBytes = session::kDirectoryDownloadMaxBytes;
   const std::string tips = StringUtil::getLocalizableString("conn_download_org");
   options.progress = [&c, &tips](float part) {
     const double percent = static_cast<double>(part) * 100.0;
@@ -358,7 +397,7 @@ bool OrgConn::downloadOrgDb(conn& c) {
     std::snprintf(text, sizeof text, "%.0f%%", percent);
     c.setDownloadOrgTips(tips + text);
   };
-  auto body = util::httpDownload(ServerConfig::getOrgDbDownloadUrl() + query, options);
+  auto body = util::httpDownload(ServerConfig::getOrgDbDownloadUrl() + signedDownloadQuery(), options);
   if (!body || body->empty()) {
     session::logf("下载数据库文件失败");
     return false;

@@ -7,6 +7,7 @@
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_like.h"
 #include "store/directory/org_values.h"
+#include "store/screen_reads.h"
 #include "util/StringUtil.h"
 
 using nlohmann::json;
@@ -110,6 +111,8 @@ void ConvDAO::processAboutGroupMergedLogoWithConversationAndDicData(Conversation
 }
 
 store::ConvList ConvDAO::getConvListByResult(const json& rows) {
+  // A few statements a row: a batch running meanwhile gives way.
+  store::ScreenRead read;
   store::ConvList list;
   auto neighbours = store::convNeighbours();
   for (const json& row : rows) {

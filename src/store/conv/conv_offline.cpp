@@ -20,6 +20,7 @@
 #include "store/conv/conv_env.h"
 #include "store/records/record_fields.h"
 #include "store/store_log.h"
+#include "store/screen_reads.h"
 #include "store/store_tunables.h"
 #include "store/transaction_gate.h"
 #include "util/NotificationUtil.h"
@@ -92,6 +93,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       return false;
     }
     size_t done = 0;
+    store::BatchGiveWay give_way;  // to the screens' reads
     bool failed = false;
     std::map<std::string, Newest> newest;  // by conversation
     static const json kNone = json::array();
@@ -100,6 +102,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       const std::string body = removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
       if (body.empty()) continue;
       store::batchPause("saveOfflineMsgs", done++);
+      give_way.beforeStatement();
       int64_t rowid = 0;
       int rc = runHeld(add_mutex, db,
                        {"insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
@@ -139,6 +142,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
     // records back.
     for (const auto& [conv_id, n] : newest) {
       if (failed) break;
+      give_way.beforeStatement();
       const json& d = *n.record;
       const int32_t type = rowInt(d, "msg_type");
       std::string last_body =

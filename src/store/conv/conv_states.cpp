@@ -63,9 +63,12 @@ void ConvDAO::updateSendFlagByMsgIdAndSendFlag(const std::string& msg_id, int32_
 }
 
 void ConvDAO::updateSendFlagToUploadFailIfUploading() {
-  const char* update = "update conv_records set send_flag = 3 where send_flag = 2";
-  json rows = querySql("select conv_id, id as msg_id from conv_records where send_flag = 2");
-  if (!run(update)) {
+  // One statement both changes the rows and names them: a record set
+  // uploading by another thread after a separate read would be failed here
+  // with nothing announced.
+  const char* update = "update conv_records set send_flag = 3 where send_flag = 2 returning conv_id, id as msg_id";
+  json rows = json::array();
+  if (!operateSqlDatabaseToResult(update, _handle, &rows)) {
     storeLog(std::string("-[ConvDAO updateSendFlagToUploadFailIfUploading],修改状态失败,sql is ") + update);
     return;
   }

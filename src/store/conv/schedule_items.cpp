@@ -177,8 +177,8 @@ std::shared_ptr<helperObject> ConvDAO::getTheDateScheduleByGroupID(const std::st
 
 store::MemberList ConvDAO::getEmpByhelperid(const std::string& helper_id) {
   store::MemberList list;
-  for (const json& row : querySql({"select b.* from helper_emp a, employee b where a.helper_id = ? and "
-                                   "a.emp_id = b.emp_id order by a.rowid",
+  for (const json& row : querySql({"select * from employee where emp_id in "
+                                   "(select emp_id from helper_emp where helper_id = ?) order by rowid",
                                    {helper_id}})) {
     list.push_back(getEmpByDicData(row));
   }

@@ -8,6 +8,7 @@
 
 #include "conv_fixture.h"
 #include "platform/run_loop.h"
+#include "store/screen_reads.h"
 #include "store/transaction_gate.h"
 
 using nlohmann::json;
@@ -127,6 +128,34 @@ TEST_F(ConvTest, AScreenReadDuringALargeOfflineBatchAnswersWithoutWaitingForIt) 
   screen.join();
   EXPECT_TRUE(saved);
   EXPECT_EQ(scalar("select count(*) from conv_records where msg_body like 'offline %'"), "2000");
+}
+
+TEST_F(ConvTest, AnOfflineBatchGivesWayWhileAScreensReadOfManyStatementsRuns) {
+  addEmployees();
+  addSingle("2001");
+  json batch = json::array();
+  for (int i = 0; i < 20; ++i) {
+    json r = record("2001", 2001, "offline " + std::to_string(i), std::to_string(3000 + i));
+    r["origin_msg_id"] = std::to_string(70000 + i);
+    batch.push_back(r);
+  }
+  BatchHold hold("saveOfflineMsgs", 10);
+  std::atomic<bool> saved{false};
+  testsupport::TestThread saver("stores the offline batch", [&] { saved = db_->saveOfflineMsgs(batch); });
+  saver.unblockWith([&] { hold.release(); });
+  ASSERT_TRUE(hold.waitHeld());
+  {
+    store::ScreenRead read;  // the list's rows being read
+    hold.release();
+    ASSERT_TRUE(testsupport::spinUntil([] { return store::batchesGivingWay() == 1; }));
+    // Nothing of the batch ran after its pause: the read sees the rows the
+    // batch had stored before it.
+    EXPECT_EQ(scalar("select count(*) from conv_records where msg_body like 'offline %'"), "10");
+  }
+  saver.join();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(store::batchesGivingWay(), 0u);
+  EXPECT_EQ(scalar("select count(*) from conv_records where msg_body like 'offline %'"), "20");
 }
 
 }  // namespace

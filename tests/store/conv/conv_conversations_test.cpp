@@ -1,6 +1,7 @@
 // Conversations: creation, the receive setting, titles, the list order,
 // searches, paging and deleting everything, with their change kinds.
 #include "conv_fixture.h"
+#include "platform/notification_center.h"
 
 using nlohmann::json;
 
@@ -121,6 +122,18 @@ TEST_F(ConvTest, PagesCountBackFromTheLastPage) {
   EXPECT_EQ(db_->getRecentConvForTransMsg().size(), 45u);
 }
 
+TEST_F(ConvTest, TheForwardingListHoldsShownSingleAndGroupChatsNewestFirst) {
+  addEmployees();
+  addSingle("2001", "300");
+  addGroup("shown", "S", {1001, 2002}, "200");
+  addGroup("hidden", "H", {1001, 2002}, "400");
+  db_->updateDisplayFlagAndFlag("hidden", 1);
+  ASSERT_EQ(exec("insert into conversation(conv_id, conv_type, conv_title, last_msg_time) values "
+                 "('im_notice', 5, 'n', '500'), ('ps', 2, 'p', '600')"),
+            SQLITE_OK);
+  EXPECT_EQ(ids(db_->getRecentConvForTransMsg()), (std::vector<std::string>{"2001", "shown"}));
+}
+
 TEST_F(ConvTest, DeleteAllKeepsSystemAndCommonGroupsHiddenAndRemovesTheRest) {
   addEmployees();
   addSingle("2001");
@@ -131,7 +144,12 @@ TEST_F(ConvTest, DeleteAllKeepsSystemAndCommonGroupsHiddenAndRemovesTheRest) {
   db_->updateGroupTypeOfConvAndGroupType("common", 2);
   db_->updateGroupTypeOfConvAndGroupType("2001", 2);  // a single chat is not a group
   store(record("system", 2002, "hi", "2000"));
+  int refreshes = 0;  // the app notices' list is read again
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &refreshes, "APP_PUSH_REFRESH_NOTIFICATION", [&refreshes](const platform::Notification&) { ++refreshes; });
   db_->deleteAllConversation();
+  platform::NotificationCenter::defaultCenter().removeObserver(&refreshes);
+  EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(scalar("select group_concat(x) from (select conv_id || ':' || display_flag as x from conversation "
                    "order by conv_id)"),
             "common:1,system:1");

@@ -1,6 +1,7 @@
 // Reading records (pages, ranges, counts, the unread total) and their read,
 // played, send and draft states.
 #include <algorithm>
+#include <set>
 
 #include "conv_fixture.h"
 
@@ -176,7 +177,15 @@ TEST_F(ConvTest, SendStatesAndNetworkIds) {
   db_->updateSendFlagToUploadFailIfUploading();
   auto moved = changesOf(14);
   ASSERT_EQ(moved.size(), 4u);
-  for (size_t i = 1; i < moved.size(); ++i) EXPECT_EQ(moved[i].info["send_flag"], "3");
+  std::set<std::string> failed;
+  for (size_t i = 1; i < moved.size(); ++i) {
+    EXPECT_EQ(moved[i].info["send_flag"], "3");
+    const std::string id = std::to_string(moved[i].info["msg_id"].get<int64_t>());
+    EXPECT_EQ(scalar("select conv_id || '|' || send_flag from conv_records where id = " + id),
+              moved[i].info["conv_id"].get<std::string>() + "|3");
+    failed.insert(id);
+  }
+  EXPECT_EQ(failed.size(), 3u);
   EXPECT_EQ(scalar("select count(*) from conv_records where send_flag = 3"), "3");
   db_->updateSendFlagToUploadFailIfUploading();
   EXPECT_EQ(changesOf(14).size(), 4u);

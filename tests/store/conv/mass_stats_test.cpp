@@ -4,6 +4,7 @@
 #include "conv_fixture.h"
 #include "platform/clock.h"
 #include "store/conv/mass_dao.h"
+#include "util/StringUtil.h"
 
 using nlohmann::json;
 
@@ -160,10 +161,15 @@ TEST_F(MassStatsTest, DeletesKeepWhatTheyShouldAndPicturesIncludeReplies) {
   mass_->updateLastInputMsgTimeByConvIdNowTime("m1", "999");
   EXPECT_EQ(scalar("select last_msg_time from mass_conversation"), "999");
 
+  const std::filesystem::path folder = StringUtil::newRcvFilePath();
+  const char* const kPictureFiles[] = {"p0.png", "smallp0.png", "re.png", "smallre.png"};
+  for (const char* name : kPictureFiles) testsupport::writeFile(folder / name, "x");
   const std::string last = scalar("select last_msg_id from mass_conversation");
   mass_->deleteOneMsg(last);
   EXPECT_EQ(scalar("select last_msg_id from mass_conversation"), last);  // still points at it
   mass_->deleteConvRecordBy("m1");
+  // The two pictures' files went with their records.
+  for (const char* name : kPictureFiles) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
   EXPECT_EQ(mass_->getConvRecordCountBy("m1"), 0);
   EXPECT_EQ(scalar("select ifnull(last_msg_body, 'null') || count(*) from mass_conversation"), "null1");
   EXPECT_EQ(scalar("select count(*) from mass_conv_member"), "2");

@@ -89,13 +89,14 @@ TEST_F(ScheduleTest, DayListsInviteesAndLookups) {
   db_->addHelperSchedule(json::array({item("a", 2, kDay0 + 3600, "1", "g1"), item("b", 2, kDay0 + 7200, "2", "g1"),
                                       item("c", 1, kDay0 + kDaySeconds + 100, "3"),
                                       item("e", 0, kDay0 + 3 * kDaySeconds, "4")}));
-  db_->addHelperEmp(json::array({{{"helper_id", "a"}, {"emp_id", 2001}},
-                                 {{"helper_id", "a"}, {"emp_id", 2002}},
+  db_->addHelperEmp(json::array({{{"helper_id", "a"}, {"emp_id", 2002}},
+                                 {{"helper_id", "a"}, {"emp_id", 2001}},
                                  {{"helper_id", "a"}, {"emp_id", 2001}},
                                  {{"helper_id", "b"}, {"emp_id", 2003}}}));
   EXPECT_EQ(scalar("select count(*) from helper_emp"), "3");
   EXPECT_TRUE(logged("end - start is"));
-  EXPECT_EQ(db_->getEmpByhelperid("a").size(), 2u);
+  // In the directory's order, whatever order they were invited in.
+  EXPECT_EQ(convtest::idsOf(db_->getEmpByhelperid("a")), (std::vector<int32_t>{2001, 2002}));
 
   auto list = db_->getTheDateAndFollowingSchedule("2026-01-02");
   EXPECT_EQ(idsOf(list), (std::vector<std::string>{"c", "e"}));
