@@ -163,7 +163,7 @@ TEST_F(HttpDownload, AStalledTransferIsTriedAgainOnlyWhenRetriesAreAllowed) {
 // Every kind has its row in the table, and each bound is at least a MiB
 // below what memory can hold (no row left at zero).
 TEST(FetchLimits, EveryKindHasItsOwnRow) {
-  for (int k = 0; k <= static_cast<int>(util::FetchKind::kUnpackedArchive); ++k) {
+  for (int k = 0; k <= static_cast<int>(util::FetchKind::kDocument); ++k) {
     const auto kind = static_cast<util::FetchKind>(k);
     EXPECT_EQ(util::fetchLimit(kind).kind, kind) << k;
     EXPECT_GT(util::fetchLimit(kind).maxBytes, 0u) << k;
