@@ -2,7 +2,6 @@
 // answer counted as it inflates, a document's announced length, and a
 // continued download, each ending as a failure that keeps nothing.
 #include <httplib.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -16,25 +15,12 @@
 #include "NetWorks/transfer/download_manager.h"
 #include "network_test_support.h"
 #include "support/bounded_wait.h"
+#include "support/deflate.h"
 #include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string gzipped(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 class HttpQueueLimits : public nettest::NetworkTest {
  protected:
@@ -43,7 +29,7 @@ class HttpQueueLimits : public nettest::NetworkTest {
     // Some 70 KB that inflate a MiB past what any page or answer may hold.
     server_.Get("/bomb", [](const httplib::Request&, httplib::Response& res) {
       static const std::string bomb =
-          gzipped(std::string(util::fetchLimit(util::FetchKind::kPage).maxBytes + (1u << 20), 'z'));
+          testsupport::deflated(std::string(util::fetchLimit(util::FetchKind::kPage).maxBytes + (1u << 20), 'z'));
       res.set_content(bomb, "text/html");
       res.set_header("Content-Encoding", "gzip");
     });
