@@ -145,8 +145,6 @@ void copyTransferState(const ConvRecord& from, ConvRecord& to) {
   to.file_name = from.file_name.get();
 }
 
-// An upload whose screen is gone still goes out: in its own conversation,
-// as the chat screen sends a record of a conversation it does not show.
 // The bytes a picture, file or long message says it holds (a voice clip's
 // size is its seconds); 0 where it states none. A download of it takes no
 // more: the sender's client states the exact size of what it uploaded.
@@ -156,6 +154,8 @@ int64_t statedBytes(const ConvRecord& record) {
   return std::max<int64_t>(0, platform::integerInText<int64_t>(record.file_size.get()).value_or(0));
 }
 
+// An upload whose screen is gone still goes out: in its own conversation,
+// as the chat screen sends a record of a conversation it does not show.
 void announceWithoutScreen(const ConvRecord& record) {
   auto c = conn::getConn();
   if (!c) return;
