@@ -145,6 +145,15 @@ void copyTransferState(const ConvRecord& from, ConvRecord& to) {
   to.file_name = from.file_name.get();
 }
 
+// The bytes a picture, file or long message says it holds (a voice clip's
+// size is its seconds); 0 where it states none. A download of it takes no
+// more: the sender's client states the exact size of what it uploaded.
+int64_t statedBytes(const ConvRecord& record) {
+  const int type = record.msg_type.get();
+  if (type != 1 && type != 4 && type != 7) return 0;
+  return std::max<int64_t>(0, platform::integerInText<int64_t>(record.file_size.get()).value_or(0));
+}
+
 // An upload whose screen is gone still goes out: in its own conversation,
 // as the chat screen sends a record of a conversation it does not show.
 void announceWithoutScreen(const ConvRecord& record) {
@@ -626,6 +635,7 @@ void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<C
   noteIdentity(*record);
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kDownloadRetriesOnTimeout;
+  r.maxBytes = statedBytes(*record);
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
   auto transfer = std::make_shared<FileTransfer>(r);
   transfer->onProgress = [this, msgId](int64_t done, int64_t total) {

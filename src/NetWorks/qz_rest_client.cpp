@@ -120,6 +120,7 @@ void QZRestClient::executePostRequestWithApi(const std::shared_ptr<ServerApi>& a
 void QZRestClient::executeDownloadRequestWithApi(const std::shared_ptr<ServerApi>& api) {
   auto request = makeRequest(api, api->fullUrl(), networks::HttpRequest::Method::Get);
   request->reportProgress = true;
+  request->kind = util::FetchKind::kDocument;
   std::weak_ptr<RequestHandle> handle = api->handle;
   request->onProgress = [handle](float p) {
     if (auto h = handle.lock()) h->setProgress(p);

@@ -22,6 +22,8 @@ enum class FetchKind {
   kDirectoryFile,      // a directory file archive (departments, memberships)
   kDirectoryDatabase,  // the directory's database archive
   kUnpackedArchive,    // all that one directory archive unpacks to
+  kPage,               // a web page, or a portal's or service's answer
+  kDocument,           // a document a page or a list offers for download
 };
 
 // The bounds of each kind. Bytes are counted as they reach the caller, that
@@ -54,6 +56,13 @@ inline constexpr FetchLimit kFetchLimits[] = {
     {FetchKind::kDirectoryFile, "a directory file archive", 512 * kMiB, 3600},
     {FetchKind::kDirectoryDatabase, "the directory's database archive", 512 * kMiB, 3600},
     {FetchKind::kUnpackedArchive, "what a directory archive unpacks to", 2048 * kMiB, 0},
+    // Pages and answers of a few MiB are usual; a whole company's list still
+    // fits, while a small gzip answer inflating past it stops long before
+    // the phone's memory runs short.
+    {FetchKind::kPage, "a page or a portal's answer", 64 * kMiB, 0},
+    // Held whole in memory before it is written: any office file, PDF or
+    // clip a notice carries fits, a bomb does not.
+    {FetchKind::kDocument, "a document downloaded to a file", 256 * kMiB, 0},
 };
 const FetchLimit& fetchLimit(FetchKind kind);
 

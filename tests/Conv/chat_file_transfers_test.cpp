@@ -195,6 +195,26 @@ TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
   EXPECT_EQ(stored(hollow)->send_flag.get(), -1);
 }
 
+// A file is no larger than its message says: a service sending more is
+// refused, and neither the file nor a partial one stays. A voice clip's
+// size is its seconds and bounds nothing.
+TEST_F(ChatFileTransfersTest, ADownloadPastItsStatedSizeIsRefusedAndLeavesNothing) {
+  const std::string key = files().putFile(std::string(200000, 'o'));
+  const int32_t id = storeRecord(4, key, "over.bin", "1000", 1, 1);
+  transfers_->downloadResumeFile(listed(id));
+  ASSERT_TRUE(waitIdle(id));
+  EXPECT_EQ(downloadRow(id), 4);
+  EXPECT_FALSE(stored(id)->isFileExists.get());
+  EXPECT_FALSE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / "over.bin"));
+  EXPECT_FALSE(fs::exists(fs::path(StringUtil::newRcvFileTemPath()) / (std::to_string(id) + "_4.zip")));
+  const std::string clip = files().putFile("#!AMR\n" + std::string(400, 'v'));
+  const int32_t voice = storeRecord(2, clip, "clip.amr", "3", 1, 1);
+  transfers_->downloadResumeFile(listed(voice));
+  ASSERT_TRUE(waitIdle(voice));
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(fs::path(StringUtil::newRcvFilePath()) / "clip.amr", ec), 406u);
+}
+
 // A voice clip's body may carry more after its key ("key_seconds"): both
 // roads ask the service by the key alone and store the clip under its own
 // file name.

@@ -101,12 +101,13 @@ class ChatOpen : public testsupport::ChatScreenFixture {
   imserver::MessageFiles& files() { return servers().files().messageFiles(); }
 
   // A received record of the peer's chat, newest; its local id.
+  // `fileSize`: a clip's seconds, a long message's or file's bytes.
   int32_t storeReceived(const std::string& type, const std::string& body, const std::string& fileName,
-                        const std::string& sendFlag = "1") {
+                        const std::string& sendFlag = "1", const std::string& fileSize = "2") {
     auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
         {{{"conv_id", peer()}, {"emp_id", peer()}, {"msg_type", type}, {"msg_body", body},
           {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 5)}, {"read_flag", "0"},
-          {"msg_flag", "1"}, {"send_flag", sendFlag}, {"file_name", fileName}, {"file_size", "2"},
+          {"msg_flag", "1"}, {"send_flag", sendFlag}, {"file_name", fileName}, {"file_size", fileSize},
           {"is_set_redstate", "1"}}}));
     if (!stored) return 0;
     const auto& v = (*stored)["msg_id"];
@@ -623,10 +624,11 @@ TEST_F(ChatOpen, AReceivedClipOrLongMessageDownloadsOnceWhenItsRowIsBuilt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const bool voice = std::string(c.type) == "2";
-    const std::string key = files().putFile(voice ? amr : std::string("the whole long text"),
-                                            voice ? "clip.amr" : "long.txt");
+    const std::string text = "the whole long text";
+    const std::string key = files().putFile(voice ? amr : text, voice ? "clip.amr" : "long.txt");
     if (c.expired) files().expire(key);
-    const int32_t id = storeReceived(c.type, key, voice ? key + ".amr" : "the whole", c.sendFlag);
+    const int32_t id =
+        storeReceived(c.type, key, voice ? key + ".amr" : "the whole", c.sendFlag, voice ? "2" : std::to_string(text.size()));
     ASSERT_NE(id, 0);
     openChat(0, peer(), "peer");
     auto record = shown(id);

@@ -52,10 +52,12 @@ class HistoryTransfers : public testsupport::HistoryScreenFixture {
 
   imserver::MessageFiles& files() { return servers().files().messageFiles(); }
 
-  int32_t storePicture(const std::string& body, int32_t sender, const std::string& fileName, int sendFlag = 1) {
+  // A picture message states the bytes of its picture.
+  int32_t storePicture(const std::string& body, int32_t sender, const std::string& fileName, int sendFlag = 1,
+                       size_t bytes = 1000) {
     nlohmann::json row = recordRow(body, kTransfersGroup, sender, 1);
     row["file_name"] = fileName;
-    row["file_size"] = "1000";
+    row["file_size"] = std::to_string(bytes);
     row["send_flag"] = std::to_string(sendFlag);
     return storeRow(row);
   }
@@ -87,7 +89,7 @@ TEST_F(HistoryTransfers, ADownloadedPictureIsKeptAtMost1280PixelsAsJpegUnderItsN
     auto png = Image::filled(Color::rgb255(40, 120, 200), c.served, 1)->pngData();
     ASSERT_TRUE(png);
     const std::string key = files().putFile(*png, "pic.png");
-    ids.push_back(storePicture(key, 1002, key + ".png"));
+    ids.push_back(storePicture(key, 1002, key + ".png", 1, png->size()));
   }
   // The pictures are not on the device: their rows fetch their thumbnails
   // as they show, the download fetches the pictures.

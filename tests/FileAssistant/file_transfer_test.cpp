@@ -325,6 +325,52 @@ TEST_F(FileTransferTest, AFilePastItsBoundStopsAndLeavesNothing) {
   EXPECT_EQ(fs::file_size(dir() / "big.bin"), kFiveMegabytes);
 }
 
+// A service that trickles a file keeps it below the slowest rate a
+// transfer takes: the try times out well before the file would be in
+// (40 s at this rate), within its whole bound, and keeps what came for a
+// later try.
+TEST_F(FileTransferTest, ATricklingServiceTimesOutWithinTheWholeBound) {
+  const std::string key = files().putFile(randomBytes(4000, 13));
+  files().trickleDownloads(10, 100);
+  TransferRequest r;
+  r.kind = TransferRequest::Kind::kDownload;
+  r.url = resumableDownloadUrl(key);
+  r.destinationPath = (dir() / "slow.bin").string();
+  r.temporaryPath = partial().string();
+  r.timeoutSeconds = 2;
+  r.retriesOnTimeout = 0;
+  r.minBytesPerSecond = 1000;
+  r.maxBytes = 4000;
+  std::atomic<bool> cancel{false};
+  const auto start = std::chrono::steady_clock::now();
+  TransferResult result = performTransfer(r, nullptr, cancel);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(result.timedOut) << result.error;
+  EXPECT_FALSE(fs::exists(dir() / "slow.bin"));
+  EXPECT_TRUE(fs::exists(partial()));
+  EXPECT_LT(took, std::chrono::seconds(30));
+}
+
+// The whole time of a try: the time-out twice, and the bytes at the
+// slowest rate.
+TEST(TransferTimeLimit, GrowsWithTheBytesAtTheSlowestRate) {
+  struct Case {
+    int timeout;
+    int64_t rate;
+    int64_t bytes;
+    int64_t seconds;
+  };
+  const Case cases[] = {{30, 1024, 0, 60},           {30, 1024, 1024 * 1024, 1084}, {2, 1000, 4001, 9},
+                        {30, 0, 100, 160},           {0, 1024, 1, 3},               {30, 1024, -5, 60},
+                        {30, 1024, int64_t{4} << 30, 60 + (int64_t{4} << 20)}};
+  for (const Case& c : cases) {
+    TransferRequest r;
+    r.timeoutSeconds = c.timeout;
+    r.minBytesPerSecond = c.rate;
+    EXPECT_EQ(transferTimeLimitSeconds(r, c.bytes), c.seconds) << c.timeout << " " << c.rate << " " << c.bytes;
+  }
+}
+
 TEST_F(FileTransferTest, LogLinesCarryNoTokenOrSignature) {
   const std::string key = files().putFile(randomBytes(1000, 12));
   files().expire(key);

@@ -3,7 +3,6 @@
 // bounds of every fetch by what it carries, on inflated bodies, and the
 // whole time of a check.
 #include <httplib.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,25 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "support/bounded_wait.h"
+#include "support/deflate.h"
 #include "util/http_fetch.h"
 #include "util/http_post.h"
 
 namespace {
 
-// The text deflated in a gzip (windowBits 31) or zlib (15) frame.
-std::string deflated(const std::string& text, int windowBits) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using testsupport::deflated;
 
 class HttpDownload : public ::testing::Test {
  protected:
@@ -163,7 +150,7 @@ TEST_F(HttpDownload, AStalledTransferIsTriedAgainOnlyWhenRetriesAreAllowed) {
 // Every kind has its row in the table, and each bound is at least a MiB
 // below what memory can hold (no row left at zero).
 TEST(FetchLimits, EveryKindHasItsOwnRow) {
-  for (int k = 0; k <= static_cast<int>(util::FetchKind::kUnpackedArchive); ++k) {
+  for (int k = 0; k <= static_cast<int>(util::FetchKind::kDocument); ++k) {
     const auto kind = static_cast<util::FetchKind>(k);
     EXPECT_EQ(util::fetchLimit(kind).kind, kind) << k;
     EXPECT_GT(util::fetchLimit(kind).maxBytes, 0u) << k;

@@ -102,8 +102,12 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     int64_t budget = -1;
     bool hold = false;
     bool goOn = false;
+    size_t tricklePiece = 0;
+    int trickleMs = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      tricklePiece = trickle_piece_;
+      trickleMs = trickle_ms_;
       auto it = files_.find(key);
       if (it != files_.end() && !it->second.expired) bytes = std::make_shared<const std::string>(it->second.bytes);
       if (bytes && param(req, "act") != "q" && (download_fault_key_.empty() || download_fault_key_ == key)) {
@@ -142,9 +146,17 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     auto sent = std::make_shared<int64_t>(0);
     auto paused = std::make_shared<bool>(false);  // a pause that went on is over
     res.set_content_provider(bytes->size(), "application/octet-stream",
-                             [this, bytes, budget, hold, goOn, sent, paused](size_t offset, size_t length,
-                                                                               httplib::DataSink& sink) {
+                             [this, bytes, budget, hold, goOn, sent, paused, tricklePiece, trickleMs](
+                                 size_t offset, size_t length, httplib::DataSink& sink) {
                                size_t n = std::min<size_t>(length, 256 * 1024);
+                               if (tricklePiece > 0) {
+                                 n = std::min(n, tricklePiece);
+                                 if (!sink.write(bytes->data() + offset, n)) return false;
+                                 *sent += static_cast<int64_t>(n);
+                                 std::unique_lock<std::mutex> lock(mutex_);
+                                 return !wake_.wait_for(lock, std::chrono::milliseconds(trickleMs),
+                                                        [this] { return interrupted_; });
+                               }
                                if (!*paused && budget >= 0 && *sent + static_cast<int64_t>(n) > budget) {
                                  size_t left = static_cast<size_t>(budget - *sent);
                                  if (left > 0) sink.write(bytes->data() + offset, left);
@@ -437,6 +449,12 @@ void MessageFiles::pauseNextDownloadAfter(int64_t bytes, const std::string& key)
   holdNextDownloadAfter(bytes, key);
   std::lock_guard<std::mutex> lock(mutex_);
   continue_held_ = true;
+}
+
+void MessageFiles::trickleDownloads(size_t pieceBytes, int millis) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  trickle_piece_ = pieceBytes;
+  trickle_ms_ = millis;
 }
 
 void MessageFiles::releaseHeldDownload() {

@@ -78,6 +78,9 @@ class MessageFiles {
   // Ends the hold or the pause.
   void releaseHeldDownload();
   void dropNextUploadAfter(int64_t bytes);    // -1: off
+  // Every download from now on sends `pieceBytes` at a time with a pause of
+  // `millis` after each: a service that trickles (0: off).
+  void trickleDownloads(size_t pieceBytes, int millis);
   void setAnswerDelayMillis(int millis);
   void setRefuseTokens(bool on);
   // Token requests answer this body as it stands (empty: the normal answer).
@@ -125,6 +128,8 @@ class MessageFiles {
   std::map<std::string, Held> files_;
   std::map<std::string, Pending> pending_;  // by token
   int64_t drop_download_after_ = -1;
+  size_t trickle_piece_ = 0;
+  int trickle_ms_ = 0;
   bool hold_download_ = false;
   bool continue_held_ = false;
   std::string download_fault_key_;  // empty: any file

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -114,15 +115,26 @@ bool decide(Attempt& a) {
   a.decided = true;
   long code = 0;
   curl_easy_getinfo(a.curl, CURLINFO_RESPONSE_CODE, &code);
+  curl_off_t announced = -1;
+  curl_easy_getinfo(a.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  // A file announced larger than it may be is refused before its first byte.
+  auto announcedOver = [&](int64_t before) {
+    if (announced < 0 || announced <= a.maxBytes - before) return false;
+    a.overBound = true;
+    a.localError = "the file passes its bound of " + std::to_string(a.maxBytes) + " bytes";
+    return true;
+  };
   if (code == 206) {
     if (a.rangeStart != a.startOffset) {
       a.localError = "the answer continues at another offset than the partial file";
       return false;
     }
+    if (announcedOver(a.startOffset)) return false;
     a.toFile = true;
     return true;
   }
   if (code >= 200 && code < 300) {
+    if (announcedOver(0)) return false;
     a.toFile = true;
     if (a.startOffset > 0) {
       if (::ftruncate(a.fd, 0) != 0 || ::lseek(a.fd, 0, SEEK_SET) != 0) {
@@ -207,15 +219,20 @@ void commonOptions(CURL* c, const TransferRequest& r, Attempt& a) {
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(r.timeoutSeconds));
-  // "No data for this long" is the time-out, so a long file on a slow line
-  // is never cut while it still moves.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  // Slower than the floor for a whole time-out is the time-out: a long file
+  // on a slow line is never cut while it still moves at a usable rate.
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max<int64_t>(1, r.minBytesPerSecond)));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r.timeoutSeconds));
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &a);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
+}
+
+// The whole time of a try with `bytes` to move.
+void limitWholeTime(CURL* c, const TransferRequest& r, int64_t bytes) {
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(transferTimeLimitSeconds(r, bytes)));
 }
 
 std::string errorText(CURLcode code, const char* detail) {
@@ -263,6 +280,7 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
       curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
     }
     curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+    limitWholeTime(curl.get(), r, a.maxBytes - a.startOffset);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onDownloadWrite);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &a);
     CURLcode code = curl_easy_perform(curl.get());
@@ -328,6 +346,7 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
     curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
   }
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+  limitWholeTime(curl.get(), r, r.kind == TransferRequest::Kind::kOffsetUpload ? a.fileSize - r.offset : a.fileSize);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onAnswerWrite);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &a);
   CURLcode code = curl_easy_perform(curl.get());
@@ -344,6 +363,12 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
 }
 
 }  // namespace
+
+int64_t transferTimeLimitSeconds(const TransferRequest& request, int64_t bytes) {
+  const int64_t rate = std::max<int64_t>(1, request.minBytesPerSecond);
+  const int64_t timeout = std::max(1, request.timeoutSeconds);
+  return 2 * timeout + (std::max<int64_t>(0, bytes) + rate - 1) / rate;
+}
 
 TransferResult performTransfer(const TransferRequest& request, const TransferProgress& progress,
                                const std::atomic<bool>& cancel) {

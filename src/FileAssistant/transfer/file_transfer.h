@@ -13,7 +13,8 @@
 // post of a file's bytes from an offset ("Content-Offset", body
 // "application/octet-stream"), streamed from the file.
 //
-// Time-outs: a connection that carries no byte for `timeoutSeconds` fails
+// Time-outs: a connection that carries less than `minBytesPerSecond` for
+// `timeoutSeconds`, or a try that outlasts transferTimeLimitSeconds, fails
 // as timed out; a timed-out request is tried again `retriesOnTimeout` times
 // (a download continues from its temporary file). Redirects are not
 // followed. URLs with their query (tokens, signatures) never reach a log:
@@ -27,6 +28,8 @@
 #include <memory>
 #include <string>
 
+#include "FileAssistant/transfer/transfer_tunables.h"
+
 namespace fileassistant {
 
 struct TransferRequest {
@@ -37,14 +40,19 @@ struct TransferRequest {
   std::map<std::string, std::string> userInfo;
   int timeoutSeconds = 30;
   int retriesOnTimeout = 3;
+  // The slowest rate a try may keep for `timeoutSeconds` before it times
+  // out; with the bytes to move it bounds the try's whole time
+  // (transferTimeLimitSeconds).
+  int64_t minBytesPerSecond = kTransferMinBytesPerSecond;
 
   // Downloads.
   std::string destinationPath;
   std::string temporaryPath;
   bool allowResume = true;
-  // The most the file may hold; 0: the bound of a file of the file service
-  // (util::FetchKind::kServiceFile). A file growing past it fails as a
-  // local failure, and its partial file goes.
+  // The most the file may hold: the size its message states, where it
+  // states one; 0: the bound of a file of the file service
+  // (util::FetchKind::kServiceFile). A file announced or growing past it
+  // fails as a local failure, and its partial file goes.
   int64_t maxBytes = 0;
 
   // Uploads: the file, the offset the body starts at (offset uploads), the
@@ -66,6 +74,10 @@ struct TransferResult {
 
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
+
+// The whole time one try of the request may take when it has `bytes` to
+// move: twice its time-out plus the bytes at its slowest rate.
+int64_t transferTimeLimitSeconds(const TransferRequest& request, int64_t bytes);
 
 // Bytes done (for an offset upload: offset + bytes sent) and the whole.
 using TransferProgress = std::function<void(int64_t done, int64_t total)>;

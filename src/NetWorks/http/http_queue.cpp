@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,8 @@ struct Transfer {
   bool headersSeen = false;
   std::shared_ptr<HttpRequest> keep;
   curl_off_t resumedBytes = 0;  // already on the disk before this transfer
-  bool tooLarge = false;        // the body grew over the request's bound
+  size_t bound = 0;             // the most the body may hold (the request's responseBound())
+  bool tooLarge = false;        // the body grew, or was announced, over the bound
   long statusOfHeaders = 0;  // the status line of the response whose headers arrive
   bool locationInHeaders = false;
 };
@@ -108,16 +110,33 @@ bool settleResumable(HttpRequest& request, bool transferred, const std::string& 
   return false;
 }
 
+// What of the file is on the disk already when the answer continues it.
+size_t resumedPart(const Transfer& t) {
+  return t.statusOfHeaders == 206 ? static_cast<size_t>(t.resumedBytes) : 0;
+}
+
 size_t onBody(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  const size_t bound = t->request->maxResponseBytes;
-  if (bound > 0 && t->request->responseBody.size() + size * n > bound) {
+  const size_t held = t->request->responseBody.size() + resumedPart(*t);
+  if (t->tooLarge || held > t->bound || size * n > t->bound - held) {
     // Not a byte more: answering less than was given ends the transfer.
     t->tooLarge = true;
     return 0;
   }
   t->request->responseBody.append(data, size * n);
   return size * n;
+}
+
+// True when the final answer's "Content-Length" (with what is on the disk
+// for a continued download) passes the bound. A compressed body may still
+// inflate past it; that is counted as it comes.
+bool announcedOverBound(const Transfer& t) {
+  for (const auto& [name, value] : t.request->responseHeaders) {
+    if (strcasecmp(name.c_str(), "Content-Length") != 0) continue;
+    const std::optional<unsigned long long> length = platform::integerInText<unsigned long long>(value);
+    if (length && *length > t.bound - std::min(t.bound, resumedPart(t))) return true;
+  }
+  return false;
 }
 
 size_t onHeader(char* data, size_t size, size_t n, void* user) {
@@ -135,6 +154,11 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
     // whose headers this thread writes while the main thread would read.
     const bool interim = (t->statusOfHeaders >= 100 && t->statusOfHeaders < 200) ||
                          (t->statusOfHeaders >= 300 && t->statusOfHeaders < 400 && t->locationInHeaders);
+    if (!interim && announcedOverBound(*t)) {
+      // Refused before a byte of the body is read.
+      t->tooLarge = true;
+      return 0;
+    }
     if (!interim && !t->headersSeen) {
       t->headersSeen = true;
       std::shared_ptr<HttpRequest> keep = t->keep;
@@ -264,6 +288,7 @@ CURL* HttpQueue::Impl::newHandle() {
 
 void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
   Transfer t{request.get(), &stopping, &mutex, -1.0f, false, request};
+  t.bound = request->responseBound();
   CURLcode code = CURLE_FAILED_INIT;
   const bool resumable = request->allowResumeForFileDownloads && !request->downloadDestination.empty() &&
                          request->method == HttpRequest::Method::Get;
@@ -349,7 +374,15 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
     }
   }
   const bool cancelled = request->isCancelled();
-  if (resumable && settleResumable(*request, code == CURLE_OK && !cancelled, resumed)) code = CURLE_RANGE_ERROR;
+  if (t.tooLarge) {
+    // Nothing of an answer over its bound stays: neither the part read nor
+    // what an earlier try left for this one to continue.
+    request->responseBody.clear();
+    request->responseBody.shrink_to_fit();
+    if (resumable) removePartial(HttpRequest::partialDownloadPath(request->downloadDestination));
+  } else if (resumable && settleResumable(*request, code == CURLE_OK && !cancelled, resumed)) {
+    code = CURLE_RANGE_ERROR;
+  }
   // Only a 2xx answer is the file: an error page never lands in its place.
   const bool success = request->responseStatusCode >= 200 && request->responseStatusCode < 300;
   if (code == CURLE_OK && !cancelled && success && !request->downloadDestination.empty()) {
@@ -358,8 +391,8 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
     if (!out) code = CURLE_WRITE_ERROR;
   }
   if (t.tooLarge && !cancelled) {
-    request->error = RequestError{kResponseTooLargeErrorType, "The answer is larger than " +
-                                                                  std::to_string(request->maxResponseBytes) + " bytes"};
+    request->error =
+        RequestError{kResponseTooLargeErrorType, "The answer is larger than " + std::to_string(t.bound) + " bytes"};
   } else if (code != CURLE_OK || cancelled) {
     request->error = errorFor(code, cancelled);
   }

@@ -11,6 +11,10 @@ void HttpRequest::clearDelegates() {
   onProgress = nullptr;
 }
 
+size_t HttpRequest::responseBound() const {
+  return maxResponseBytes > 0 ? maxResponseBytes : util::fetchLimit(kind).maxBytes;
+}
+
 bool HttpRequest::multipart() const {
   if (multipartForm && !form.empty()) return true;
   for (const FormPart& p : form) {

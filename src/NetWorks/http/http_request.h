@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/http_fetch.h"
+
 namespace networks {
 
 enum RequestErrorCode : int {
@@ -74,10 +76,15 @@ class HttpRequest {
   // file again (200) is as good, one that refuses the range (416) or sends
   // another part ends this download and the next one starts afresh.
   bool allowResumeForFileDownloads = false;
-  // A bound on the answer's body (0: none): an answer that grows over it is
-  // not read further and the request fails with kResponseTooLargeErrorType,
-  // whether or not the answer announced its length.
+  // What the answer carries: its row of util::kFetchLimits bounds the body
+  // unless maxResponseBytes is set.
+  util::FetchKind kind = util::FetchKind::kPage;
+  // A bound on the answer's body, counted as it inflates (0: the kind's). An
+  // answer that grows over it, or announces a length over it, is not read
+  // further: the request fails with kResponseTooLargeErrorType and nothing
+  // of it is kept (no body, no file, no partial download).
   size_t maxResponseBytes = 0;
+  size_t responseBound() const;
   static std::string partialDownloadPath(const std::string& destination) { return destination + ".download"; }
 
   // Called on the main run loop. Exactly one of finished / failed runs.

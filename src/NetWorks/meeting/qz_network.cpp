@@ -274,6 +274,7 @@ void QZNetwork::getUserIconWithImageUrlSaveName(const std::string& imagePath, co
   std::filesystem::create_directories(file.parent_path(), ec);
   std::filesystem::remove(file, ec);
   request->downloadDestination = file.string();
+  request->kind = util::FetchKind::kAvatar;
   startPlain(request, "getUserIcon");
 }
 

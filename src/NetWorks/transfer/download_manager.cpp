@@ -47,6 +47,7 @@ void DownloadApi::start() {
   auto r = std::make_shared<networks::HttpRequest>(networks::escapedUrl(resourceUrl));
   r->timeoutSeconds = kDownloadTimeoutSeconds;
   r->reportProgress = true;
+  r->kind = util::FetchKind::kDocument;
   r->downloadDestination = destinationPath;
   r->allowResumeForFileDownloads = true;  // a file download goes on where an interrupted one stopped
   std::weak_ptr<DownloadApi> weak = weak_from_this();

@@ -10,6 +10,7 @@ std::unique_ptr<PictureDownload> PictureDownload::start(const std::string& url, 
   std::unique_ptr<PictureDownload> d(new PictureDownload());
   auto request = std::make_shared<networks::HttpRequest>(url);
   request->timeoutSeconds = kPictureDownloadTimeoutSeconds;
+  request->maxResponseBytes = kPictureDownloadMaxBytes;
   std::weak_ptr<bool> finished = d->finished_;
   auto shared = std::make_shared<Done>(std::move(done));
   request->onFinished = [finished, shared, scale](networks::HttpRequest& r) {

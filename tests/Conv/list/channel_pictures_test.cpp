@@ -4,7 +4,6 @@
 // refused or escaped, and server-given app ids that cannot leave the
 // folder "appIcons".
 #include <httplib.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +22,7 @@
 #include "platform/ui/label.h"
 #include "store/side/side_records.h"
 #include "support/bounded_wait.h"
+#include "support/deflate.h"
 #include "support/screen_fixture.h"
 #include "util/LanUtil.h"
 #include "util/StringUtil.h"
@@ -43,20 +43,7 @@ std::string pictureJpeg() {
 }
 
 const std::string& gzipBomb() {
-  static const std::string bytes = [] {
-    const std::string zeros(8u << 20, '\0');
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, zeros.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    z.avail_in = static_cast<uInt>(zeros.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-  }();
+  static const std::string bytes = testsupport::deflated(std::string(8u << 20, '\0'));
   return bytes;
 }
 
