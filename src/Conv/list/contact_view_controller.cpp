@@ -14,6 +14,8 @@
 #include "Conv/chat_opener.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -292,6 +294,13 @@ void contactViewController::backToContactViewController(const std::shared_ptr<Vi
   // A chat already shown on another stack (a second list that the console
   // opened) stays there.
   if (chat->navigationController() && chat->navigationController() != nav) return;
+  // With a second list over this one (the console opens one over the
+  // shell's), the chat goes where the person is looking: to the list in
+  // front, not to the one it covers.
+  if (auto* window = platform::ui::Application::shared().keyWindow()) {
+    auto* front = dynamic_cast<contactViewController*>(window->topViewController());
+    if (front && front != this) return;
+  }
   const platform::ui::ViewController& shown = *chat;
   for (auto& vc : nav->viewControllers()) {
     const platform::ui::ViewController& candidate = *vc;

@@ -470,6 +470,30 @@ TEST_F(ChatsTab, TheAddButtonOpensTheNewChatPickerAndAHandedOverChatShowsHere) {
   settle();
 }
 
+// A second list shown over the tab (as the console opens one) takes the
+// chat a picker hands over; the tab it covers stays as it was.
+TEST_F(ChatsTab, AHandedOverChatOpensOnTheListInFront) {
+  auto second = std::make_shared<contactViewController>();
+  auto secondNav = std::make_shared<NavigationController>(second);
+  tab->presentViewController(secondNav, false);
+  second->waitForRefresh();
+  settle();
+  ASSERT_EQ(topScreen(), second.get());
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setTalkType(0);
+  chat->setConvId("1003");
+  chat->setTitleStr("chat");
+  chat->setConvEmps({});
+  platform::NotificationCenter::defaultCenter().post("BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", chat);
+  settle();
+  EXPECT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(secondNav->viewControllers().size(), 2u);
+  EXPECT_EQ(tab->navigationController()->viewControllers().size(), 1u);
+  secondNav->popToRootViewControllerAnimated(false);
+  tab->dismissViewControllerAnimated(false);
+  settle();
+}
+
 TEST_F(ChatsTab, AChangedAvatarRedrawsTheGroupGridsThatShowIt) {
   std::shared_ptr<Conversation> group;
   for (auto& c : tab->itemArray()) {
