@@ -172,6 +172,29 @@ TEST_F(OlderPicker, TheRecentContactsCheckNeverChoosesTheUser) {
   EXPECT_TRUE(chosen().empty());
 }
 
+// Clearing the search text brings the tree back and leaves an open type
+// row as it was.
+TEST_F(OlderPicker, ClearingTheSearchKeepsAnOpenTypeRowOpen) {
+  openPicker(80);
+  size_t recent = 0;
+  for (size_t i = 0; i < picker->typeArray().size(); ++i) {
+    if (const auto* t = std::get_if<std::shared_ptr<RecentMember>>(&picker->typeArray()[i]); t && (*t)->type_id == 2) recent = i;
+  }
+  ASSERT_TRUE(tapRow(picker->organizationalTable(), IndexPath{0, static_cast<int>(recent)}));
+  settle();
+  const size_t open = picker->typeArray().size();
+  ASSERT_GT(open, 2u);
+  ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(type("张"));
+  ASSERT_TRUE(picker->searchBar().textField().clearText());
+  settle();
+  EXPECT_FALSE(picker->isSearch());
+  EXPECT_EQ(picker->typeArray().size(), open);
+  EXPECT_GE(rowOf("演示科技有限公司"), 0);
+  picker->searchBar().textField().resignFirstResponder();
+  settle();
+}
+
 TEST_F(OlderPicker, OpeningASiblingClosesTheOpenDepartmentAndKeepsTheTappedOneInSight) {
   openPicker(80);
   openCompanyAndDevelopment();

@@ -318,18 +318,22 @@ void contactViewController::refreshData() {
   if (!store()) return;
   UserTipsUtil::showLoadingView(util::ui::localized("please_wait"));
   loading_shown_ = true;
-  readStoredList([this](StoredList stored) {
+  const bool started = readStoredList([this](StoredList stored) {
     displayAllUnreadMsgCount(stored.total);
     replaceList(std::move(stored.list));
     exeReloadData();
     loading_shown_ = false;
     UserTipsUtil::hideLoadingView();
   });
+  if (!started) {
+    loading_shown_ = false;
+    UserTipsUtil::hideLoadingView();
+  }
 }
 
-void contactViewController::readStoredList(std::function<void(StoredList)> onMain, int attempt) {
+bool contactViewController::readStoredList(std::function<void(StoredList)> onMain, int attempt) {
   auto db = store();
-  if (!db) return;
+  if (!db) return false;
   if (!refresh_queue_) refresh_queue_ = std::make_unique<platform::SerialQueue>("refresh recent contact");
   ++refreshes_running_;
   const uint64_t changesBefore = list_changes_;
@@ -344,12 +348,14 @@ void contactViewController::readStoredList(std::function<void(StoredList)> onMai
       // A row changed on the main thread after the read began: the store
       // holds that change, the read may not.
       if (list_changes_ != changesBefore && attempt < kStaleReadAttempts) {
-        readStoredList(onMain, attempt + 1);
+        // No store to read again: what was read is still the best there is.
+        if (!readStoredList(onMain, attempt + 1)) onMain(stored);
         return;
       }
       onMain(stored);
     });
   });
+  return true;
 }
 
 void contactViewController::waitForRefresh() {

@@ -217,7 +217,8 @@ class contactViewController : public BaseViewController,
   // Reads the listed conversations and the unread total on the "refresh
   // recent contact" queue and hands them to the main thread. A change to
   // the list while the read ran reads again, so the hand-off never drops it.
-  void readStoredList(std::function<void(StoredList)> onMain, int attempt = 1);
+  // False when there is no store to read (nothing will be handed over).
+  bool readStoredList(std::function<void(StoredList)> onMain, int attempt = 1);
   // Counts a change made to the list on the main thread.
   void noteListChange() { ++list_changes_; }
   void replaceList(std::vector<std::shared_ptr<Conversation>> list);
