@@ -558,7 +558,7 @@ bool ChatFileTransfers::Hub::stoppedRequestGone(Screen& acting, int32_t msgId, v
     // it has, for the screen that asked while it is there.
     Screen* s = &acting;
     const uint64_t generation = generation_;
-    platform::RunLoop::main().post([this, s, msgId, again, generation] {
+    stopping->second->whenStopped([this, s, msgId, again, generation] {
       if (generation == generation_ && attached(s)) (this->*again)(*s, msgId);
     });
     return false;
@@ -621,8 +621,9 @@ void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
   }
   r.destinationPath = join(StringUtil::newRcvFilePath(), localName(*record));
   r.temporaryPath = join(StringUtil::newRcvFileTemPath(), fileassistant::partialFileName(msgId, type));
-  // A legacy download starts from the beginning each time.
-  r.allowResume = !(type == 4 && legacy);
+  // Both interfaces go on from the partial file (a server that ignores the
+  // range answers 200 and the file starts again).
+  r.allowResume = true;
   LogUtil::debug("-[talkSessionViewController downloadResumeFile:andCell:] url is " +
                  util::urlWithoutQuery(r.url));
   runDownload(acting, record, std::move(r), true);

@@ -221,6 +221,7 @@ void ChooseMemberViewController::viewDidLoad() {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
     if (directory_) directory_->setAllEmpNotSelect();
     employee_array_ = directory_ ? directory_->getAllEmpInfoArray() : store::EmpList{};
+    loadTypeRows();
     getRootItem();
     table_->reloadData();
   });
@@ -269,6 +270,7 @@ void ChooseMemberViewController::viewWillAppear(bool /*animated*/) {
   for (const auto& e : old_emps_) old_emp_dic_[std::to_string(e->emp_id())] = e;
   session::logf("本次选中的最多人数为%d", max_group_num_ - static_cast<int>(old_emps_.size()));
   employee_array_ = directory_ ? directory_->getAllEmpInfoArray() : store::EmpList{};
+  loadTypeRows();
   getRootItem();
   table_->reloadData();
   bottomScrollviewShow();
@@ -285,10 +287,15 @@ void ChooseMemberViewController::viewWillDisappear(bool /*animated*/) {
 
 void ChooseMemberViewController::getRootItem() {
   item_array_.clear();
-  type_array_.clear();
   auto db = OrvixDAO::getDatabase();
   if (!db) return;
   for (auto& d : db->getLocalNextDeptInfoWithSelectedAndLevelAndSelected("0", 0, false)) item_array_.emplace_back(d);
+}
+
+void ChooseMemberViewController::loadTypeRows() {
+  type_array_.clear();
+  auto db = OrvixDAO::getDatabase();
+  if (!db) return;
   for (auto& t : db->getTypeArray()) type_array_.emplace_back(t);
 }
 

@@ -76,6 +76,8 @@ class ChooseMemberViewController : public platform::ui::ViewController,
   void selectAction(size_t row);
   void selectTypeAction(size_t row);
   void getRootItem();
+  // The two type rows (recent contacts, groups), closed and unchecked.
+  void loadTypeRows();
 
   // TableViewDataSource / TableViewDelegate.
   int numberOfSectionsInTableView(platform::ui::TableView& table) override;

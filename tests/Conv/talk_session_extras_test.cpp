@@ -677,9 +677,13 @@ TEST_F(ChatExtras, TheGroupNameBarShowsOnTheFirstVisitOfANewGroupOnly) {
   UserDefaults::removeModifyGroupNameFlag("1003");
 }
 
+// The chat shows the conversation's own background before the common one,
+// and the built-in picture when neither was chosen: told apart by what the
+// background view draws.
 TEST_F(ChatExtras, TheConversationsOwnBackgroundComesFirst) {
   const std::filesystem::path folder = StringUtil::newChatBackgroudPath();
   std::filesystem::create_directories(folder);
+  const std::string own = std::string(testsupport::kDemoDevGroup) + ".jpg";
   auto write = [&](const std::string& name, Color color) {
     auto image = Image::filled(color, Size{4, 4});
     ASSERT_TRUE(image);
@@ -687,17 +691,36 @@ TEST_F(ChatExtras, TheConversationsOwnBackgroundComesFirst) {
     const std::string bytes = image->jpegData(0.9).value_or("");
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
-  write("ChatBackground.jpg", Color::rgb255(0, 0, 255));
-  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
-  ASSERT_NE(chat->chatBackgroudView()->image, nullptr);
-  const auto common = chat->chatBackgroudView()->image;
-  navigation().popToRootViewControllerAnimated(false);
-  settle();
-  write(std::string(testsupport::kDemoDevGroup) + ".jpg", Color::rgb255(255, 0, 0));
-  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
-  ASSERT_NE(chat->chatBackgroudView()->image, nullptr);
-  EXPECT_NE(chat->chatBackgroudView()->image, common);
-  std::filesystem::remove(folder / (std::string(testsupport::kDemoDevGroup) + ".jpg"));
+  auto middle = [](const ImagePtr& image) { return image->pixelAt(image->pixelWidth() / 2, image->pixelHeight() / 2); };
+  const auto builtIn = Image::bundleImageNamed("ChatBackground_2.jpg");
+  ASSERT_TRUE(builtIn);
+  const Color blue = Color::rgb255(0, 0, 255), red = Color::rgb255(255, 0, 0);
+  struct Case {
+    const char* name;
+    bool common;
+    bool own;
+    Color expected;
+  } cases[] = {{"none chosen", false, false, middle(builtIn)},
+               {"the common one", true, false, blue},
+               {"both", true, true, red},
+               {"its own only", false, true, red}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder / "ChatBackground.jpg");
+    std::filesystem::remove(folder / own);
+    if (c.common) write("ChatBackground.jpg", blue);
+    if (c.own) write(own, red);
+    openGroup(testsupport::kDemoDevGroup, "研发讨论组");
+    const auto shown = chat->chatBackgroudView()->image;
+    ASSERT_NE(shown, nullptr);
+    const Color got = middle(shown);
+    EXPECT_NEAR(got.red, c.expected.red, 0.1);
+    EXPECT_NEAR(got.green, c.expected.green, 0.1);
+    EXPECT_NEAR(got.blue, c.expected.blue, 0.1);
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+  std::filesystem::remove(folder / own);
   std::filesystem::remove(folder / "ChatBackground.jpg");
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Conv/chat_file_transfers.h"
+#include "Conv/render/talk_session_util.h"
 #include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_records_list.h"
 #include "FileAssistant/file_list_view_controller.h"
@@ -14,6 +15,7 @@
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "imserver/server_pair.h"
 #include "platform/notification_center.h"
+#include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
+#include "platform/ui/window.h"
 #include "session/session_manager_hooks.h"
 #include "store/conv/orvix_dao.h"
 #include "support/screen_fixture.h"
@@ -34,6 +37,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace platform::ui;
 
 struct Receiver : FileListViewControllerDelegate {
@@ -341,6 +345,53 @@ TEST_F(FileListScreenTest, AFileDownloadsFromItsIconInPlaceAndThenOpens) {
     navigation().popViewControllerAnimated(false);
     settle();
     EXPECT_EQ(topScreen(), picker_.get());
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+    picker_.reset();
+  }
+}
+
+// A download stopped and started again at once goes on from what the
+// stopped one kept, in both file-service modes; the new start waits for the
+// stopped request to let go of its file without keeping the main loop busy.
+TEST_F(FileListScreenTest, AStoppedDownloadStartedAgainAtOnceGoesOnFromItsPartialFile) {
+  std::string bytes(300000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) % 251);
+  const int64_t kept = 100000;
+  int newer = 100;
+  for (int mode : {20, 30}) {  // 20: the older interface
+    SCOPED_TRACE(mode);
+    UserDefaults::setMaxSendFileSize(mode);
+    const std::string name = "report" + std::to_string(mode) + ".bin";
+    const std::string key = files().putFile(bytes, name);
+    const int32_t msgId = storeServiceFile(key, name, bytes.size(), newer++);
+    const fs::path partial = fs::path(StringUtil::newRcvFileTemPath()) / fileassistant::partialFileName(msgId, 4);
+    files().holdNextDownloadAfter(kept, key);
+    open();
+    ASSERT_EQ(picker_->itemArray().at(0)->msgId.get(), msgId);
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+    ASSERT_TRUE(pumpUntil([&] {
+      std::error_code ec;
+      return fs::file_size(partial, ec) == static_cast<uintmax_t>(kept);
+    }));
+    settle();
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));  // stop
+    ASSERT_EQ(picker_->itemArray().at(0)->download_flag.get(), 5);
+    // Start again through the window and count what the main loop then has
+    // to do before it is idle: waiting for the stopped request is no work.
+    Button* start = rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag);
+    ASSERT_TRUE(start);
+    const Rect shown = start->convertRectToView(start->bounds(), nullptr);
+    ASSERT_TRUE(window().tap(Point{shown.midX(), shown.midY()}));
+    EXPECT_LT(platform::RunLoop::main().runUntilIdle(), 100u);
+    files().releaseHeldDownload();
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return picker_->itemArray().at(0)->download_flag.get() == 1;
+    }));
+    EXPECT_EQ(files().requests().back().range, "bytes=" + std::to_string(kept) + "-");
+    const fs::path done = fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*picker_->itemArray().at(0));
+    EXPECT_EQ(testsupport::readFile(done), bytes);
     navigation().popToRootViewControllerAnimated(false);
     settle();
     picker_.reset();

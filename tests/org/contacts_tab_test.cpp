@@ -245,11 +245,35 @@ TEST_F(ContactsTab, RowsShowPresenceAndFollowAPush) {
   ASSERT_TRUE(pumpUntil([&] { settle(); return badgeOf("张丽") == "status_leave"; })) << badgeOf("张丽");
   ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{1002}, {}, {}, {}}));
   ASSERT_TRUE(pumpUntil([&] { settle(); return badgeOf("张丽") == "offline_icon"; })) << badgeOf("张丽");
-  // At the root a presence change leaves the table alone; it still works.
+  // At the root a presence change leaves the table alone: a row the test
+  // marked keeps its mark. Below, the change shows.
   ASSERT_TRUE(tap(*tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag)));
+  auto rootRow = tab->orgTable().cellForRowAtIndexPath(IndexPath{0, 0});
+  ASSERT_TRUE(rootRow);
+  std::function<Label*(View&)> nameOf = [&](View& v) -> Label* {
+    if (auto* l = dynamic_cast<Label*>(&v); l && l->text == "演示科技有限公司") return l;
+    for (const auto& sub : v.subviews()) {
+      if (auto* l = nameOf(*sub)) return l;
+    }
+    return nullptr;
+  };
+  Label* name = nameOf(*rootRow);
+  ASSERT_TRUE(name);
+  name->text = "(marked)";
+  int changes = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(&changes, "EMP_STATUS_CHANGE_NOTIFICATION", [&](const platform::Notification&) { ++changes; });
   ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{}, {1002}, {}, {}}));
+  const bool heard = pumpUntil([&] { return changes > 0; });
+  center.removeObserver(&changes);
+  ASSERT_TRUE(heard);
   settle();
   EXPECT_EQ(tab->orgTable().numberOfSections(), 3);
+  EXPECT_EQ(tab->orgTable().cellForRowAtIndexPath(IndexPath{0, 0}).get(), rootRow.get());
+  EXPECT_EQ(name->text, "(marked)");
+  open("演示科技有限公司");
+  open("研发部");
+  EXPECT_NE(badgeOf("张丽"), "offline_icon");
 }
 
 TEST_F(ContactsTab, SearchesByNamePinyinInitialsAndAccount) {

@@ -83,6 +83,16 @@ TEST_F(OlderOrg, OneOpenDepartmentPerLevelAndTheTappedOneAtTheTop) {
   // Its employees first, then its departments, one level deeper.
   EXPECT_EQ(rows(), (std::vector<std::string>{"演示科技有限公司", "何军", "研发部", "市场部", "人事部", "财务部"}));
   tapName("研发部");
+  // The opened department at the top of the view, or the table scrolled
+  // as far as its rows let it.
+  auto atTop = [&](const std::string& name) {
+    const int row = rowOf(name);
+    if (row < 0) return false;
+    TableView& t = screen->orgTable();
+    const double furthest = std::max(0.0, t.contentSize().height - t.bounds().height());
+    return t.contentOffset().y == std::min(t.rectForRowAtIndexPath(IndexPath{0, row}).minY(), furthest);
+  };
+  EXPECT_TRUE(atTop("研发部"));
   // Its people, then its sub-department.
   const int dev = rowOf("研发部");
   const int mobile = rowOf("移动开发组");
@@ -101,6 +111,8 @@ TEST_F(OlderOrg, OneOpenDepartmentPerLevelAndTheTappedOneAtTheTop) {
   EXPECT_NE(rowOf("陈杰"), -1);
   // A sibling at the same level closes the open one with its whole subtree.
   tapName("市场部");
+  // The sibling above closed with its rows: the tapped one still at the top.
+  EXPECT_TRUE(atTop("市场部"));
   EXPECT_EQ(rowOf("移动开发组"), -1);
   EXPECT_EQ(rowOf("陈杰"), -1);
   EXPECT_EQ(rowOf("演示用户"), -1);

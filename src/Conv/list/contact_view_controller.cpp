@@ -14,6 +14,8 @@
 #include "Conv/chat_opener.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -100,6 +102,9 @@ contactViewController::~contactViewController() {
   platform::Console::log(std::string(__func__) + ",remove observer");
   *alive_ = false;
   waitForSearch();
+  // A read still under way hands nothing over now: its indicator goes with
+  // the screen.
+  if (loading_shown_) UserTipsUtil::hideLoadingView();
   if (login_error_alert_) login_error_alert_->delegate = nullptr;
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   auto& monitor = StatusMonitor::getStatusMonitor();
@@ -289,6 +294,13 @@ void contactViewController::backToContactViewController(const std::shared_ptr<Vi
   // A chat already shown on another stack (a second list that the console
   // opened) stays there.
   if (chat->navigationController() && chat->navigationController() != nav) return;
+  // With a second list over this one (the console opens one over the
+  // shell's), the chat goes where the person is looking: to the list in
+  // front, not to the one it covers.
+  if (auto* window = platform::ui::Application::shared().keyWindow()) {
+    auto* front = dynamic_cast<contactViewController*>(window->topViewController());
+    if (front && front != this) return;
+  }
   const platform::ui::ViewController& shown = *chat;
   for (auto& vc : nav->viewControllers()) {
     const platform::ui::ViewController& candidate = *vc;
@@ -303,15 +315,58 @@ void contactViewController::backToContactViewController(const std::shared_ptr<Vi
 // --- the list ---
 
 void contactViewController::refreshData() {
-  // Read on the main thread: the store answers at once and the screen then
-  // shows a complete list the moment it appears.
+  if (!store()) return;
+  UserTipsUtil::showLoadingView(util::ui::localized("please_wait"));
+  loading_shown_ = true;
+  const bool started = readStoredList([this](StoredList stored) {
+    displayAllUnreadMsgCount(stored.total);
+    replaceList(std::move(stored.list));
+    exeReloadData();
+    loading_shown_ = false;
+    UserTipsUtil::hideLoadingView();
+  });
+  if (!started) {
+    loading_shown_ = false;
+    UserTipsUtil::hideLoadingView();
+  }
+}
+
+bool contactViewController::readStoredList(std::function<void(StoredList)> onMain, int attempt) {
   auto db = store();
-  if (!db) return;
-  auto list = db->getRecentConversation(0);
-  const int32_t total = db->getAllNumNotReadedMessge();
-  displayAllUnreadMsgCount(total);
-  replaceList(std::move(list));
-  exeReloadData();
+  if (!db) return false;
+  if (!refresh_queue_) refresh_queue_ = std::make_unique<platform::SerialQueue>("refresh recent contact");
+  ++refreshes_running_;
+  const uint64_t changesBefore = list_changes_;
+  std::weak_ptr<bool> alive = alive_;
+  refresh_queue_->async([this, db, alive, changesBefore, attempt, onMain = std::move(onMain)] {
+    LogUtil::debug("refresh recent contact: reading the listed conversations");
+    StoredList stored{db->getRecentConversation(0), db->getAllNumNotReadedMessge()};
+    platform::RunLoop::main().post([this, alive, changesBefore, attempt, onMain, stored = std::move(stored)] {
+      auto a = alive.lock();
+      if (!a || !*a) return;
+      --refreshes_running_;
+      // A row changed on the main thread after the read began: the store
+      // holds that change, the read may not.
+      if (list_changes_ != changesBefore && attempt < kStaleReadAttempts) {
+        // No store to read again: what was read is still the best there is.
+        if (!readStoredList(onMain, attempt + 1)) onMain(stored);
+        return;
+      }
+      onMain(stored);
+    });
+  });
+  return true;
+}
+
+void contactViewController::waitForRefresh() {
+  for (int i = 0; i < 100 && refreshes_running_ > 0; ++i) {
+    waitForStoreRead();
+    platform::RunLoop::main().runUntilIdle();
+  }
+}
+
+void contactViewController::waitForStoreRead() {
+  if (refresh_queue_) refresh_queue_->drain();
 }
 
 void contactViewController::replaceList(std::vector<std::shared_ptr<Conversation>> list) {
@@ -399,6 +454,7 @@ bool contactViewController::isFooterShown() const {
 }
 
 void contactViewController::makeReaded() {
+  noteListChange();
   platform::Console::log("-----makeReaded");
   if (auto db = store()) db->setAllUnReadToReaded();
   for (auto& c : item_array_) {
@@ -411,6 +467,7 @@ void contactViewController::makeReaded() {
 // --- change notifications ---
 
 void contactViewController::processNewConvNotification(const OrvixNotification& n) {
+  noteListChange();
   const nlohmann::json& info = n.info;
   if (n.cmdId == 4) {
     // Every conversation was deleted; this kind carries no info.
@@ -678,33 +735,30 @@ void contactViewController::empStatusChange(const nlohmann::json& userInfo) {
 void contactViewController::rcvOfflineMsgFinish() { offlineRebuildPass(1); }
 
 void contactViewController::offlineRebuildPass(int pass) {
-  auto db = store();
-  if (!db) return;
-  auto list = db->getRecentConversation(0);
-  const int32_t total = db->getAllNumNotReadedMessge();
-  int64_t shown = 0;
-  for (const auto& c : list) {
-    if (c) shown += c->unread.get();
-  }
-  auto manager = NetManger::getManger();
-  const int64_t stored = manager ? manager->noReadCount.load() : shown;
-  // The rows' counts include channels the total leaves out (and the total
-  // broadcasts whose row may not be listed), so they may never agree: after
-  // the last pass the list is shown as it is.
-  if (shown != stored && pass < kOfflineRebuildPasses) {
-    LogUtil::debug("处理离线消息 一开始获取的离线消息个数=" + std::to_string(shown) +
-                   ",此时离线消息个数 = " + std::to_string(stored));
-    std::weak_ptr<bool> alive = alive_;
-    platform::RunLoop::main().post([this, alive, pass] {
-      if (auto a = alive.lock(); a && *a) offlineRebuildPass(pass + 1);
-    });
-    return;
-  }
-  displayAllUnreadMsgCount(total);
-  replaceList(std::move(list));
-  exeReloadData();
-  if (shown == stored) LogUtil::debug("处理离线消息 开始的离线消息个数与此时离线个数相等=" + std::to_string(total));
-  LogUtil::debug(std::string(__func__) + " end");
+  readStoredList([this, pass](StoredList stored) {
+    int64_t shown = 0;
+    for (const auto& c : stored.list) {
+      if (c) shown += c->unread.get();
+    }
+    auto manager = NetManger::getManger();
+    const int64_t kept = manager ? manager->noReadCount.load() : shown;
+    // The rows' counts include channels the total leaves out (and the total
+    // broadcasts whose row may not be listed), so they may never agree:
+    // after the last pass the list is shown as it is.
+    if (shown != kept && pass < kOfflineRebuildPasses) {
+      LogUtil::debug("处理离线消息 一开始获取的离线消息个数=" + std::to_string(shown) +
+                     ",此时离线消息个数 = " + std::to_string(kept));
+      offlineRebuildPass(pass + 1);
+      return;
+    }
+    displayAllUnreadMsgCount(stored.total);
+    replaceList(std::move(stored.list));
+    exeReloadData();
+    if (shown == kept) {
+      LogUtil::debug("处理离线消息 开始的离线消息个数与此时离线个数相等=" + std::to_string(stored.total));
+    }
+    LogUtil::debug("rcvOfflineMsgFinish end");
+  });
 }
 
 // --- search ---
@@ -978,6 +1032,7 @@ void contactViewController::openConversation(const std::shared_ptr<Conversation>
 }
 
 void contactViewController::deleteConversationAtIndex(size_t index) {
+  noteListChange();
   if (index >= item_array_.size()) return;
   auto conv = item_array_[index];
   const std::string id = conv->conv_id.get();
@@ -998,6 +1053,7 @@ void contactViewController::deleteConversationAtIndex(size_t index) {
 }
 
 void contactViewController::toggleTopAtIndex(size_t index) {
+  noteListChange();
   if (index >= item_array_.size()) return;
   auto conv = item_array_[index];
   auto db = store();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -54,6 +55,8 @@ class contactViewController : public BaseViewController,
   static constexpr size_t kMaxListed = 100;
   // Passes of the rebuild after the offline messages.
   static constexpr int kOfflineRebuildPasses = 3;
+  // Reads of the list again because it changed while the store was read.
+  static constexpr int kStaleReadAttempts = 5;
 
   contactViewController();
   ~contactViewController() override;
@@ -135,6 +138,13 @@ class contactViewController : public BaseViewController,
   platform::ui::SearchBar* theSearchBar() const { return search_bar_.get(); }
   // Waits for the searches under way (tests).
   void waitForSearch();
+  // Waits until every list read started so far has been shown (tests and
+  // the console): reads run off the main thread, and a read may start
+  // another when the list changed meanwhile.
+  void waitForRefresh();
+  // Waits for the reads of the store under way, handing nothing over.
+  void waitForStoreRead();
+  bool isRefreshing() const { return refreshes_running_ > 0; }
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
@@ -199,6 +209,18 @@ class contactViewController : public BaseViewController,
   // One pass of the rebuild after the offline messages: shown when the rows'
   // unread counts agree with the stored total, or at the last pass.
   void offlineRebuildPass(int pass);
+  // What one read of the store gives the list.
+  struct StoredList {
+    std::vector<std::shared_ptr<Conversation>> list;
+    int32_t total = 0;
+  };
+  // Reads the listed conversations and the unread total on the "refresh
+  // recent contact" queue and hands them to the main thread. A change to
+  // the list while the read ran reads again, so the hand-off never drops it.
+  // False when there is no store to read (nothing will be handed over).
+  bool readStoredList(std::function<void(StoredList)> onMain, int attempt = 1);
+  // Counts a change made to the list on the main thread.
+  void noteListChange() { ++list_changes_; }
   void replaceList(std::vector<std::shared_ptr<Conversation>> list);
   void sortList();
   std::shared_ptr<Conversation> listed(const std::string& convId) const;
@@ -206,6 +228,10 @@ class contactViewController : public BaseViewController,
   std::shared_ptr<OrvixDAO> store() const;
 
   std::vector<std::shared_ptr<Conversation>> item_array_;
+  std::unique_ptr<platform::SerialQueue> refresh_queue_;
+  uint64_t list_changes_ = 0;
+  int refreshes_running_ = 0;
+  bool loading_shown_ = false;
   std::map<std::string, std::shared_ptr<Conversation>> item_dic_;
   std::shared_ptr<platform::ui::TableView> person_table_;
   std::shared_ptr<platform::ui::View> footview_;

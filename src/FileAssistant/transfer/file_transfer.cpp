@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "FileAssistant/transfer/transfer_tunables.h"
 #include "platform/atomic_file.h"
@@ -409,6 +410,9 @@ struct FileTransfer::Shared {
   std::atomic<int64_t> total{0};
   TransferProgress onProgress;
   Finished onFinished;
+  // Guards `stopped` against the waiters being added as the thread ends.
+  std::mutex stop_mutex;
+  std::vector<std::function<void()>> onStopped;
 };
 
 FileTransfer::FileTransfer(TransferRequest request)
@@ -436,7 +440,13 @@ void FileTransfer::start() {
       });
     };
     TransferResult result = performTransfer(request, progress, s->cancel);
-    s->stopped = true;
+    std::vector<std::function<void()>> waiting;
+    {
+      std::lock_guard<std::mutex> lock(s->stop_mutex);
+      s->stopped = true;
+      waiting.swap(s->onStopped);
+    }
+    for (auto& fn : waiting) platform::RunLoop::main().post(std::move(fn));
     platform::RunLoop::main().post([s, result] {
       if (s->cancel) return;
       s->running = false;
@@ -454,5 +464,16 @@ void FileTransfer::cancel() {
 bool FileTransfer::isRunning() const { return shared_->running.load(); }
 
 bool FileTransfer::hasStopped() const { return shared_->stopped.load(); }
+
+void FileTransfer::whenStopped(std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> lock(shared_->stop_mutex);
+    if (!shared_->stopped) {
+      shared_->onStopped.push_back(std::move(fn));
+      return;
+    }
+  }
+  platform::RunLoop::main().post(std::move(fn));
+}
 
 }  // namespace fileassistant

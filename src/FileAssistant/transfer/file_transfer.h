@@ -110,6 +110,10 @@ class FileTransfer {
   // True once the request's thread has let go of its files (after the end
   // or a cancel); a new transfer of the same file waits for it.
   bool hasStopped() const;
+  // Runs fn on the main run loop once the request's thread has let go of
+  // its files (at once when it has): a new transfer of the same file waits
+  // for this rather than asking again and again.
+  void whenStopped(std::function<void()> fn);
   const TransferRequest& request() const { return request_; }
   // The owner's per-request values ("MSG_ID", "Start_Index" ...); the
   // running request never reads them.

@@ -42,6 +42,8 @@ class BroadcastScreens : public testsupport::ImScreenFixture {
           {"asz_message", "详见 http://intranet.example.com/tj"}, {"broadcast_type", 0}}}));
     tab = std::make_shared<contactViewController>();
     showRoot(tab);
+    // The list is read off the main thread.
+    tab->waitForRefresh();
     settle();
     for (const auto& c : tab->itemArray()) {
       if (c->conv_type.get() == 5) broadcasts = c;

@@ -29,6 +29,8 @@ class ChatsMenu : public testsupport::ImScreenFixture {
     if (HasFatalFailure()) return;
     tab = std::make_shared<contactViewController>();
     showRoot(tab);
+    // The list is read off the main thread.
+    tab->waitForRefresh();
     settle();
     ASSERT_GE(tab->itemArray().size(), 3u);
   }

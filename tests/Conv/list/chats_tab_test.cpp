@@ -59,6 +59,8 @@ class ChatsTab : public testsupport::ImScreenFixture {
         [this](const platform::Notification& n) { published = n.userInfo.value("im_unread", -100); });
     tab = std::make_shared<contactViewController>();
     showRoot(tab);
+    // The list is read off the main thread.
+    tab->waitForRefresh();
     settle();
   }
   void TearDown() override {
@@ -135,6 +137,38 @@ TEST_F(ChatsTab, ListsTheDemoConversationsInOrderWithTheirBadgesAndTotal) {
   EXPECT_EQ(published, 0);
   EXPECT_FALSE(tab->isFooterShown());
   EXPECT_EQ(badgeOf(0), "");
+}
+
+// The list is read from the store off the main thread while "please wait"
+// shows; the rows come, and the indicator goes, when the read is handed back.
+TEST_F(ChatsTab, TheFirstListReadRunsOffTheMainThreadBehindTheLoadingView) {
+  auto fresh = std::make_shared<contactViewController>();
+  fresh->view();  // loads the screen; the main loop is not served yet
+  auto& loading = KRVLoadingView::currentIndicator();
+  EXPECT_TRUE(loading.isShowing());
+  ASSERT_TRUE(loading.centerMsg());
+  EXPECT_EQ(loading.centerMsg()->text, util::ui::localized("please_wait"));
+  EXPECT_TRUE(fresh->itemArray().empty());
+  fresh->waitForRefresh();
+  settle();
+  EXPECT_FALSE(loading.isShowing());
+  EXPECT_EQ(fresh->itemArray().size(), tab->itemArray().size());
+  EXPECT_EQ(fresh->unreadTotal(), tab->unreadTotal());
+}
+
+// A change the list took while the store was being read is not undone when
+// the read, taken before it, is handed back.
+TEST_F(ChatsTab, AChangeMadeWhileTheListIsReadOutlivesTheRead) {
+  ASSERT_GT(tab->unreadTotal(), 0);
+  auto fresh = std::make_shared<contactViewController>();
+  fresh->view();
+  fresh->waitForStoreRead();  // read, not yet handed back
+  fresh->makeReaded();
+  fresh->waitForRefresh();
+  settle();
+  ASSERT_FALSE(fresh->itemArray().empty());
+  EXPECT_EQ(fresh->unreadTotal(), 0);
+  for (const auto& c : fresh->itemArray()) EXPECT_EQ(c->unread.get(), 0) << c->conv_id.get();
 }
 
 TEST_F(ChatsTab, APushedMessageMovesItsRowToTheTopAndRaisesBadgeAndTotal) {
@@ -340,7 +374,8 @@ TEST_F(ChatsTab, TheOfflineRebuildShowsTheStoredListAndKeepsTheTotalOnTheManager
   tab->itemDic().at(id)->lastInput_msg = "";
   manager->noReadCount = -1;
   platform::NotificationCenter::defaultCenter().post("RCV_OFFLINE_MSG_NOTIFICATION");
-  for (int i = 0; i < contactViewController::kOfflineRebuildPasses + 1; ++i) settle();
+  tab->waitForRefresh();
+  settle();
   ASSERT_NE(tab->itemDic().count(id), 0u);
   EXPECT_EQ(tab->itemDic().at(id)->lastInput_msg.get(), "离线时写的");
   EXPECT_EQ(manager->noReadCount.load(), tab->unreadTotal());
@@ -435,6 +470,30 @@ TEST_F(ChatsTab, TheAddButtonOpensTheNewChatPickerAndAHandedOverChatShowsHere) {
   settle();
 }
 
+// A second list shown over the tab (as the console opens one) takes the
+// chat a picker hands over; the tab it covers stays as it was.
+TEST_F(ChatsTab, AHandedOverChatOpensOnTheListInFront) {
+  auto second = std::make_shared<contactViewController>();
+  auto secondNav = std::make_shared<NavigationController>(second);
+  tab->presentViewController(secondNav, false);
+  second->waitForRefresh();
+  settle();
+  ASSERT_EQ(topScreen(), second.get());
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setTalkType(0);
+  chat->setConvId("1003");
+  chat->setTitleStr("chat");
+  chat->setConvEmps({});
+  platform::NotificationCenter::defaultCenter().post("BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", chat);
+  settle();
+  EXPECT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(secondNav->viewControllers().size(), 2u);
+  EXPECT_EQ(tab->navigationController()->viewControllers().size(), 1u);
+  secondNav->popToRootViewControllerAnimated(false);
+  tab->dismissViewControllerAnimated(false);
+  settle();
+}
+
 TEST_F(ChatsTab, AChangedAvatarRedrawsTheGroupGridsThatShowIt) {
   std::shared_ptr<Conversation> group;
   for (auto& c : tab->itemArray()) {
@@ -495,6 +554,7 @@ TEST_F(ChatsTab, ANewConversationWhenAHundredAreListedTakesThePlaceOfTheLastOne)
   }
   db->addConversation(groups);
   tab->refreshData();
+  tab->waitForRefresh();
   settle();
   ASSERT_EQ(tab->itemArray().size(), contactViewController::kMaxListed);
   const std::string lastBefore = tab->itemArray().back()->conv_id.get();

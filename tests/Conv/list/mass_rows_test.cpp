@@ -73,15 +73,27 @@ TEST_F(MassRows, TextCardShowsItsTextAndLaterLayoutInsetsTheContent) {
   EXPECT_EQ(cell.contentView().frame().width(), 300);
 }
 
+// A tip row is its text's lines, 17 points each, and 20 more; the text
+// shows in the tip's label.
 TEST_F(MassRows, TipRowIsTwentyHigherThanItsText) {
-  GroupInfoCell cell("group_info_cell_id");
-  ConvRecord r;
-  r.msg_type = 8;
-  r.msg_body = std::string("张丽邀请了王波");
-  const double h = GroupInfoCell::cellHeight(r);
-  EXPECT_EQ(h, r.msgSize.get().height + 20);
-  cell.configureCell(r);
-  EXPECT_FALSE(cell.contentView().viewWithTag(conv::tags::kGroupBox)->hidden);
+  struct Case {
+    std::string body;
+    double height;
+  } cases[] = {{"张丽邀请了王波", 37},
+               {"张丽邀请了王波、李娜、赵强、刘洋、陈杰、何军、周敏、吴昊、孙悦和郑凯加入了群聊", 71}};  // three lines
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    GroupInfoCell cell("group_info_cell_id");
+    ConvRecord r;
+    r.msg_type = 8;
+    r.msg_body = c.body;
+    EXPECT_EQ(GroupInfoCell::cellHeight(r), c.height);
+    cell.configureCell(r);
+    auto* label = dynamic_cast<platform::ui::Label*>(cell.contentView().viewWithTag(901));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, c.body);
+    EXPECT_GT(label->frame().height(), 0);
+  }
 }
 
 }  // namespace

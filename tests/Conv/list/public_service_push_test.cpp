@@ -29,6 +29,9 @@ class PublicServicePush : public testsupport::ImScreenFixture {
     if (HasFatalFailure()) return;
     tab = std::make_shared<contactViewController>();
     showRoot(tab);
+    // The list is read off the main thread.
+    tab->waitForRefresh();
+    settle();
   }
   void TearDown() override {
     tab.reset();
