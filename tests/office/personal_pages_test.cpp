@@ -17,6 +17,7 @@
 #include "office_fixture.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
+#include "platform/keychain.h"
 #include "platform/ui/application.h"
 #include "platform/url_cache.h"
 #include "platform/notification_center.h"
@@ -24,7 +25,9 @@
 #include "platform/ui/image.h"
 #include "platform/user_defaults.h"
 #include "shell/oa_global_manager.h"
+#include "shell/page_registry.h"
 #include "shell/portal_config.h"
+#include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
 
 namespace {
@@ -249,6 +252,48 @@ TEST_F(PersonalPages, OpeningTheSettingsTurnsPushesOnAndReadsItsTypeAsAnInteger)
   }
 }
 
+// The gesture row opens the lock to draw a first pattern, or to change the
+// one the user has; after a logout the page leaves 1.5 s later.
+TEST_F(PersonalPages, TheGestureRowOpensTheLockForItsCaseAndLogoutLeavesAfterASecondAndAHalf) {
+  logIn();
+  auto& keychain = platform::Keychain::shared();
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a pattern stored" : "no pattern");
+    if (stored) {
+      ASSERT_TRUE(keychain.setPassword(REZAAccountManager::kGesturePasscodeService, "10001", "digest"));
+    } else {
+      keychain.deletePassword(REZAAccountManager::kGesturePasscodeService, "10001");
+    }
+    auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+    ASSERT_NE(s, nullptr);
+    auto cell = s->tableView->cellForRowAtIndexPath({0, s->rowOf(SettingViewController::Row::Gesture)});
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(tap(*cell));
+    platform::RunLoop::main().runUntilIdle();
+    auto* router = dynamic_cast<SDKNavigationController*>(host_->presentedViewController());
+    ASSERT_NE(router, nullptr);
+    auto* lock = dynamic_cast<SDKViewController*>(router->topViewController());
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(shell::isPageOfClass(*lock, "GestureLockViewController"));
+    EXPECT_EQ(lock->queryText("gesturetype"), stored ? "2" : "1");
+    host_->dismissViewControllerAnimated(false);
+    platform::RunLoop::main().runUntilIdle();
+    host_->popToRootViewControllerAnimated(false);
+  }
+  keychain.deletePassword(REZAAccountManager::kGesturePasscodeService, "10001");
+
+  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+  ASSERT_NE(s, nullptr);
+  s->tableView->setContentOffset({0, s->tableView->contentSize().height - s->tableView->frame().height()}, false);
+  ASSERT_TRUE(tap(*s->logoutLockButton));
+  clock_->advance(std::chrono::milliseconds(1400));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(host_->topViewController(), s);
+  clock_->advance(std::chrono::milliseconds(200));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_NE(host_->topViewController(), s);
+}
+
 TEST_F(PersonalPages, LogoutEndsThePortalAndTheImSessionsUnlessTheImRefuses) {
   logIn();
   im_->refuse = "正在连接服务器，请稍候";
@@ -338,6 +383,7 @@ TEST_F(PersonalPages, ClearingShowsTheSizesBeforeAndAfterAndAsksFirst) {
 TEST_F(PersonalPages, ReusedCellsTakeTheLookOfTheirNewRow) {
   auto check = [&](platform::ui::TableView& table) {
     for (int pass = 0; pass < 3; ++pass) table.reloadData();
+    ASSERT_FALSE(table.visibleCells().empty());
     for (const auto& cell : table.visibleCells()) {
       const bool spacer = cell->contentView().backgroundColor == platform::ui::Color::clear();
       EXPECT_EQ(cell->backgroundColor, spacer ? platform::ui::Color::clear() : platform::ui::Color::white())

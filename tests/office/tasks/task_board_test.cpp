@@ -124,8 +124,16 @@ TEST_F(TaskBoard, TheModuleOpensOnTheBoardAndEveryTabShowsAPage) {
   EXPECT_NE(boardOf(*module), nullptr);
   EXPECT_EQ(module->selectedIndex(), 0);
   ASSERT_TRUE(answered());
-  module->tabBar->setSelectedIndex(2);
-  module->zr_tabBarControllerDidSelectViewControllerAtIndex(*module->tabBar, *module->childPages()[2], 2);
+  // The documents tab tapped as a person taps it.
+  platform::ui::View* documents =
+      module->tabBar->tabButtonsContainerView->viewWithTag(ZRTabBarController::kButtonTagBase + 2);
+  ASSERT_NE(documents, nullptr);
+  const auto& b = documents->bounds();
+  ASSERT_TRUE(window_->tap(documents->convertPointToView({b.midX(), b.midY()}, nullptr)));
+  // The new tab's page slides in; the title follows when it is there.
+  clock_.clock().advance(std::chrono::seconds(1));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(module->tabBar->selectedViewController(), module->childPages()[2].get());
   EXPECT_EQ(module->title(), "文档");
   for (size_t i = 0; i < module->childPages().size(); ++i) EXPECT_NE(module->childPages()[i], nullptr) << i;
   module->tabBar->setSelectedIndex(0);
