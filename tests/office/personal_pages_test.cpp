@@ -55,8 +55,10 @@ class RecordingIm : public shell::ImEntry {
   }
   void getPortraitPathCompletionHandler(const std::string&,
                                         std::function<void(const std::optional<std::string>&)> done) override {
+    ++portraitFetches;
     if (done) done(portrait);
   }
+  int portraitFetches = 0;
   std::string refuse;
   std::string pictures = "3145728", files = "400000";
   std::vector<std::pair<bool, bool>> cleared;
@@ -122,6 +124,31 @@ TEST_F(PersonalPages, TheMePageShowsTheUserInformationAndWorkingDays) {
   auto* settings = dynamic_cast<SettingViewController*>(host_->topViewController());
   ASSERT_NE(settings, nullptr);
   EXPECT_TRUE(settings->isFullVariant());
+}
+
+// Both notifications refill the head from the account at once and ask the
+// server again (past the provider's 18 s cache); a switched account also
+// fetches its portrait again.
+TEST_F(PersonalPages, TheMePageReloadsOnBothNotifications) {
+  auto* me = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
+  ASSERT_NE(me, nullptr);
+  elapse(OfficeMeViewController::kFirstQueryDelaySeconds + 0.1);
+  ASSERT_TRUE(pumpClock([&] { return !me->daysString.empty() && answered(); }));
+  for (const auto& [name, portraitAgain] : {std::pair<const char*, bool>{"RefreshUserInfoData", false},
+                                            std::pair<const char*, bool>{"NN_SwitchUserAccount", true}}) {
+    SCOPED_TRACE(name);
+    const size_t infos = requestsTo("userinfo.html").size();
+    const size_t days = requestsTo("workingdays.html").size();
+    const int fetches = im_->portraitFetches;
+    account().position = std::string("经理-") + name;
+    platform::NotificationCenter::defaultCenter().post(name);
+    EXPECT_EQ(me->tableheaderView->positionLabel->text, std::string("经理-") + name);
+    EXPECT_EQ(im_->portraitFetches > fetches, portraitAgain);
+    ASSERT_TRUE(pumpClock([&] {
+      return requestsTo("userinfo.html").size() == infos + 1 && requestsTo("workingdays.html").size() == days + 1 &&
+             answered();
+    }));
+  }
 }
 
 // Offline, both of the page's first requests fail: the user hears of it
