@@ -321,6 +321,41 @@ TEST_F(PersonalPages, TheGestureRowOpensTheLockForItsCaseAndLogoutLeavesAfterASe
   EXPECT_NE(host_->topViewController(), s);
 }
 
+// "检查更新" shows "检查中..." while the server is asked; a current version
+// then says so, a newer one offers itself in its alert instead.
+TEST_F(PersonalPages, TheUpdateRowChecksAndSaysWhenTheVersionIsCurrent) {
+  struct Case {
+    bool newer;
+    const char* said;  // the warning after the answer, "" for none
+  };
+  for (const Case& c : {Case{false, "已经是最新版本"}, Case{true, ""}}) {
+    SCOPED_TRACE(c.newer ? "newer" : "current");
+    server_.setBehavior("checkupate.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json,
+                                                                          {{"status", 0}, {"ifupdate", c.newer},
+                                                                           {"url", "itms-apps://apps.example/t"}}));
+    server_.hold();
+    auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+    ASSERT_NE(s, nullptr);
+    const int row = s->rowOf(SettingViewController::Row::CheckUpdate);
+    s->tableView->scrollToRowAtIndexPath({0, row}, platform::ui::TableViewScrollPosition::Bottom, false);
+    auto cell = s->tableView->cellForRowAtIndexPath({0, row});
+    ASSERT_TRUE(cell);
+    shell::Hud::clearShownWarnings();
+    ASSERT_TRUE(tap(*cell));
+    EXPECT_TRUE(s->progressHUD->isShown());
+    EXPECT_EQ(s->progressHUD->labelText, "检查中...");
+    server_.release();
+    ASSERT_TRUE(answered());
+    EXPECT_FALSE(s->progressHUD->isShown());
+    const auto warnings = shell::Hud::shownWarnings();
+    EXPECT_EQ(warnings.empty() ? "" : warnings.back(), c.said);
+    auto alert = platform::ui::ModalPanel::frontPanel();
+    EXPECT_EQ(alert != nullptr, c.newer);
+    if (alert) alert->tapButtonAtIndex(0);
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
 TEST_F(PersonalPages, LogoutEndsThePortalAndTheImSessionsUnlessTheImRefuses) {
   logIn();
   im_->refuse = "正在连接服务器，请稍候";
