@@ -17,6 +17,7 @@
 #include "platform/ui/capture_device.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
+#include "support/settling_clock.h"
 
 namespace {
 
@@ -402,6 +403,32 @@ TEST_F(ArView, ANewPeriodWaitsForTheViewToComeIntoView) {
   ar->setsUpdateFrequency(0.1);  // replaces the running timer
   EXPECT_TRUE(ar->updateTimerRunning());
   EXPECT_DOUBLE_EQ(ar->updateFrequency(), 0.1);
+}
+
+// On the manual clock: a new period takes over the running timer at once,
+// so the markers move at the new pace.
+TEST_F(ArView, ANewPeriodTicksAtItsOwnPace) {
+  testsupport::SettlingClock clock;
+  auto ar = make();
+  ar->addCoordinate(point(0, 0, 0, 0, "塔")->poiItem());
+  ar->setsUpdateFrequency(0.4);
+  nav_->pushViewController(ar, false);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(ar->updateTimerRunning());
+  std::string& title = ar->coordinateViews()[0]->titleLabel->text;
+  const auto tickedWithin = [&](int millis) {
+    title.clear();
+    clock.clock().advance(std::chrono::milliseconds(millis));
+    platform::RunLoop::main().runUntilIdle();
+    return !title.empty();
+  };
+  EXPECT_TRUE(tickedWithin(450));
+  EXPECT_FALSE(tickedWithin(150));
+  ar->setsUpdateFrequency(0.1);
+  EXPECT_TRUE(tickedWithin(150));  // the 0.4 s timer would not be due for another 0.1 s
+  EXPECT_TRUE(tickedWithin(100));
+  nav_->popViewControllerAnimated(false);
+  platform::RunLoop::main().runUntilIdle();
 }
 
 TEST_F(ArView, TheControlsShowTheSliderKeepTheRadiusAndLeaveTheView) {
