@@ -495,6 +495,41 @@ TEST_F(PersonalPages, ThePersonPageShowsEnglishFieldNamesWhole) {
   YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
 }
 
+// The check mark follows the tapped row; cancelling keeps the language.
+TEST_F(PersonalPages, TheLanguageListMarksItsChoiceAndCancelKeepsTheLanguage) {
+  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+  ASSERT_NE(s, nullptr);
+  s->tableViewDidSelectRowAtIndexPath(*s->tableView, {0, s->rowOf(SettingViewController::Row::Language)});
+  auto* presented = dynamic_cast<platform::ui::NavigationController*>(host_->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  auto* lang = dynamic_cast<LanguageViewController*>(presented->topViewController());
+  ASSERT_NE(lang, nullptr);
+  elapse(1);  // the list slides up
+  ASSERT_TRUE(lang->tableView);
+  window_->layoutIfNeeded();
+  ASSERT_EQ(lang->view()->window(), window_.get());
+  ASSERT_EQ(lang->tableView->numberOfRowsInSection(0), 2);
+  const auto marks = [&] {
+    std::vector<bool> out;
+    for (int r = 0; r < lang->tableView->numberOfRowsInSection(0); ++r) {
+      auto cell = lang->tableView->cellForRowAtIndexPath({0, r});
+      out.push_back(cell && cell->accessoryType == platform::ui::TableViewCellAccessoryType::Checkmark);
+    }
+    return out;
+  };
+  EXPECT_EQ(marks(), (std::vector<bool>{true, false}));
+  auto english = lang->tableView->cellForRowAtIndexPath({0, 1});
+  ASSERT_TRUE(english);
+  ASSERT_TRUE(tap(*english));
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+  lang->cancel();
+  elapse(1);
+  EXPECT_EQ(host_->presentedViewController(), nullptr);
+  EXPECT_TRUE(im_->languages.empty());
+  EXPECT_NE(YCLanguageTools::shareInstance().defineUserLanguage(), std::optional<std::string>("en"));
+  EXPECT_EQ(titles(*s->tableView, *s).front(), "新消息提醒");
+}
+
 TEST_F(PersonalPages, ASavedLanguageShowsOnEveryOpenScreenAtOnce) {
   auto* me = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
   ASSERT_NE(me, nullptr);
