@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hybrid/ar/augmented_view_controller.h"
+#include "hybrid/ar/marker_view.h"
 #include "hybrid_fixture.h"
 #include "platform/console_log.h"
 #include "platform/location_manager.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/capture_device.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 #include "platform/user_defaults.h"
 #include "support/settling_clock.h"
 
@@ -429,6 +431,36 @@ TEST_F(ArView, ANewPeriodTicksAtItsOwnPace) {
   EXPECT_TRUE(tickedWithin(100));
   nav_->popViewControllerAnimated(false);
   platform::RunLoop::main().runUntilIdle();
+}
+
+// A touch on a marker stops there: the view under the markers never feels
+// it; a touch beside the marker reaches that view.
+TEST(ArMarker, ATouchOnAMarkerGoesNoFurther) {
+  struct Under : platform::ui::View {
+    using platform::ui::View::View;
+    int began = 0, ended = 0;
+    void touchesBegan(const platform::ui::Touch& t) override {
+      ++began;
+      platform::ui::View::touchesBegan(t);
+    }
+    void touchesEnded(const platform::ui::Touch& t) override {
+      ++ended;
+      platform::ui::View::touchesEnded(t);
+    }
+  };
+  auto window = std::make_shared<platform::ui::Window>();
+  auto under = std::make_shared<Under>(platform::ui::Rect(0, 0, 320, 480));
+  window->addSubview(under);
+  auto marker = std::make_shared<hybrid::ar::MarkerView>();
+  marker->setFrame(platform::ui::Rect(100, 100, hybrid::ar::MarkerView::kWidthPoints,
+                                      hybrid::ar::MarkerView::kHeightPoints));
+  under->addSubview(marker);
+  window->tap({150, 130});
+  EXPECT_EQ(under->began, 0);
+  EXPECT_EQ(under->ended, 0);
+  window->tap({20, 20});
+  EXPECT_EQ(under->began, 1);
+  EXPECT_EQ(under->ended, 1);
 }
 
 TEST_F(ArView, TheControlsShowTheSliderKeepTheRadiusAndLeaveTheView) {
