@@ -5,6 +5,7 @@
 #include "platform/debug_log.h"
 #include "platform/ui/web/url_resolve.h"
 #include "platform/ui/web_view.h"
+#include "shell/hud.h"
 #include "shell/link_policy.h"
 
 namespace {
@@ -16,6 +17,8 @@ bool HybridRootViewController::shouldOpenViewControllerWithURL(const std::string
   if (scheme != "http" && scheme != "https") return true;
   if (shell::links::isAllowedWebLink(url)) return true;
   platform::debugLog("hybrid: a page may not open %s", platform::ui::web::addressForLog(url).c_str());
+  // The refusal is said, so the page's button does not just seem dead.
+  shell::Hud::showWarningWithText(shell::links::kRefusedLinkText);
   return false;
 }
 

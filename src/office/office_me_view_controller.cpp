@@ -309,6 +309,8 @@ void OfficeMeViewController::netRequestFailed(DataProvider* provider) {
   if (provider->dic.is_object() && provider->dic.contains("msg") && provider->dic["msg"].is_string()) {
     message = provider->dic["msg"].get<std::string>();
   }
+  // An answer without a message still says the request failed (an empty
+  // toast would tell the user nothing).
   shell::Hud::showWarningWithText(message.empty() ? "数据请求失败" : message);
 }
 
@@ -361,8 +363,9 @@ void OfficeMeViewController::actionSheetWillDismissWithButtonIndex(platform::ui:
 }
 
 void OfficeMeViewController::openPicker(platform::ui::ImagePickerSourceType source) {
-  // A missing source (no camera, no album access) opens nothing; the
-  // camera takes still pictures.
+  // A missing source (no camera, no album access) opens nothing. The camera
+  // is there only while it has a still picture to take, so an available
+  // camera is one that offers still pictures.
   using platform::ui::ImagePickerController;
   if (!ImagePickerController::isSourceTypeAvailable(source)) return;
   auto nav = navigator();

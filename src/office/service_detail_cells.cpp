@@ -189,12 +189,7 @@ void ServiceDetailRichTextCell::setContentEntityWithFrameInfo(
       time.is_number() ? platform::checkedInteger<int64_t>(time.get<double>() * 1000) : std::nullopt;
   datetimeLabel->text = millis ? utils::stringWithExcludeThisYear(*millis) : "";
   headImageView->image = nullptr;
-  std::weak_ptr<networks::ManagedObject> shown = entity;
-  std::weak_ptr<platform::ui::View> self = weak_from_this();
-  office::loadPicture(*headImageView, messageText(entity, "picurl"), "", [self, shown] {
-    auto cell = std::static_pointer_cast<ServiceDetailRichTextCell>(self.lock());
-    return cell && cell->contentEntity == shown.lock();
-  });
+  office::loadPicture(*headImageView, messageText(entity, "picurl"), "");
   briefIntroLabel->text = messageText(entity, "content");
   setNeedsLayout();
 }
@@ -237,12 +232,7 @@ void ServiceDetailListHeaderCell::setContentInfoWithFrameInfo(const std::shared_
   contentInfo = info;
   titleLabel->text = info ? info->title.value_or("") : "";
   headImageView->image = nullptr;
-  std::weak_ptr<ServiceContentListInfo> shown = info;
-  std::weak_ptr<platform::ui::View> self = weak_from_this();
-  office::loadPicture(*headImageView, info ? info->picurl.value_or("") : "", "", [self, shown] {
-    auto cell = std::static_pointer_cast<ServiceDetailListHeaderCell>(self.lock());
-    return cell && cell->contentInfo == shown.lock();
-  });
+  office::loadPicture(*headImageView, info ? info->picurl.value_or("") : "", "");
   setNeedsLayout();
 }
 
@@ -289,12 +279,7 @@ void ServiceDetailListBodyCell::setContentInfoWithFrameInfo(const std::shared_pt
   titleLabel->attributedText = attributed;
   titleLabel->text = title;
   headImageView->image = nullptr;
-  std::weak_ptr<ServiceContentListInfo> shown = info;
-  std::weak_ptr<platform::ui::View> self = weak_from_this();
-  office::loadPicture(*headImageView, info ? info->picurl.value_or("") : "", "", [self, shown] {
-    auto cell = std::static_pointer_cast<ServiceDetailListBodyCell>(self.lock());
-    return cell && cell->contentInfo == shown.lock();
-  });
+  office::loadPicture(*headImageView, info ? info->picurl.value_or("") : "", "");
   setNeedsLayout();
 }
 
@@ -309,8 +294,7 @@ void ServiceDetailListBodyCell::layoutSubviews() {
 
 namespace office {
 
-void loadPicture(platform::ui::ImageView& view, const std::string& url, const std::string& placeholder,
-                 std::function<bool()> /*stillShown*/) {
+void loadPicture(platform::ui::ImageView& view, const std::string& url, const std::string& placeholder) {
   // Through the image downloader, which never puts an earlier address's
   // picture in a view that was given another one since (a reused cell).
   platform::ui::setImageWithURL(view, url,

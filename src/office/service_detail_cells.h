@@ -116,7 +116,7 @@ class ServiceDetailListBodyCell : public ServiceDetailContentCell {
 
 namespace office {
 // Shows the placeholder (or nothing) and then the picture at the address,
-// when it is a web address and stillShown (when given) still holds.
-void loadPicture(platform::ui::ImageView& view, const std::string& url, const std::string& placeholder,
-                 std::function<bool()> stillShown = {});
+// when it is a web address; a view given another address since keeps its
+// own picture (a reused cell).
+void loadPicture(platform::ui::ImageView& view, const std::string& url, const std::string& placeholder);
 }  // namespace office

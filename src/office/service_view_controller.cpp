@@ -21,10 +21,18 @@ constexpr const char* kServiceContainer = "SERVICE";
 std::string currentUserId() {
   return REZAAccountManager::sharedInstance().account()->userid.value_or("");
 }
+
+// The hall always files its own model, whoever opens it; what else the
+// opener passes stays.
+shell::Query serviceQuery(const shell::Query& given) {
+  nlohmann::json query = given && given->is_object() ? *given : nlohmann::json::object();
+  query["model"] = "服务";
+  return query;
+}
 }  // namespace
 
 ServiceViewController::ServiceViewController(const std::string& url, const shell::Query& query)
-    : ContainerListViewController(url, query ? query : shell::Query(nlohmann::json{{"model", "服务"}})) {
+    : ContainerListViewController(url, serviceQuery(query)) {
   // The pins are there before the first list can answer.
   initSettingUp();
   // The first request waits a second, so the tab shell is up before it.

@@ -203,6 +203,7 @@ platform::ui::TableViewCellPtr SettingViewController::tableViewCellForRowAtIndex
   cell->backgroundColor = platform::ui::Color::white();  // a reused spacer is a row again
   cell->contentView().backgroundColor = platform::ui::Color::white();
   cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
+  // The blank first row does nothing when tapped: no arrow invites a tap.
   cell->accessory->hidden = look.row == Row::Blank;
   cell->setCellPositionType(look.position);
   if (look.row == Row::ClearCache) {

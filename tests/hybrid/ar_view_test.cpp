@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hybrid/ar/augmented_view_controller.h"
+#include "hybrid/ar/marker_view.h"
 #include "hybrid_fixture.h"
 #include "platform/console_log.h"
 #include "platform/location_manager.h"
@@ -16,7 +17,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/capture_device.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 #include "platform/user_defaults.h"
+#include "support/settling_clock.h"
 
 namespace {
 
@@ -402,6 +405,62 @@ TEST_F(ArView, ANewPeriodWaitsForTheViewToComeIntoView) {
   ar->setsUpdateFrequency(0.1);  // replaces the running timer
   EXPECT_TRUE(ar->updateTimerRunning());
   EXPECT_DOUBLE_EQ(ar->updateFrequency(), 0.1);
+}
+
+// On the manual clock: a new period takes over the running timer at once,
+// so the markers move at the new pace.
+TEST_F(ArView, ANewPeriodTicksAtItsOwnPace) {
+  testsupport::SettlingClock clock;
+  auto ar = make();
+  ar->addCoordinate(point(0, 0, 0, 0, "塔")->poiItem());
+  ar->setsUpdateFrequency(0.4);
+  nav_->pushViewController(ar, false);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(ar->updateTimerRunning());
+  std::string& title = ar->coordinateViews()[0]->titleLabel->text;
+  const auto tickedWithin = [&](int millis) {
+    title.clear();
+    clock.clock().advance(std::chrono::milliseconds(millis));
+    platform::RunLoop::main().runUntilIdle();
+    return !title.empty();
+  };
+  EXPECT_TRUE(tickedWithin(450));
+  EXPECT_FALSE(tickedWithin(150));
+  ar->setsUpdateFrequency(0.1);
+  EXPECT_TRUE(tickedWithin(150));  // the 0.4 s timer would not be due for another 0.1 s
+  EXPECT_TRUE(tickedWithin(100));
+  nav_->popViewControllerAnimated(false);
+  platform::RunLoop::main().runUntilIdle();
+}
+
+// A touch on a marker stops there: the view under the markers never feels
+// it; a touch beside the marker reaches that view.
+TEST(ArMarker, ATouchOnAMarkerGoesNoFurther) {
+  struct Under : platform::ui::View {
+    using platform::ui::View::View;
+    int began = 0, ended = 0;
+    void touchesBegan(const platform::ui::Touch& t) override {
+      ++began;
+      platform::ui::View::touchesBegan(t);
+    }
+    void touchesEnded(const platform::ui::Touch& t) override {
+      ++ended;
+      platform::ui::View::touchesEnded(t);
+    }
+  };
+  auto window = std::make_shared<platform::ui::Window>();
+  auto under = std::make_shared<Under>(platform::ui::Rect(0, 0, 320, 480));
+  window->addSubview(under);
+  auto marker = std::make_shared<hybrid::ar::MarkerView>();
+  marker->setFrame(platform::ui::Rect(100, 100, hybrid::ar::MarkerView::kWidthPoints,
+                                      hybrid::ar::MarkerView::kHeightPoints));
+  under->addSubview(marker);
+  window->tap({150, 130});
+  EXPECT_EQ(under->began, 0);
+  EXPECT_EQ(under->ended, 0);
+  window->tap({20, 20});
+  EXPECT_EQ(under->began, 1);
+  EXPECT_EQ(under->ended, 1);
 }
 
 TEST_F(ArView, TheControlsShowTheSliderKeepTheRadiusAndLeaveTheView) {

@@ -261,6 +261,18 @@ TEST_F(ImageCalls, ACameraPictureIsSavedToTheAlbumAndStored) {
   dynamic_cast<platform::ui::ImagePickerController*>(p->presentedViewController())->cancel();
   ASSERT_TRUE(pumpUntil([&] { return answers(*p).size() == 2; }));
   EXPECT_EQ(answers(*p)[1], nlohmann::json({9, "用户取消操作"}));
+
+  // An album that cannot take the picture: the page hears so, nothing stored.
+  const auto album = platform::ui::AssetsLibrary::libraryFolder();
+  platform::ui::AssetsLibrary::setLibraryFolder(home_.path() / "no-album");
+  js(*p, "call('Image', 'multipleImage', [{}]);");
+  choose("相机拍照");
+  auto* again = dynamic_cast<platform::ui::ImagePickerController*>(p->presentedViewController());
+  ASSERT_NE(again, nullptr);
+  again->takePicture();
+  ASSERT_TRUE(pumpUntil([&] { return answers(*p).size() == 3; }));
+  platform::ui::AssetsLibrary::setLibraryFolder(album);
+  EXPECT_EQ(answers(*p)[2], nlohmann::json({9, "图片写入失败"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/progress_view.h"
 #include "platform/web_view_progress.h"
 #include "platform/deployment_settings.h"
+#include "shell/hud.h"
 #include "support/settling_clock.h"
 #include "support/test_support.h"
 #include "Utils/string_helpers.h"
@@ -161,6 +162,18 @@ TEST_F(PageHost, PagesOpenedFromAPageFollowTheLinkPolicy) {
   EXPECT_TRUE(p->shouldOpenViewControllerWithURL("vivuruza://AddressBookViewController"));
   EXPECT_FALSE(p->shouldOpenViewControllerWithURL("http://elsewhere.example/a.html"));
   EXPECT_FALSE(p->shouldOpenViewControllerWithURL("https://elsewhere.example/a.html"));
+  // Opened through the router (web addresses open web pages, as the
+  // application maps them), a refused page is not shown and the user is told.
+  auto& table = SDKNavigationController::config();
+  const auto saved = table;
+  table["http"] = "HybridRootViewController";
+  shell::Hud::clearShownWarnings();
+  ASSERT_TRUE(p->navigator());
+  p->navigator()->openURL("http://elsewhere.example/b.html");
+  platform::RunLoop::main().runUntilIdle();
+  table = saved;
+  EXPECT_EQ(p->navigator()->topViewController(), p.get());
+  EXPECT_EQ(shell::Hud::shownWarnings(), std::vector<std::string>{"无法打开该链接"});
 }
 
 TEST_F(PageHost, AScriptErrorOrAnEndlessLoopLeavesThePageUsable) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "NetWorks/server_info.h"
 #include "Utils/file_helpers.h"
 #include "hybrid/bridge/plugin_result.h"
 #include "hybrid/path_manager_view_controller.h"
@@ -269,10 +270,24 @@ TEST_F(PluginCalls, AppInfoAndTheLoggedInAccount) {
   EXPECT_EQ(info[0][1]["devicetype"], "0");
   EXPECT_EQ(info[0][1]["vid"], "v9");
   EXPECT_FALSE(info[0][1].contains("devicetoken"));  // not set: left out
-  if (a->isLogin()) {
-    auto sso = call("Login", "ssoAccount", {});
-    EXPECT_EQ(sso[0][1]["Name"], "演示用户");
-  }
+  // Signed out, the page hears so; signed in, it gets the account.
+  ServerQZInfo::sharedInstance().userLocalLogout();
+  REZAAccountManager::sharedInstance().setAccount(a);
+  ASSERT_FALSE(a->isLogin());
+  auto out = call("Login", "ssoAccount", {});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0][0], 9);
+  EXPECT_EQ(out[0][1], "您还没有登录");
+  ServerQZInfo::sharedInstance().saveUserCookies(
+      nlohmann::json::array({{{"AuthUser_LoginId", "demo"}, {"AuthUser_AuthToken", "t"}}}));
+  REZAAccountManager::sharedInstance().setAccount(a);
+  ASSERT_TRUE(a->isLogin());
+  auto sso = call("Login", "ssoAccount", {});
+  ASSERT_EQ(sso.size(), 1u);
+  EXPECT_EQ(sso[0][0], 1);
+  EXPECT_EQ(sso[0][1]["Name"], "演示用户");
+  EXPECT_EQ(sso[0][1]["Employeeid"], "u1");
+  EXPECT_EQ(sso[0][1]["Vid"], "v9");
 }
 
 TEST_F(PluginCalls, AForgedCallbackIdNeverRunsAsScript) {

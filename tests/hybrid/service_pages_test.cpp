@@ -92,16 +92,17 @@ TEST_F(ServicePages, ThePartnerListAsksForTheFriendContainerWithoutAUser) {
     }
     return false;
   }));
+  size_t friendLists = 0;
   for (const auto& r : server_.requests()) {
-    bool friendList = false;
-    for (const auto& [k, v] : r.params) friendList |= v == "TORMI_FRIEND";
-    if (!friendList) continue;
-    for (const auto& [k, v] : r.params) {
-      if (k == "employeeid" || k == "employeeId" || k == "userid") {
-        EXPECT_EQ(v, "") << k;
-      }
-    }
+    const auto container = r.params.find("containercode");
+    if (container == r.params.end() || container->second != "TORMI_FRIEND") continue;
+    ++friendLists;
+    // The user field goes out, empty.
+    const auto user = r.params.find("employeeid");
+    ASSERT_NE(user, r.params.end());
+    EXPECT_EQ(user->second, "");
   }
+  EXPECT_GT(friendLists, 0u);
   EXPECT_FALSE(page->tableViewCanEditRowAtIndexPath(*page->tableView, {0, 0}));
 }
 

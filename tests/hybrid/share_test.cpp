@@ -398,7 +398,7 @@ TEST_F(Sharing, LargeThumbnailsAreRedrawnAt100Points) {
   EXPECT_EQ(sent[0].message.thumbData, *small->pngData());
   auto thumb = platform::ui::Image::decode(sent[1].message.thumbData);
   ASSERT_TRUE(thumb);
-  EXPECT_EQ(thumb->size().width, 100 * thumb->scale() / thumb->scale());
+  EXPECT_EQ(thumb->size().width, 100);
   EXPECT_LT(sent[1].message.thumbData.size(), large->pngData()->size());
   // Another content type sends nothing.
   o.shareToWeChat(0, "t", "d", nullptr, "u", 2, nullptr);
@@ -971,6 +971,35 @@ TEST_F(SignIn, TheQQAndWeiboRoadsOfTheShareFlow) {
   pumpUntil([&] { return false; }, 50);
   EXPECT_EQ(sentQQ.size(), qqBefore);
   EXPECT_EQ(outcomes.size(), 1u);
+}
+
+// A Weibo share waiting for its sign-in is dropped when a new share starts:
+// the late sign-in sends neither the new record nor the old one.
+TEST_F(SignIn, ANewShareDropsAWeiboShareStillWaitingForItsSignIn) {
+  platform::InstalledApplications::shared().install("wechat");
+  server_.setBehavior("/weibo/2/statuses/upload.json",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"id", 1}}));
+  SorvaneShareUtils& u = SorvaneShareUtils::sharedInstance();
+  std::vector<bool> outcomes;
+  u.shareData = SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", nullptr, "旧", "http://x/old");
+  u.shareType = kShareTypeSinaWeibo;
+  const int signIns = weibo().logInCount;
+  u.shareDatasWithShareCompleteBlock([&](bool ok, const std::string&) { outcomes.push_back(ok); });
+  ASSERT_EQ(weibo().logInCount, signIns + 1);
+
+  auto record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", nullptr, "新", "http://x/new");
+  u.setViewController(root_);
+  u.shareWithShareDataInViewShareCompleteBlock(record, root_->view().get(),
+                                               [&](bool ok, const std::string&) { outcomes.push_back(ok); });
+  u.shareType = kShareTypeWeChat;
+  const size_t wechatBefore = platform::WXApi::shared().sentRequests().size();
+  weibo().finishSignIn("u1", "tok", now() + 3600);
+  pumpUntil([&] { return false; }, 100);
+  size_t posts = 0;
+  for (const auto& r : server_.requests()) posts += r.path == "/weibo/2/statuses/upload.json" ? 1 : 0;
+  EXPECT_EQ(posts, 0u);
+  EXPECT_EQ(platform::WXApi::shared().sentRequests().size(), wechatBefore);
+  EXPECT_TRUE(outcomes.empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "office_fixture.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
+#include "platform/keychain.h"
 #include "platform/ui/application.h"
 #include "platform/url_cache.h"
 #include "platform/notification_center.h"
@@ -24,7 +25,9 @@
 #include "platform/ui/image.h"
 #include "platform/user_defaults.h"
 #include "shell/oa_global_manager.h"
+#include "shell/page_registry.h"
 #include "shell/portal_config.h"
+#include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
 
 namespace {
@@ -52,8 +55,10 @@ class RecordingIm : public shell::ImEntry {
   }
   void getPortraitPathCompletionHandler(const std::string&,
                                         std::function<void(const std::optional<std::string>&)> done) override {
+    ++portraitFetches;
     if (done) done(portrait);
   }
+  int portraitFetches = 0;
   std::string refuse;
   std::string pictures = "3145728", files = "400000";
   std::vector<std::pair<bool, bool>> cleared;
@@ -119,6 +124,31 @@ TEST_F(PersonalPages, TheMePageShowsTheUserInformationAndWorkingDays) {
   auto* settings = dynamic_cast<SettingViewController*>(host_->topViewController());
   ASSERT_NE(settings, nullptr);
   EXPECT_TRUE(settings->isFullVariant());
+}
+
+// Both notifications refill the head from the account at once and ask the
+// server again (past the provider's 18 s cache); a switched account also
+// fetches its portrait again.
+TEST_F(PersonalPages, TheMePageReloadsOnBothNotifications) {
+  auto* me = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
+  ASSERT_NE(me, nullptr);
+  elapse(OfficeMeViewController::kFirstQueryDelaySeconds + 0.1);
+  ASSERT_TRUE(pumpClock([&] { return !me->daysString.empty() && answered(); }));
+  for (const auto& [name, portraitAgain] : {std::pair<const char*, bool>{"RefreshUserInfoData", false},
+                                            std::pair<const char*, bool>{"NN_SwitchUserAccount", true}}) {
+    SCOPED_TRACE(name);
+    const size_t infos = requestsTo("userinfo.html").size();
+    const size_t days = requestsTo("workingdays.html").size();
+    const int fetches = im_->portraitFetches;
+    account().position = std::string("经理-") + name;
+    platform::NotificationCenter::defaultCenter().post(name);
+    EXPECT_EQ(me->tableheaderView->positionLabel->text, std::string("经理-") + name);
+    EXPECT_EQ(im_->portraitFetches > fetches, portraitAgain);
+    ASSERT_TRUE(pumpClock([&] {
+      return requestsTo("userinfo.html").size() == infos + 1 && requestsTo("workingdays.html").size() == days + 1 &&
+             answered();
+    }));
+  }
 }
 
 // Offline, both of the page's first requests fail: the user hears of it
@@ -249,6 +279,83 @@ TEST_F(PersonalPages, OpeningTheSettingsTurnsPushesOnAndReadsItsTypeAsAnInteger)
   }
 }
 
+// The gesture row opens the lock to draw a first pattern, or to change the
+// one the user has; after a logout the page leaves 1.5 s later.
+TEST_F(PersonalPages, TheGestureRowOpensTheLockForItsCaseAndLogoutLeavesAfterASecondAndAHalf) {
+  logIn();
+  auto& keychain = platform::Keychain::shared();
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a pattern stored" : "no pattern");
+    if (stored) {
+      ASSERT_TRUE(keychain.setPassword(REZAAccountManager::kGesturePasscodeService, "10001", "digest"));
+    } else {
+      keychain.deletePassword(REZAAccountManager::kGesturePasscodeService, "10001");
+    }
+    auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+    ASSERT_NE(s, nullptr);
+    auto cell = s->tableView->cellForRowAtIndexPath({0, s->rowOf(SettingViewController::Row::Gesture)});
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(tap(*cell));
+    platform::RunLoop::main().runUntilIdle();
+    auto* router = dynamic_cast<SDKNavigationController*>(host_->presentedViewController());
+    ASSERT_NE(router, nullptr);
+    auto* lock = dynamic_cast<SDKViewController*>(router->topViewController());
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(shell::isPageOfClass(*lock, "GestureLockViewController"));
+    EXPECT_EQ(lock->queryText("gesturetype"), stored ? "2" : "1");
+    host_->dismissViewControllerAnimated(false);
+    platform::RunLoop::main().runUntilIdle();
+    host_->popToRootViewControllerAnimated(false);
+  }
+  keychain.deletePassword(REZAAccountManager::kGesturePasscodeService, "10001");
+
+  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+  ASSERT_NE(s, nullptr);
+  s->tableView->setContentOffset({0, s->tableView->contentSize().height - s->tableView->frame().height()}, false);
+  ASSERT_TRUE(tap(*s->logoutLockButton));
+  clock_->advance(std::chrono::milliseconds(1400));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(host_->topViewController(), s);
+  clock_->advance(std::chrono::milliseconds(200));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_NE(host_->topViewController(), s);
+}
+
+// "检查更新" shows "检查中..." while the server is asked; a current version
+// then says so, a newer one offers itself in its alert instead.
+TEST_F(PersonalPages, TheUpdateRowChecksAndSaysWhenTheVersionIsCurrent) {
+  struct Case {
+    bool newer;
+    const char* said;  // the warning after the answer, "" for none
+  };
+  for (const Case& c : {Case{false, "已经是最新版本"}, Case{true, ""}}) {
+    SCOPED_TRACE(c.newer ? "newer" : "current");
+    server_.setBehavior("checkupate.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json,
+                                                                          {{"status", 0}, {"ifupdate", c.newer},
+                                                                           {"url", "itms-apps://apps.example/t"}}));
+    server_.hold();
+    auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+    ASSERT_NE(s, nullptr);
+    const int row = s->rowOf(SettingViewController::Row::CheckUpdate);
+    s->tableView->scrollToRowAtIndexPath({0, row}, platform::ui::TableViewScrollPosition::Bottom, false);
+    auto cell = s->tableView->cellForRowAtIndexPath({0, row});
+    ASSERT_TRUE(cell);
+    shell::Hud::clearShownWarnings();
+    ASSERT_TRUE(tap(*cell));
+    EXPECT_TRUE(s->progressHUD->isShown());
+    EXPECT_EQ(s->progressHUD->labelText, "检查中...");
+    server_.release();
+    ASSERT_TRUE(answered());
+    EXPECT_FALSE(s->progressHUD->isShown());
+    const auto warnings = shell::Hud::shownWarnings();
+    EXPECT_EQ(warnings.empty() ? "" : warnings.back(), c.said);
+    auto alert = platform::ui::ModalPanel::frontPanel();
+    EXPECT_EQ(alert != nullptr, c.newer);
+    if (alert) alert->tapButtonAtIndex(0);
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
 TEST_F(PersonalPages, LogoutEndsThePortalAndTheImSessionsUnlessTheImRefuses) {
   logIn();
   im_->refuse = "正在连接服务器，请稍候";
@@ -338,6 +445,7 @@ TEST_F(PersonalPages, ClearingShowsTheSizesBeforeAndAfterAndAsksFirst) {
 TEST_F(PersonalPages, ReusedCellsTakeTheLookOfTheirNewRow) {
   auto check = [&](platform::ui::TableView& table) {
     for (int pass = 0; pass < 3; ++pass) table.reloadData();
+    ASSERT_FALSE(table.visibleCells().empty());
     for (const auto& cell : table.visibleCells()) {
       const bool spacer = cell->contentView().backgroundColor == platform::ui::Color::clear();
       EXPECT_EQ(cell->backgroundColor, spacer ? platform::ui::Color::clear() : platform::ui::Color::white())
@@ -385,6 +493,41 @@ TEST_F(PersonalPages, ThePersonPageShowsEnglishFieldNamesWhole) {
   EXPECT_GT(checked, 3);
   YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
   YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
+}
+
+// The check mark follows the tapped row; cancelling keeps the language.
+TEST_F(PersonalPages, TheLanguageListMarksItsChoiceAndCancelKeepsTheLanguage) {
+  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+  ASSERT_NE(s, nullptr);
+  s->tableViewDidSelectRowAtIndexPath(*s->tableView, {0, s->rowOf(SettingViewController::Row::Language)});
+  auto* presented = dynamic_cast<platform::ui::NavigationController*>(host_->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  auto* lang = dynamic_cast<LanguageViewController*>(presented->topViewController());
+  ASSERT_NE(lang, nullptr);
+  elapse(1);  // the list slides up
+  ASSERT_TRUE(lang->tableView);
+  window_->layoutIfNeeded();
+  ASSERT_EQ(lang->view()->window(), window_.get());
+  ASSERT_EQ(lang->tableView->numberOfRowsInSection(0), 2);
+  const auto marks = [&] {
+    std::vector<bool> out;
+    for (int r = 0; r < lang->tableView->numberOfRowsInSection(0); ++r) {
+      auto cell = lang->tableView->cellForRowAtIndexPath({0, r});
+      out.push_back(cell && cell->accessoryType == platform::ui::TableViewCellAccessoryType::Checkmark);
+    }
+    return out;
+  };
+  EXPECT_EQ(marks(), (std::vector<bool>{true, false}));
+  auto english = lang->tableView->cellForRowAtIndexPath({0, 1});
+  ASSERT_TRUE(english);
+  ASSERT_TRUE(tap(*english));
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+  lang->cancel();
+  elapse(1);
+  EXPECT_EQ(host_->presentedViewController(), nullptr);
+  EXPECT_TRUE(im_->languages.empty());
+  EXPECT_NE(YCLanguageTools::shareInstance().defineUserLanguage(), std::optional<std::string>("en"));
+  EXPECT_EQ(titles(*s->tableView, *s).front(), "新消息提醒");
 }
 
 TEST_F(PersonalPages, ASavedLanguageShowsOnEveryOpenScreenAtOnce) {

@@ -236,6 +236,28 @@ TEST_F(ServiceHall, PinsStoredBeforeTheHallIsMadeOrderItsFirstList) {
   EXPECT_EQ(rows(*page).front(), "丙:0^");
 }
 
+TEST_F(ServiceHall, TheHallFilesItsOwnModelWhateverItsOpenerPasses) {
+  struct Case {
+    const char* name;
+    shell::Query query;
+    const char* otherKey;  // a key the opener passed that stays
+  };
+  const Case cases[] = {
+      {"no query", std::nullopt, nullptr},
+      {"another model", nlohmann::json{{"model", "办公"}, {"title", "大厅"}}, "title"},
+      {"no model", nlohmann::json{{"title", "大厅"}}, "title"},
+      {"not an object", nlohmann::json::array({"model"}), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = std::make_shared<ServiceViewController>("vivuruza://ServiceViewController", c.query);
+    EXPECT_EQ(page->queryText("model"), "服务");
+    if (c.otherKey) {
+      EXPECT_EQ(page->queryText(c.otherKey), "大厅");
+    }
+  }
+}
+
 TEST_F(ServiceHall, CountsAreAskedAgainAfterAReadReportAndNotOnATimer) {
   serve(nlohmann::json::array({service("a", "甲", 1, "")}), nlohmann::json::array({count("a", 2)}));
   auto* page = open<ServiceViewController>("vivuruza://ServiceViewController");

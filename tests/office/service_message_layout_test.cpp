@@ -125,4 +125,46 @@ TEST_F(ServiceMessageLayout, AListArticleWithoutATitleShowsAnEmptyOne) {
   EXPECT_TRUE(body->titleLabel->clipsToBounds);
 }
 
+// The first article's title lies on a strip over the lower edge of its
+// picture: the strip's bottom on the picture's, the title 4 points above it,
+// at most two lines; a text message's label keeps 8 points above it and its
+// bubble reaches 5 points past the row.
+TEST_F(ServiceMessageLayout, CellsPlaceTheirTitleStripAndTextLabelByTheirMetrics) {
+  platform::ui::Device::current().systemVersion = "7.0";
+  const struct {
+    const char* name;
+    std::string title;
+    int lines;
+  } cases[] = {{"one line", "季度报告", 1}, {"three lines", linesOf(3, 17), 2}, {"none", "", 0}};
+  double oneLine = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto header = ServiceDetailListHeaderCell::loadFromXib();
+    header->setFrame(platform::ui::Rect(0, 0, platform::ui::Screen::width(), 188));
+    auto article = std::make_shared<ServiceContentListInfo>();
+    article->title = c.title;
+    header->setContentInfoWithFrameInfo(article, nullptr);
+    header->layoutSubviews();
+    const auto picture = header->headImageView->frame();
+    const auto title = header->titleLabel->frame();
+    const auto strip = header->titleBackView->frame();
+    // Lines as the label measures them (the first case is one line).
+    if (c.lines == 1) oneLine = title.height();
+    EXPECT_GT(oneLine, 0);
+    EXPECT_DOUBLE_EQ(title.height(), c.lines * oneLine);
+    EXPECT_DOUBLE_EQ(title.maxY(), picture.maxY() - 4);
+    EXPECT_DOUBLE_EQ(strip.maxY(), picture.maxY());
+    EXPECT_DOUBLE_EQ(strip.height(), title.height() + 8);
+  }
+  auto text = std::make_shared<ServiceDetailTextCell>();
+  auto m = message({{"type", 1}, {"content", linesOf(2, 17)}});
+  auto info = ServiceDetailContentFrameInfo::initWithEntity(m);
+  text->setFrame(platform::ui::Rect(0, 0, platform::ui::Screen::width(), info->frameHeight));
+  text->setContentEntityWithFrameInfo(m, info);
+  text->layoutSubviews();
+  EXPECT_EQ(text->rtLabel->frame(), platform::ui::Rect(25, 8, ServiceDetailContentFrameInfo::contentWidth(),
+                                                      info->frameHeight - 8));
+  EXPECT_DOUBLE_EQ(text->backgroundImageView->frame().height(), info->frameHeight + 5);
+}
+
 }  // namespace

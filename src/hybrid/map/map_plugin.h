@@ -40,8 +40,8 @@ struct CLLNaviLocation {
 platform::Coordinate2D coordinateFromText(const std::optional<std::string>& text);
 std::string textFromCoordinate(const platform::Coordinate2D& c);
 
-// The hand-off address of a map type, escaped; nothing for Google, which
-// has no hand-off here.
+// The hand-off address of a map type (Baidu, Gaode or Google), escaped;
+// nothing for another type.
 std::optional<std::string> handOffUrl(int mapType, const CLLNaviLocation& route);
 
 }  // namespace hybrid

@@ -1,8 +1,10 @@
 // Takes one picture with the camera for a web page and answers with its PNG
 // bytes (an array buffer for the script) at the camera's full size. The
-// answers keep the bridge's contract: the picture is a success (status 1),
-// a cancellation or a missing camera an error (status 9). A new call
-// replaces the kept command; only the newest one hears.
+// answers keep the pages' own contract: the picture comes with status 9
+// (their error callback, told from a failure by its bytes), a
+// cancellation with status 1, a missing camera or a picture that cannot be
+// encoded with status 9 and a text. A new call replaces the kept command;
+// only the newest one hears.
 #pragma once
 
 #include <memory>

@@ -52,6 +52,9 @@ void SorvaneShareUtils::tellSuperview() {
 void SorvaneShareUtils::shareWithShareDataInViewShareCompleteBlock(std::shared_ptr<SorvaneShareData> record,
                                                                    platform::ui::View* view,
                                                                    ShareCompleteBlock complete) {
+  // A new entry ends what the last one left waiting (a sign-in's share, a
+  // target's late answer): it would send or report this entry's record.
+  generation_ = std::make_shared<int>(0);
   shareData = std::move(record);
   shareCompleteBlock = std::move(complete);
   if (sheet) sheet->removeFromSuperview();

@@ -64,7 +64,15 @@ double QZTimeShaft::axisStartOf(double secondsSince1970) {
   // A time at the edge of the millisecond range (a server's 2^63 - 1) is no
   // day of its own: read as the epoch rather than cast out of range.
   const int64_t millis = platform::checkedInteger<int64_t>(std::floor(secondsSince1970 * 1000), 0);
-  return static_cast<double>(platform::startOfDay(millis)) / 1000 + kSearchResultAxisStartHour * 3600;
+  const int64_t midnight = platform::startOfDay(millis);
+  // Eight o'clock on the day's own clock: on a day the clocks change that is
+  // not eight hours after midnight.
+  char eight[8];
+  std::snprintf(eight, sizeof eight, " %02d:00", static_cast<int>(kSearchResultAxisStartHour));
+  if (auto at = platform::parseDate(platform::formatDate(midnight, "yyyy-MM-dd") + eight, "yyyy-MM-dd HH:mm")) {
+    return static_cast<double>(*at) / 1000;
+  }
+  return static_cast<double>(midnight) / 1000 + kSearchResultAxisStartHour * 3600;
 }
 
 double QZTimeShaft::offsetOf(double secondsSince1970, double dayStartSeconds) {

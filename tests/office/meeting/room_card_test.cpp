@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "office/meeting/room_screens_fixture.h"
+#include "support/time_zone.h"
 
 namespace roomtest_card {
 
@@ -50,6 +51,25 @@ TEST_F(CardTest, ShowsTheRoomItsEquipmentAndSeats) {
   QZSearchResult empty(json::object());
   EXPECT_EQ(empty.roomLabel->text, " ");
   EXPECT_EQ(empty.videoIcon->image->name, "OAVideo");
+}
+
+// The axis starts at eight on the day's own clock, also on the days the
+// clocks change (New York: 2026-03-08 and 2026-11-01).
+TEST(RoomCardAxis, TheAxisStartsAtEightOnTheDaysOwnClock) {
+  testsupport::ScopedTimeZone zone("America/New_York");
+  const struct {
+    const char* day;
+    double seconds;  // a time of that day
+    double eight;    // eight o'clock that day
+  } cases[] = {
+      {"clocks go forward", 1772982000, 1772971200},
+      {"clocks go back", 1793556000, 1793538000},
+      {"an ordinary day", 1793556000 + 7 * 86400, 1793538000 + 7 * 86400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    EXPECT_EQ(QZTimeShaft::axisStartOf(c.seconds), c.eight);
+  }
 }
 
 }  // namespace roomtest_card

@@ -124,8 +124,16 @@ TEST_F(TaskBoard, TheModuleOpensOnTheBoardAndEveryTabShowsAPage) {
   EXPECT_NE(boardOf(*module), nullptr);
   EXPECT_EQ(module->selectedIndex(), 0);
   ASSERT_TRUE(answered());
-  module->tabBar->setSelectedIndex(2);
-  module->zr_tabBarControllerDidSelectViewControllerAtIndex(*module->tabBar, *module->childPages()[2], 2);
+  // The documents tab tapped as a person taps it.
+  platform::ui::View* documents =
+      module->tabBar->tabButtonsContainerView->viewWithTag(ZRTabBarController::kButtonTagBase + 2);
+  ASSERT_NE(documents, nullptr);
+  const auto& b = documents->bounds();
+  ASSERT_TRUE(window_->tap(documents->convertPointToView({b.midX(), b.midY()}, nullptr)));
+  // The new tab's page slides in; the title follows when it is there.
+  clock_.clock().advance(std::chrono::seconds(1));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(module->tabBar->selectedViewController(), module->childPages()[2].get());
   EXPECT_EQ(module->title(), "文档");
   for (size_t i = 0; i < module->childPages().size(); ++i) EXPECT_NE(module->childPages()[i], nullptr) << i;
   module->tabBar->setSelectedIndex(0);
@@ -344,14 +352,20 @@ TEST_F(TaskBoard, RowsShowTheirStateMarkBulletDaysAndDate) {
     const char* word;
     bool timeShown;
     bool finishedShown;
+    std::optional<platform::ui::Color> daysColour;  // none: a completed row keeps what it had
   };
+  using platform::ui::Color;
+  const Color red = Color::rgb255(223, 5, 32), yellow = Color::rgb255(245, 176, 12),
+              green = Color::rgb255(48, 132, 16);
   const Case cases[] = {
-      {"待审批", -3, 0, "bullet-red.png", "task_daishenpi.png", "3", "逾期", true, false},
-      {"待填报", 0, 0, "bullet-yellow.png", "", "今", "到期", false, false},
-      {"归档", 1, 0, "bullet-yellow.png", "task_yiguidang.png", "1", "到期", false, false},
-      {"已关闭", 2, 1, "bullet-green.png", "task_yichexiao.png", "2", "到期", true, false},
-      {"已撤销", 7, 2, "bullet-green.png", "task_yichexiao.png", "7", "到期", true, false},
-      {"已完成", -2, 0, "bullet-gray.png", "task_yiwancheng", "2", "到期", true, true},
+      {"待审批", -3, 0, "bullet-red.png", "task_daishenpi.png", "3", "逾期", true, false, red},
+      {"待填报", 0, 0, "bullet-yellow.png", "", "今", "到期", false, false, yellow},
+      {"归档", 1, 0, "bullet-yellow.png", "task_yiguidang.png", "1", "到期", false, false, yellow},
+      {"已关闭", 2, 1, "bullet-green.png", "task_yichexiao.png", "2", "到期", true, false, green},
+      {"已撤销", 7, 2, "bullet-green.png", "task_yichexiao.png", "7", "到期", true, false, green},
+      {"已完成", -2, 0, "bullet-gray.png", "task_yiwancheng", "2", "到期", true, true, std::nullopt},
+      // After a completed row the texts are dark again.
+      {"待审批", -1, 0, "bullet-red.png", "task_daishenpi.png", "1", "逾期", true, false, red},
   };
   // One cell reused for every row, as the table reuses it.
   auto cell = TaskCell::loadFromXib();
@@ -376,6 +390,14 @@ TEST_F(TaskBoard, RowsShowTheirStateMarkBulletDaysAndDate) {
     EXPECT_EQ(!cell->viewFinished->hidden, c.finishedShown);
     EXPECT_EQ(cell->labelEndTime->text, "2026.3.10");
     EXPECT_EQ(cell->labelTaskName->text, "标题");
+    if (c.daysColour) {
+      EXPECT_EQ(cell->labelDays->textColor, *c.daysColour);
+    }
+    const Color text = c.finishedShown ? Color::rgb255(170, 170, 170) : Color::rgb255(0x54, 0x5c, 0x69);
+    for (auto* l : {cell->labelTaskName.get(), cell->labelTaskPeople.get(), cell->labelSuoshu.get(),
+                    cell->labelEndTime.get()}) {
+      EXPECT_EQ(l->textColor, text);
+    }
   }
   // A state the board does not know leaves no mark of the row before.
   networks::ManagedObject odd;
