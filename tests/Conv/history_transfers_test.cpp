@@ -99,6 +99,7 @@ class HistoryTransfers : public testsupport::HistoryScreenFixture {
     ASSERT_TRUE(alert);
     alert->tapButtonAtIndex(1);
     settle();
+    // The picker closed and the history showed again.
     ASSERT_EQ(topScreen(), history.get());
   }
 };
@@ -323,27 +324,8 @@ TEST_F(HistoryTransfers, AForwardIntoTheShownConversationIsSentWhenTheScreenShow
   const int32_t hit = storeRow(recordRow("再说一遍", kTransfersGroup, 1002));
   openAt(hit, kTransfersGroup, 1, "研发讨论组");
   const size_t shown = history->convRecordArray().size();
-  auto cell = cellOf(hit);
-  ASSERT_TRUE(cell && longPress(*cell));
-  settle();
-  ASSERT_TRUE(choose("forward"));
-  auto* nav = dynamic_cast<NavigationController*>(history->presentedViewController());
-  ASSERT_NE(nav, nullptr);
-  auto* picker = dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get());
-  ASSERT_NE(picker, nullptr);
-  int row = -1;
-  for (size_t i = 0; i < picker->itemArray().size(); ++i) {
-    if (picker->itemArray()[i]->conv_id.get() == kTransfersGroup) row = static_cast<int>(i);
-  }
-  ASSERT_GE(row, 0);
-  picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
-  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  alert->tapButtonAtIndex(1);
-  settle();
+  ASSERT_NO_FATAL_FAILURE(forwardIntoTheGroup(hit));
   // The picker closed and the history showed again: the copy went out.
-  EXPECT_EQ(topScreen(), history.get());
   EXPECT_TRUE(history->rollToEnd);
   EXPECT_FALSE(history->sendForwardMsgFlag);
   ASSERT_TRUE(history->forwardRecord);
@@ -499,7 +481,7 @@ TEST_F(HistoryTransfers, AForwardedMediaRecordGoesUpByThePlainAddressAndIsAnnoun
     openAt(id, kTransfersGroup, 1, "研发讨论组");
     const size_t seen = files().requests().size();
     const size_t announced = received(imserver::cmd::kSendMsg).size();
-    forwardIntoTheGroup(id);
+    ASSERT_NO_FATAL_FAILURE(forwardIntoTheGroup(id));
     ASSERT_TRUE(history->forwardRecord);
     const int32_t copyId = history->forwardRecord->msgId.get();
     ASSERT_NE(copyId, id);

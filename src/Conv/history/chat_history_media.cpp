@@ -556,7 +556,6 @@ bool ChatHistoryView::saveForwardMsg() {
   auto c = conn::getConn();
   if (!source || !c) return false;
   const int32_t type = source->msg_type.get();
-  const fs::path folder = StringUtil::newRcvFilePath();
   nlohmann::json row = {{"conv_id", source->conv_id.get()},
                         {"emp_id", c->userId.get()},
                         {"msg_type", std::to_string(type)},
@@ -565,26 +564,12 @@ bool ChatHistoryView::saveForwardMsg() {
                         {"msg_flag", "0"},
                         {"send_flag", type == 0 ? "0" : "2"},
                         {"receipt_msg_flag", "0"}};
-  // The copy's own files are named by the time of the copy; two copies
-  // in the same second get names of their own.
-  auto copyUnderTime = [&](const std::string& from, const std::string& ext) -> std::optional<std::string> {
-    auto bytes = platform::readWholeFile(from);
-    if (!bytes) return std::nullopt;
-    const std::string stem = fileassistant::nextTimeStem([&](const std::string& t) {
-      std::error_code ec;
-      return fs::exists(folder / (t + ext), ec);
-    });
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!platform::writeFileAtomically(folder / (stem + ext), *bytes)) return std::nullopt;
-    return stem;
-  };
   switch (type) {
     case 0:
       row["msg_body"] = source->msg_body.get();
       break;
     case 1: {
-      auto t = copyUnderTime(conv::talkSessionUtil::getBigPicPath(*source), ".png");
+      auto t = conv::copyUnderTimeName(conv::talkSessionUtil::getBigPicPath(*source), ".png");
       if (!t) return false;
       row["msg_body"] = *t;
       row["file_name"] = *t + ".png";
@@ -594,7 +579,7 @@ bool ChatHistoryView::saveForwardMsg() {
     case 7: {
       // Read as text and written back as it came: the copy holds the same
       // UTF-8 text.
-      auto t = copyUnderTime(conv::talkSessionUtil::getLongMsgPath(*source), ".txt");
+      auto t = conv::copyUnderTimeName(conv::talkSessionUtil::getLongMsgPath(*source), ".txt");
       if (!t) return false;
       row["msg_body"] = *t;
       row["file_name"] = source->file_name.get();
@@ -611,19 +596,9 @@ bool ChatHistoryView::saveForwardMsg() {
     default:
       return false;  // the menu forwards no other kind
   }
-  auto answer = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
-  std::string id;
-  if (answer && answer->is_object() && answer->contains("msg_id")) {
-    const auto& v = (*answer)["msg_id"];
-    id = v.is_string() ? v.get<std::string>() : platform::dumpReplacing(v);
-  }
   // The copy lives in the main store whatever this conversation's store.
-  auto stored = id.empty() ? nullptr : OrvixDAO::getDatabase()->getConvRecordByMsgId(id);
-  if (!stored) {
-    LogUtil::debug("保存失败");
-    return false;
-  }
-  stored->conv_type = source->conv_type.get();
+  auto stored = conv::storeForwardedCopy(row, source->conv_type.get());
+  if (!stored) return false;
   forwardRecord = stored;
   return true;
 }
