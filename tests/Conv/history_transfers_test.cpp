@@ -76,6 +76,15 @@ class HistoryTransfers : public testsupport::HistoryScreenFixture {
     for (size_t i = from; i < requests.size(); ++i) out.push_back(requests[i].method + " " + requests[i].path);
     return out;
   }
+  // The short "sent" notice shows, and is gone half a second later.
+  void expectSentNotice() {
+    auto& indicator = KRVLoadingView::currentIndicator();
+    EXPECT_TRUE(indicator.isShowing());
+    ASSERT_TRUE(indicator.centerMsg());
+    EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("sent"));
+    advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(indicator.isShowing());
+  }
   // Forwards the shown record into the group as a person does: the menu's
   // forward, the group's row in the picker, the confirmation. The history
   // shows again afterwards.
@@ -331,12 +340,7 @@ TEST_F(HistoryTransfers, AForwardIntoTheShownConversationIsSentWhenTheScreenShow
   ASSERT_TRUE(history->forwardRecord);
   EXPECT_EQ(history->forwardRecord->conv_id.get(), kTransfersGroup);
   EXPECT_NE(history->forwardRecord->msgId.get(), hit);
-  auto& indicator = KRVLoadingView::currentIndicator();
-  EXPECT_TRUE(indicator.isShowing());
-  ASSERT_TRUE(indicator.centerMsg());
-  EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("sent"));
-  advance(std::chrono::milliseconds(600));
-  EXPECT_FALSE(indicator.isShowing());
+  ASSERT_NO_FATAL_FAILURE(expectSentNotice());
   ASSERT_TRUE(pumpUntil([&] {
     for (const auto& r : received(imserver::cmd::kSendMsg)) {
       if (r.fields.value("text", "") == "再说一遍" && r.fields.value("groupId", "") == kTransfersGroup) return true;
@@ -516,12 +520,7 @@ TEST_F(HistoryTransfers, AForwardedMediaRecordGoesUpByThePlainAddressAndIsAnnoun
     const auto sends = received(imserver::cmd::kSendMsg);
     EXPECT_EQ(sends.back().fields.value("groupId", ""), kTransfersGroup) << sends.back().fields.dump();
     EXPECT_NE(sends.back().fields.dump().find(newKey), std::string::npos) << sends.back().fields.dump();
-    auto& indicator = KRVLoadingView::currentIndicator();
-    EXPECT_TRUE(indicator.isShowing());
-    ASSERT_TRUE(indicator.centerMsg());
-    EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("sent"));
-    advance(std::chrono::milliseconds(600));
-    EXPECT_FALSE(indicator.isShowing());
+    ASSERT_NO_FATAL_FAILURE(expectSentNotice());
     history->rollToEnd = false;
     closeHistory();
   }
