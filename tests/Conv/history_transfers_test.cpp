@@ -605,4 +605,33 @@ TEST_F(HistoryTransfers, TheGalleryUsesThePlainPictureAddressesInEitherMode) {
   UserDefaults::setMaxSendFileSize(modeBefore);
 }
 
+// An own long message sent again from the history is announced with its
+// head (the name it keeps) and the key its text got.
+TEST_F(HistoryTransfers, ALongMessageSentAgainIsAnnouncedWithItsHeadAndNewKey) {
+  const std::string stem = "long-again-" + std::to_string(next_origin_);
+  const std::string head = "长消息的开头";
+  ASSERT_TRUE(platform::writeFileAtomically(fs::path(StringUtil::newRcvFilePath()) / (stem + ".txt"),
+                                            std::string(3000, 'L')));
+  nlohmann::json row = recordRow(stem, kTransfersGroup, static_cast<int32_t>(userId()), 7);
+  row["file_name"] = head;
+  row["file_size"] = "3000";
+  row["send_flag"] = "3";
+  const int32_t id = storeRow(row);
+  openAt(id, kTransfersGroup, 1, "研发讨论组");
+  const size_t announced = received(imserver::cmd::kSendMsg).size();
+  history->reUploadOrDownload(id);
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  settle();
+  ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kSendMsg).size() > announced; }));
+  const std::string key = stored(id)->msg_body.get();
+  EXPECT_NE(key, stem);
+  const auto fields = received(imserver::cmd::kSendMsg).back().fields;
+  EXPECT_EQ(fields.value("msgType", -1), 7) << fields.dump();
+  EXPECT_EQ(fields.value("head", ""), head) << fields.dump();
+  EXPECT_EQ(fields.value("fileKey", ""), key) << fields.dump();
+  EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / (key + ".txt")));
+}
+
 }  // namespace
