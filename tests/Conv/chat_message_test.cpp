@@ -296,6 +296,75 @@ TEST_F(Details, EachMembersPresenceMarkFollowsTheFirstRuleThatHolds) {
   }
 }
 
+// A single chat's common-contact switch: the person becomes (or stops
+// being) a common contact only on the server's acceptance, a refusal or a
+// silence says so and leaves the switch as it was, and a default common
+// contact cannot be removed on the device.
+TEST_F(Details, TheCommonContactChangesOnlyOnTheServersAcceptance) {
+  auto userData = UserDataDAO::getDatabase();
+  userData->removeCommonEmp(1002);
+  auto screen = std::make_shared<chatMessageViewController>();
+  screen->talkType = 0;
+  screen->convId = "1002";
+  screen->titleStr = "张丽";
+  screen->emp = member(1002, "张丽");
+  screen->dataArray.push_back(screen->emp);
+  screen->predelegete = opener;
+  navigation().pushViewController(screen, false);
+  settle();
+  Switch* common = screen->switchAt(1);
+  ASSERT_NE(common, nullptr);
+  ASSERT_FALSE(common->isOn());
+  struct Case {
+    const char* what;
+    int32_t result;  // the server's answer; -1: none
+    bool common;     // afterwards
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"refused", 1, false, "personinfo_get_add_someone_as_common_emp_fail"},
+      {"no answer", -1, false, "personinfo_get_add_someone_as_common_emp_timeout"},
+      {"added", 0, true, ""},
+      {"removed", 0, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    im().roaming().setModifyAnswer(c.result < 0 ? 0 : c.result, 0);
+    im().silence(cmd::kModifyUserData, c.result < 0);
+    const size_t requests = received(cmd::kModifyUserData).size();
+    common = screen->switchAt(1);
+    ASSERT_NE(common, nullptr);
+    const bool wasOn = common->isOn();
+    ASSERT_TRUE(tap(*common));
+    ASSERT_TRUE(pumpUntil([&] { return received(cmd::kModifyUserData).size() == requests + 1; }));
+    if (c.result < 0) advance(std::chrono::seconds(16));
+    ASSERT_TRUE(pumpUntil([&] { return alert() != nullptr; }));
+    if (*c.text) {
+      const std::string shown = alert()->message.empty() ? alert()->title : alert()->message;
+      EXPECT_EQ(shown, StringUtil::getLocalizableString(c.text));
+    }
+    answer(0);
+    settle();
+    EXPECT_EQ(userData->isCommonEmp(1002), c.common);
+    common = screen->switchAt(1);
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->isOn(), c.common) << "was " << wasOn;
+  }
+  im().silence(cmd::kModifyUserData, false);
+  // A default common contact stays: no request, the switch back on.
+  userData->addCommonEmpAndIsDefault(nlohmann::json::array({1002}), true);
+  screen->actionTable()->reloadData();
+  settle();
+  common = screen->switchAt(1);
+  ASSERT_TRUE(common && common->isOn());
+  const size_t requests = received(cmd::kModifyUserData).size();
+  ASSERT_TRUE(tap(*common));
+  settle();
+  EXPECT_EQ(received(cmd::kModifyUserData).size(), requests);
+  EXPECT_TRUE(screen->switchAt(1)->isOn());
+  EXPECT_TRUE(userData->isCommonEmp(1002));
+}
+
 TEST_F(Details, AMemberLeavesTheGroupOnlyOnTheServersAnswer) {
   auto screen = openGroup(kGroup);
   screen->create_emp_id = static_cast<int32_t>(userId());
