@@ -156,22 +156,18 @@ int64_t statedBytes(const ConvRecord& record) {
 
 // An upload whose screen is gone still goes out: in its own conversation,
 // as the chat screen sends a record of a conversation it does not show.
-void announceWithoutScreen(const ConvRecord& record) {
+bool announceWithoutScreen(const ConvRecord& record) {
   auto c = conn::getConn();
-  if (!c) return;
-  if (record.recordType.get() == 2) {
-    c->sendMassMsgAndConvRecord({}, record);
-    return;
-  }
+  if (!c) return false;
+  if (record.recordType.get() == 2) return c->sendMassMsgAndConvRecord({}, record);
   const int32_t now = c->getCurrentTime();
   const int32_t size = platform::leadingInteger<int>(record.file_size.get(), 0);
   if (record.msg_type.get() == 7) {
-    c->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+    return c->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
         record.conv_id.get(), record.conv_type.get(), 7, size, record.file_name.get(), record.msg_body.get(),
         record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
-    return;
   }
-  c->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+  return c->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
       record.conv_id.get(), record.conv_type.get(), record.msg_type.get(), size, record.file_name.get(),
       record.msg_body.get(), record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
 }
@@ -220,6 +216,11 @@ class ChatFileTransfers::Hub {
     return it != origin_.end() && attached(it->second) ? it->second : nullptr;
   }
   void noteOrigin(Screen& acting, int32_t msgId) { origin_[msgId] = &acting; }
+  // Whether the screen transfers by the plain road (the history).
+  bool plainRoad(Screen* s) const {
+    auto road = s ? roads_.find(s) : roads_.end();
+    return road != roads_.end() && road->second == DownloadRoad::kPlain;
+  }
   // The screen's shown record of this transfer (the mass store counts its
   // ids apart: a shown record of the other store is not this one).
   // A screen may still hold records of an earlier user, whose ids name
@@ -299,6 +300,8 @@ class ChatFileTransfers::Hub {
   // Stopped downloads whose threads may still hold their partial files.
   std::map<int32_t, std::shared_ptr<FileTransfer>> stopping_;
   std::map<int32_t, int> legacy_restarts_;
+  // Uploads that read the file of the record they were forwarded from.
+  std::set<int32_t> borrowed_;
   // Uploads by attempt: a stop or a new start makes an older attempt's
   // late token answer stale. Attempts are numbered across all records and
   // users, so no later attempt takes an earlier one's number. Uploads
@@ -353,6 +356,7 @@ void ChatFileTransfers::stopUpload(int32_t msgId) { transferHub().stopUpload(scr
 bool ChatFileTransfers::isTransferring(int32_t msgId) const { return transferHub().isTransferring(msgId); }
 void ChatFileTransfers::setTimeoutSeconds(int seconds) { transferHub().setTimeoutSeconds(seconds); }
 void ChatFileTransfers::stopAllTransfers() { transferHub().stopAll(); }
+bool ChatFileTransfers::announceInOwnConversation(const ConvRecord& record) { return announceWithoutScreen(record); }
 
 void ChatFileTransfers::takeOverTransferState(ConvRecord& record) const {
   auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
@@ -510,6 +514,7 @@ void ChatFileTransfers::Hub::stopAll() {
   token_pending_.clear();
   upload_attempts_.clear();
   legacy_restarts_.clear();
+  borrowed_.clear();
   mass_.clear();
   identity_.clear();
   origin_.clear();
@@ -695,7 +700,15 @@ void ChatFileTransfers::Hub::downloadFinished(int32_t msgId, const std::string& 
   record->downloadRequest = store::RequestRef{};
   record->tryCount = 0;
   const int type = record->msg_type.get();
-  if (r.error.empty() && r.status == 404) {
+  if (r.error.empty() && r.status == 404 && plainRoad(originOf(msgId))) {
+    // The history marks only this record failed (-1), whatever its kind:
+    // its rows offer no expiry notice. The row, where one exists, says
+    // the file is gone, so the chat does not show it downloading.
+    std::error_code ec;
+    fs::remove(destination, ec);
+    setSendState(*record, -1);
+    setDownloadState(*record, 6);
+  } else if (r.error.empty() && r.status == 404) {
     std::error_code ec;
     fs::remove(destination, ec);
     setSendState(*record, type == 4 ? 5 : -1);
@@ -1002,7 +1015,19 @@ void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
   noteOrigin(acting, msgId);
   noteIdentity(*record);
   const int type = record->msg_type.get();
-  const std::string name = localName(*record);
+  std::string name = localName(*record);
+  const bool plain = plainRoad(&acting);
+  // A file forwarded from the history names the local file of the record
+  // it was made from (no second copy): that file goes up.
+  borrowed_.erase(msgId);
+  if (plain && type == 4 && !fs::exists(join(StringUtil::newRcvFilePath(), name))) {
+    const std::string named = util::safeFileComponent(record->file_name.get());
+    std::error_code ec;
+    if (!named.empty() && fs::is_regular_file(join(StringUtil::newRcvFilePath(), named), ec)) {
+      name = named;
+      borrowed_.insert(msgId);
+    }
+  }
   std::string uploadUrl = type == 1   ? ServerConfig::getPicUploadUrl()
                           : type == 7 ? ServerConfig::getLongMsgUploadUrl()
                           : (type == 2 || type == 4) ? ServerConfig::getAudioFileUploadUrl()
@@ -1028,7 +1053,9 @@ void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
   transfer->onFinished = [this, msgId](const TransferResult& result) { legacyUploadFinished(msgId, result); };
   record->uploadRequest = transfer;
   setSendState(*record, 2);
-  listUpload(record, attempt);
+  // The history's uploads run to their end: they are not in the list of
+  // running uploads (whose entries a stop control or a deletion cancels).
+  if (!plain) listUpload(record, attempt);
   changed(*record);
   track(msgId, std::move(transfer));
 }
@@ -1144,7 +1171,15 @@ void ChatFileTransfers::Hub::commit(ConvRecord& record, const std::string& key) 
       break;
   }
   const std::string newPath = join(folder, newName);
-  if (oldPath != newPath) {
+  const bool borrowed = borrowed_.erase(msgId) > 0;
+  if (borrowed) {
+    // The file still belongs to the record it was forwarded from: the copy
+    // gets its own under the key's name.
+    std::error_code ec;
+    fs::copy_file(join(folder, util::safeFileComponent(record.file_name.get())), newPath,
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) LogUtil::debug("-[talkSessionViewController commit] cannot copy the file: " + ec.message());
+  } else if (oldPath != newPath) {
     if (type == 4) {
       LogUtil::debug("-[talkSessionViewController uploadFileComplete:] oldPath is " + oldPath + " newPath is " + newPath);
     }
@@ -1167,7 +1202,7 @@ void ChatFileTransfers::Hub::commit(ConvRecord& record, const std::string& key) 
   // The file moved to the key's name: every other message of the same file
   // (the received one it was picked from) follows it, or it would name a
   // file that is gone.
-  if (type == 4 && oldPath != newPath && oldBody != key && record.recordType.get() != 2) {
+  if (type == 4 && !borrowed && oldPath != newPath && oldBody != key && record.recordType.get() != 2) {
     OrvixDAO::getDatabase()->updateConvFileRecordWithOLdMSGAndMSG(oldBody, key);
     const std::vector<Screen*> screens = screens_;
     for (auto* s : screens) {

@@ -81,6 +81,9 @@ class ChatFileTransfers : public fileassistant::TransferService {
   // stopped, the lists of running transfers empty, and nothing that was
   // under way writes anything after this. Main thread.
   static void stopAllTransfers();
+  // Announces an uploaded record in its own conversation and type (a mass
+  // record to its receivers); false when it could not go out.
+  static bool announceInOwnConversation(const ConvRecord& record);
 
   class Hub;
 

@@ -30,6 +30,9 @@
 #include "store/conv/query_dao.h"
 #include "store/conv/search_index.h"
 #include "store/records/emp.h"
+#include "store/records/permission_model.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "store/side/user_data_dao.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
@@ -226,6 +229,140 @@ TEST_F(Details, TheGridsCellsFollowTheMembersTheCreatorAndTheKind) {
     navigation().popViewControllerAnimated(false);
     settle();
   }
+}
+
+// Each member's presence mark by the first rule that holds: the phone and
+// computer marks only where the member's state is not hidden, leave and
+// offline for everyone, nothing otherwise.
+TEST_F(Details, EachMembersPresenceMarkFollowsTheFirstRuleThatHolds) {
+  struct Case {
+    const char* what;
+    int status;
+    int login;
+    const char* permission;  // the eight binary digits
+    const char* mark;        // "" for none
+  };
+  const std::vector<Case> cases = {
+      {"online on a phone", 0, 1, "00000000", "cell_phone"},
+      {"away on a phone", 1, 1, "00000000", "cell_phone"},
+      {"online on a computer", 0, 3, "00000000", "pc_login"},
+      {"away on a computer", 1, 3, "00000000", "status_leave"},
+      {"offline", 2, 1, "00000000", "offline_icon"},
+      {"online, state hidden", 0, 1, "00000100", ""},
+      {"away, state hidden", 1, 1, "00000100", "status_leave"},
+      {"offline, state hidden", 2, 1, "00000100", "offline_icon"},
+      {"offline, hidden in the directory", 2, 1, "00000001", "offline_icon"},
+      {"online on a phone, hidden in the directory", 0, 1, "00000001", "cell_phone"},
+      {"another status", 3, 1, "00000000", ""},
+  };
+  auto screen = std::make_shared<chatMessageViewController>();
+  screen->talkType = 1;
+  screen->convId = "g-presence-marks";
+  screen->titleStr = "标题";
+  screen->dataArray.push_back(member(static_cast<int32_t>(userId()), "演示用户"));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto permission = std::make_shared<PermissionModel>();
+    permission->setPermissionStr(cases[i].permission);
+    auto e = std::make_shared<Emp>(permission);
+    e->setEmp_id(static_cast<int32_t>(3100 + i));
+    e->setEmp_name(cases[i].what);
+    e->setEmp_status(cases[i].status);
+    e->setLoginType(cases[i].login);
+    screen->dataArray.push_back(e);
+  }
+  screen->create_emp_id = 3100;
+  screen->predelegete = opener;
+  navigation().pushViewController(screen, false);
+  settle();
+  if (!screen->expandButton()->hidden) {
+    ASSERT_TRUE(tap(*screen->expandButton()));
+    advance(std::chrono::milliseconds(1100));
+    settle();
+  }
+  const auto& icons = screen->iconButtons();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_LT(i + 1, icons.size());
+    std::string shown;
+    for (const auto& sub : icons[i + 1]->subviews()) {
+      if (auto* mark = dynamic_cast<ImageView*>(sub.get()); mark && mark->image) shown = mark->image->name;
+    }
+    const std::string want = cases[i].mark;
+    if (want.empty()) {
+      EXPECT_EQ(shown, "");
+    } else {
+      EXPECT_NE(shown.find(want), std::string::npos) << shown;
+    }
+  }
+}
+
+// A single chat's common-contact switch: the person becomes (or stops
+// being) a common contact only on the server's acceptance, a refusal or a
+// silence says so and leaves the switch as it was, and a default common
+// contact cannot be removed on the device.
+TEST_F(Details, TheCommonContactChangesOnlyOnTheServersAcceptance) {
+  auto userData = UserDataDAO::getDatabase();
+  userData->removeCommonEmp(1002);
+  auto screen = std::make_shared<chatMessageViewController>();
+  screen->talkType = 0;
+  screen->convId = "1002";
+  screen->titleStr = "张丽";
+  screen->emp = member(1002, "张丽");
+  screen->dataArray.push_back(screen->emp);
+  screen->predelegete = opener;
+  navigation().pushViewController(screen, false);
+  settle();
+  Switch* common = screen->switchAt(1);
+  ASSERT_NE(common, nullptr);
+  ASSERT_FALSE(common->isOn());
+  struct Case {
+    const char* what;
+    int32_t result;  // the server's answer; -1: none
+    bool common;     // afterwards
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"refused", 1, false, "personinfo_get_add_someone_as_common_emp_fail"},
+      {"no answer", -1, false, "personinfo_get_add_someone_as_common_emp_timeout"},
+      {"added", 0, true, ""},
+      {"removed", 0, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    im().roaming().setModifyAnswer(c.result < 0 ? 0 : c.result, 0);
+    im().silence(cmd::kModifyUserData, c.result < 0);
+    const size_t requests = received(cmd::kModifyUserData).size();
+    common = screen->switchAt(1);
+    ASSERT_NE(common, nullptr);
+    const bool wasOn = common->isOn();
+    ASSERT_TRUE(tap(*common));
+    ASSERT_TRUE(pumpUntil([&] { return received(cmd::kModifyUserData).size() == requests + 1; }));
+    if (c.result < 0) advance(std::chrono::seconds(16));
+    ASSERT_TRUE(pumpUntil([&] { return alert() != nullptr; }));
+    if (*c.text) {
+      const std::string shown = alert()->message.empty() ? alert()->title : alert()->message;
+      EXPECT_EQ(shown, StringUtil::getLocalizableString(c.text));
+    }
+    answer(0);
+    settle();
+    EXPECT_EQ(userData->isCommonEmp(1002), c.common);
+    common = screen->switchAt(1);
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->isOn(), c.common) << "was " << wasOn;
+  }
+  im().silence(cmd::kModifyUserData, false);
+  // A default common contact stays: no request, the switch back on.
+  userData->addCommonEmpAndIsDefault(nlohmann::json::array({1002}), true);
+  screen->actionTable()->reloadData();
+  settle();
+  common = screen->switchAt(1);
+  ASSERT_TRUE(common && common->isOn());
+  const size_t requests = received(cmd::kModifyUserData).size();
+  ASSERT_TRUE(tap(*common));
+  settle();
+  EXPECT_EQ(received(cmd::kModifyUserData).size(), requests);
+  EXPECT_TRUE(screen->switchAt(1)->isOn());
+  EXPECT_TRUE(userData->isCommonEmp(1002));
 }
 
 TEST_F(Details, AMemberLeavesTheGroupOnlyOnTheServersAnswer) {

@@ -531,6 +531,29 @@ TEST_F(HistoryActions, TheListTakesItsFullHeightByScreenAndScrollsToTheEndFromTw
   }
 }
 
+// The list taking its height back (or giving some up) scrolls to its last
+// shown record, wherever the person had scrolled to.
+TEST_F(HistoryActions, ResizingTheListScrollsItToItsLastShownRecord) {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 25; ++i) ids.push_back(store("滚动 " + std::to_string(i)));
+  openAt(ids.front());
+  TableView& t = table();
+  ASSERT_GE(history->convRecordArray().size(), 2u);
+  const int last = static_cast<int>(history->convRecordArray().size()) - 1;
+  const IndexPath lastRow = history->getIndexPathByIndex(last);
+  for (const double bottom : {100.0, 0.0}) {
+    SCOPED_TRACE(bottom);
+    t.setContentOffset(Point{0, 0});
+    settle();
+    ASSERT_GT(t.rectForRowAtIndexPath(lastRow).minY(), t.bounds().height()) << "the last row shows unscrolled";
+    history->autoMovekeyBoard(bottom);
+    settle();
+    const Rect row = t.rectForRowAtIndexPath(lastRow);
+    EXPECT_GE(row.minY(), t.contentOffset().y);
+    EXPECT_LE(row.maxY(), t.contentOffset().y + t.bounds().height() + 0.5);
+  }
+}
+
 struct HistoryScopedSystemVersion {
   explicit HistoryScopedSystemVersion(const std::string& v) : saved(Device::current().systemVersion) {
     Device::current().systemVersion = v;

@@ -20,6 +20,7 @@
 #include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -393,6 +394,76 @@ TEST_F(HistorySearch, AMissingLongMessageShowsDownloadingOnlyWhileItsFetchRuns) 
   ASSERT_TRUE(pumpUntil([&] { return shown()->isLongMsgExist.get(); }));
   EXPECT_FALSE(shown()->isDownLoading.get());
   EXPECT_EQ(testsupport::readFile(conv::talkSessionUtil::getLongMsgPath(*shown())), text);
+}
+
+// The record list shows a transfer's views as the history does: an own
+// picture's label while it goes up, a picture's bar while it comes down
+// next to its thumbnail, a file's bar while it goes up or comes down.
+TEST_F(HistorySearch, TheRecordListShowsTheTransferViewsOfItsRecords) {
+  struct Case {
+    const char* name;
+    int type;
+    bool own;
+    int sendFlag;
+    const char* onDevice;  // "big", "small", "file" or ""
+    bool downloading;
+    int tag;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"own picture going up", 1, true, 2, "big", false, conv::tags::kPicLabel, true},
+      {"own picture sent", 1, true, 1, "big", false, conv::tags::kPicLabel, false},
+      {"picture coming down", 1, false, 1, "small", true, conv::tags::kPicProgress, true},
+      {"picture with its thumbnail only", 1, false, 1, "small", false, conv::tags::kPicProgress, false},
+      {"own file going up", 4, true, 2, "file", false, conv::tags::kFileProgress, true},
+      {"own file sent", 4, true, 1, "file", false, conv::tags::kFileProgress, false},
+      {"file coming down", 4, false, 1, "", true, conv::tags::kFileProgress, true},
+      {"file not fetched", 4, false, 1, "", false, conv::tags::kFileProgress, false},
+  };
+  std::vector<int32_t> ids;
+  for (const auto& c : cases) {
+    const std::string key = std::string("transfer-view-") + std::to_string(ids.size());
+    nlohmann::json row = recordRow(key, kSearchGroup, c.own ? static_cast<int32_t>(userId()) : 1002, c.type);
+    row["msg_flag"] = c.own ? "0" : "1";
+    row["send_flag"] = std::to_string(c.sendFlag);
+    row["file_name"] = c.type == 1 ? key + ".png" : "plan.pdf";
+    row["file_size"] = "10";
+    ids.push_back(storeRow(row));
+    auto stored = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(ids.back()));
+    ASSERT_TRUE(stored);
+    const std::string on = c.onDevice;
+    const std::string path = on == "big"     ? conv::talkSessionUtil::getBigPicPath(*stored)
+                             : on == "small" ? conv::talkSessionUtil::getSmallPicPath(*stored)
+                             : on == "file"  ? conv::talkSessionUtil::getFilePath(*stored)
+                                             : std::string();
+    if (path.empty()) continue;
+    const std::string bytes =
+        c.type == 1 ? *Image::filled(Color::rgb255(20, 80, 160), Size{40, 30}, 1)->pngData() : std::string("file");
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytes));
+  }
+  auto screen = open();
+  TableView& t = *screen->chatHistoryTable();
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    int index = -1;
+    for (size_t i = 0; i < screen->convRecordArray().size(); ++i) {
+      if (screen->convRecordArray()[i]->msgId.get() == ids[k]) index = static_cast<int>(i);
+    }
+    ASSERT_GE(index, 0);
+    // A download another screen runs shows in this list's record.
+    screen->convRecordArray()[static_cast<size_t>(index)]->isDownLoading = c.downloading;
+    t.reloadData();
+    t.scrollToRowAtIndexPath(IndexPath{0, index + 1}, TableViewScrollPosition::Middle, false);
+    settle();
+    auto cell = t.cellForRowAtIndexPath(IndexPath{0, index + 1});
+    ASSERT_TRUE(cell);
+    View* view = cell->contentView().viewWithTag(c.tag);
+    ASSERT_TRUE(view);
+    const bool visible = c.tag == conv::tags::kPicLabel ? !view->hidden : view->alpha > 0;
+    EXPECT_EQ(visible, c.shown);
+    screen->convRecordArray()[static_cast<size_t>(index)]->isDownLoading = false;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
 #include "store/records/conv_record.h"
+#include "store/records/server_config.h"
+#include "Conv/talk_session_util2.h"
 #include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
@@ -68,6 +70,48 @@ class HistoryTransfers : public testsupport::HistoryScreenFixture {
     size_t n = 0;
     for (const auto& r : files().requests()) n += r.method == "POST" ? 1 : 0;
     return n;
+  }
+  // The request lines ("GET /path") the file service saw since `from`.
+  std::vector<std::string> requestsSince(size_t from) {
+    std::vector<std::string> out;
+    const auto requests = files().requests();
+    for (size_t i = from; i < requests.size(); ++i) out.push_back(requests[i].method + " " + requests[i].path);
+    return out;
+  }
+  // The short "sent" notice shows, and is gone half a second later.
+  void expectSentNotice() {
+    auto& indicator = KRVLoadingView::currentIndicator();
+    EXPECT_TRUE(indicator.isShowing());
+    ASSERT_TRUE(indicator.centerMsg());
+    EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("sent"));
+    advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(indicator.isShowing());
+  }
+  // Forwards the shown record into the group as a person does: the menu's
+  // forward, the group's row in the picker, the confirmation. The history
+  // shows again afterwards.
+  void forwardIntoTheGroup(int32_t id) {
+    auto cell = cellOf(id);
+    ASSERT_TRUE(cell && longPress(*cell));
+    settle();
+    ASSERT_TRUE(choose("forward"));
+    auto* nav = dynamic_cast<NavigationController*>(history->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto* picker = dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get());
+    ASSERT_NE(picker, nullptr);
+    int row = -1;
+    for (size_t i = 0; i < picker->itemArray().size(); ++i) {
+      if (picker->itemArray()[i]->conv_id.get() == kTransfersGroup) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
+    ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert);
+    alert->tapButtonAtIndex(1);
+    settle();
+    // The picker closed and the history showed again.
+    ASSERT_EQ(topScreen(), history.get());
   }
 };
 
@@ -291,38 +335,14 @@ TEST_F(HistoryTransfers, AForwardIntoTheShownConversationIsSentWhenTheScreenShow
   const int32_t hit = storeRow(recordRow("再说一遍", kTransfersGroup, 1002));
   openAt(hit, kTransfersGroup, 1, "研发讨论组");
   const size_t shown = history->convRecordArray().size();
-  auto cell = cellOf(hit);
-  ASSERT_TRUE(cell && longPress(*cell));
-  settle();
-  ASSERT_TRUE(choose("forward"));
-  auto* nav = dynamic_cast<NavigationController*>(history->presentedViewController());
-  ASSERT_NE(nav, nullptr);
-  auto* picker = dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get());
-  ASSERT_NE(picker, nullptr);
-  int row = -1;
-  for (size_t i = 0; i < picker->itemArray().size(); ++i) {
-    if (picker->itemArray()[i]->conv_id.get() == kTransfersGroup) row = static_cast<int>(i);
-  }
-  ASSERT_GE(row, 0);
-  picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
-  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  alert->tapButtonAtIndex(1);
-  settle();
+  ASSERT_NO_FATAL_FAILURE(forwardIntoTheGroup(hit));
   // The picker closed and the history showed again: the copy went out.
-  EXPECT_EQ(topScreen(), history.get());
   EXPECT_TRUE(history->rollToEnd);
   EXPECT_FALSE(history->sendForwardMsgFlag);
   ASSERT_TRUE(history->forwardRecord);
   EXPECT_EQ(history->forwardRecord->conv_id.get(), kTransfersGroup);
   EXPECT_NE(history->forwardRecord->msgId.get(), hit);
-  auto& indicator = KRVLoadingView::currentIndicator();
-  EXPECT_TRUE(indicator.isShowing());
-  ASSERT_TRUE(indicator.centerMsg());
-  EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("sent"));
-  advance(std::chrono::milliseconds(600));
-  EXPECT_FALSE(indicator.isShowing());
+  ASSERT_NO_FATAL_FAILURE(expectSentNotice());
   ASSERT_TRUE(pumpUntil([&] {
     for (const auto& r : received(imserver::cmd::kSendMsg)) {
       if (r.fields.value("text", "") == "再说一遍" && r.fields.value("groupId", "") == kTransfersGroup) return true;
@@ -405,6 +425,215 @@ TEST_F(HistoryTransfers, AThumbnailHeldUpByTheServerKeepsNoOtherWaiting) {
   EXPECT_TRUE(pumpUntil([&] { return fs::exists(folder / ("small" + slow + ".png")); }));
   auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(slowId))];
   EXPECT_TRUE(pumpUntil([&] { return !record->isDownLoading.get(); }));
+}
+
+// A file the server no longer has marks only the record fetched from the
+// history failed (-1), whatever its kind, and shows no notice: other
+// records of the same file keep their state.
+TEST_F(HistoryTransfers, AFileGoneFromTheServerMarksOnlyItsRecordFailed) {
+  for (const int type : {1, 4}) {
+    SCOPED_TRACE(type);
+    const std::string key = "gone-" + std::to_string(type) + "-" + std::to_string(next_origin_);
+    auto row = [&] {
+      nlohmann::json r = recordRow(key, kTransfersGroup, 1002, type);
+      r["file_name"] = type == 1 ? key + ".png" : "gone.pdf";
+      r["file_size"] = "1000";
+      r["send_flag"] = "1";
+      return r;
+    };
+    const int32_t other = storeRow(row());
+    const int32_t id = storeRow(row());
+    openAt(id, kTransfersGroup, 1, "研发讨论组");
+    auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(id))];
+    ASSERT_TRUE(cellOf(id));
+    ASSERT_TRUE(pumpUntil([&] { return !record->isDownLoading.get(); }));
+    history->downloadFile(id);
+    ASSERT_TRUE(pumpUntil([&] { return stored(id)->send_flag.get() == -1; }));
+    settle();
+    EXPECT_EQ(record->send_flag.get(), -1);
+    EXPECT_EQ(stored(other)->send_flag.get(), 1);
+    EXPECT_EQ(ModalPanel::frontPanel(), nullptr) << "a notice showed";
+    closeHistory();
+  }
+}
+
+// Forwarded from the history, a picture, a long message and a file go up
+// in one request each to the plain address of their kind, whatever mode
+// the chat transfers in: the picture and the text from a copy of their
+// own, the file from the file of the record it was made from, which stays.
+// The copy is announced with the key it got, and "sent" shows.
+TEST_F(HistoryTransfers, AForwardedMediaRecordGoesUpByThePlainAddressAndIsAnnouncedWithItsKey) {
+  UserDefaults::setMaxSendFileSize(30);  // the chat's resumable mode
+  struct Case {
+    int type;
+    const char* uploadPath;
+  };
+  const fs::path folder = StringUtil::newRcvFilePath();
+  for (const Case& c : {Case{1, "/image/upload"}, Case{7, "fileupload"}, Case{4, "fileupload"}}) {
+    SCOPED_TRACE(c.type);
+    const std::string key = "fwd-src-" + std::to_string(c.type) + "-" + std::to_string(next_origin_);
+    nlohmann::json row = recordRow(key, kTransfersGroup, 1002, c.type);
+    row["file_name"] = c.type == 1 ? key + ".png" : c.type == 7 ? "长消息" : "plan.pdf";
+    row["file_size"] = "4096";
+    row["send_flag"] = "1";
+    const int32_t id = storeRow(row);
+    auto source = stored(id);
+    const std::string sourcePath = c.type == 1   ? conv::talkSessionUtil::getBigPicPath(*source)
+                                   : c.type == 7 ? conv::talkSessionUtil::getLongMsgPath(*source)
+                                                 : conv::talkSessionUtil::getFilePath(*source);
+    const std::string bytes = c.type == 1 ? *Image::filled(Color::rgb255(9, 99, 199), Size{64, 48}, 1)->pngData()
+                                          : std::string(4096, c.type == 7 ? 't' : 'f');
+    ASSERT_TRUE(platform::writeFileAtomically(sourcePath, bytes));
+    openAt(id, kTransfersGroup, 1, "研发讨论组");
+    const size_t seen = files().requests().size();
+    const size_t announced = received(imserver::cmd::kSendMsg).size();
+    ASSERT_NO_FATAL_FAILURE(forwardIntoTheGroup(id));
+    ASSERT_TRUE(history->forwardRecord);
+    const int32_t copyId = history->forwardRecord->msgId.get();
+    ASSERT_NE(copyId, id);
+    ASSERT_TRUE(pumpUntil([&] { return stored(copyId)->send_flag.get() != 2 && !history->transfers().isTransferring(copyId); }));
+    auto copy = stored(copyId);
+    // Sent (0), or acknowledged by now (1).
+    EXPECT_TRUE(copy->send_flag.get() == 0 || copy->send_flag.get() == 1) << copy->send_flag.get();
+    // One post and nothing else of the file's (no token, no check).
+    std::vector<std::string> posts;
+    for (const auto& line : requestsSince(seen)) {
+      EXPECT_EQ(line.find("token"), std::string::npos) << line;
+      EXPECT_EQ(line.find("FilesService"), std::string::npos) << line;
+      if (line.rfind("POST", 0) == 0) posts.push_back(line);
+    }
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].find(c.uploadPath), std::string::npos) << posts[0];
+    const std::string newKey = copy->msg_body.get();
+    ASSERT_TRUE(files().fileBytes(newKey)) << newKey;
+    EXPECT_EQ(*files().fileBytes(newKey), bytes);
+    if (c.type == 4) {
+      EXPECT_EQ(copy->file_name.get(), conv::talkSessionUtil::getFileName(*source));
+    } else if (c.type == 1) {
+      EXPECT_EQ(copy->file_name.get(), newKey + ".png");
+    }
+    // The copy's file is there under its key's name; the source keeps its own.
+    EXPECT_TRUE(fs::exists(sourcePath));
+    const std::string copyPath = c.type == 1   ? conv::talkSessionUtil::getBigPicPath(*copy)
+                                 : c.type == 7 ? conv::talkSessionUtil::getLongMsgPath(*copy)
+                                               : conv::talkSessionUtil::getFilePath(*copy);
+    EXPECT_TRUE(fs::exists(copyPath)) << copyPath;
+    ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kSendMsg).size() > announced; }));
+    const auto sends = received(imserver::cmd::kSendMsg);
+    EXPECT_EQ(sends.back().fields.value("groupId", ""), kTransfersGroup) << sends.back().fields.dump();
+    EXPECT_NE(sends.back().fields.dump().find(newKey), std::string::npos) << sends.back().fields.dump();
+    ASSERT_NO_FATAL_FAILURE(expectSentNotice());
+    history->rollToEnd = false;
+    closeHistory();
+  }
+}
+
+// The history's uploads run to their end: they are not in the list of
+// running uploads, whose entries a stop control or a deletion cancels.
+TEST_F(HistoryTransfers, AFileSentAgainFromTheHistoryIsNotInTheListOfRunningUploads) {
+  nlohmann::json row = recordRow("again-file-" + std::to_string(next_origin_), kTransfersGroup,
+                                 static_cast<int32_t>(userId()), 4);
+  row["file_name"] = "again.pdf";
+  row["file_size"] = "2048";
+  row["send_flag"] = "3";
+  const int32_t id = storeRow(row);
+  ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getFilePath(*stored(id)), std::string(2048, 'a')));
+  openAt(id, kTransfersGroup, 1, "研发讨论组");
+  files().setAnswerDelayMillis(3000);
+  history->reUploadOrDownload(id);
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  settle();
+  ASSERT_TRUE(history->transfers().isTransferring(id));
+  EXPECT_EQ(conv::talkSessionUtil2::getTalkSessionUtil().uploadingRecord(id), nullptr);
+  files().setAnswerDelayMillis(0);
+  EXPECT_TRUE(pumpUntil([&] { return !history->transfers().isTransferring(id); }, std::chrono::seconds(20)));
+}
+
+// The re-send confirmation is made once; each showing names the record
+// whose mark was tapped, and only that one goes up again.
+TEST_F(HistoryTransfers, TheResendConfirmationIsKeptAndSendsTheTappedRecord) {
+  std::vector<int32_t> ids;
+  std::vector<std::string> stems;
+  for (int k = 0; k < 2; ++k) {
+    stems.push_back("resend-kept-" + std::to_string(k) + "-" + std::to_string(next_origin_));
+    auto png = Image::filled(Color::rgb255(90, 60, 160), Size{64, 48}, 1)->pngData();
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(platform::writeFileAtomically(fs::path(StringUtil::newRcvFilePath()) / (stems[k] + ".png"), *png));
+    ids.push_back(storePicture(stems[k], static_cast<int32_t>(userId()), stems[k] + ".png", 3));
+  }
+  openAt(ids[0], kTransfersGroup, 1, "研发讨论组");
+  std::vector<std::shared_ptr<ModalPanel>> shown;
+  for (int k = 0; k < 2; ++k) {
+    auto cell = cellOf(ids[static_cast<size_t>(k)]);
+    ASSERT_TRUE(cell);
+    View* mark = cell->contentView().viewWithTag(conv::tags::kFailMark);
+    ASSERT_TRUE(mark && !mark->hidden);
+    ASSERT_TRUE(tap(*mark));
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert);
+    shown.push_back(alert);
+    alert->tapButtonAtIndex(k);  // the first cancelled, the second confirmed
+    settle();
+  }
+  EXPECT_EQ(shown[0], shown[1]);
+  ASSERT_TRUE(pumpUntil([&] { return stored(ids[1])->msg_body.get() != stems[1] && !history->transfers().isTransferring(ids[1]); }));
+  EXPECT_EQ(stored(ids[0])->send_flag.get(), 3);
+  EXPECT_EQ(stored(ids[0])->msg_body.get(), stems[0]);
+}
+
+// The gallery shows the pictures by the plain picture addresses, whatever
+// mode the chat transfers in.
+TEST_F(HistoryTransfers, TheGalleryUsesThePlainPictureAddressesInEitherMode) {
+  const int32_t modeBefore = UserDefaults::getMaxSendFileSize();
+  for (const int32_t mode : {20, 30}) {
+    SCOPED_TRACE(mode);
+    UserDefaults::setMaxSendFileSize(mode);
+    const std::string key = "gallery-" + std::to_string(mode) + "-" + std::to_string(next_origin_);
+    const int32_t id = storePicture(key, 1002, key + ".png");
+    openAt(id, kTransfersGroup, 1, "研发讨论组");
+    const int i = history->getArrayIndexByMsgId(id);
+    ASSERT_GE(i, 0);
+    history->enterLargePhotoesViewWithCurrentConvRecord(*history->convRecordArray()[static_cast<size_t>(i)]);
+    settle();
+    ASSERT_FALSE(history->networkImagesArr().empty());
+    const std::string full = history->networkImagesArr().back();
+    const std::string small = history->networkThumbnailImagesArr().back();
+    EXPECT_EQ(full.rfind(ServerConfig::getPicDownloadUrl() + key, 0), 0u) << full;
+    EXPECT_EQ(small.rfind(ServerConfig::getSmallPicDownloadUrl() + key, 0), 0u) << small;
+    closeHistory();
+  }
+  UserDefaults::setMaxSendFileSize(modeBefore);
+}
+
+// An own long message sent again from the history is announced with its
+// head (the name it keeps) and the key its text got.
+TEST_F(HistoryTransfers, ALongMessageSentAgainIsAnnouncedWithItsHeadAndNewKey) {
+  const std::string stem = "long-again-" + std::to_string(next_origin_);
+  const std::string head = "长消息的开头";
+  ASSERT_TRUE(platform::writeFileAtomically(fs::path(StringUtil::newRcvFilePath()) / (stem + ".txt"),
+                                            std::string(3000, 'L')));
+  nlohmann::json row = recordRow(stem, kTransfersGroup, static_cast<int32_t>(userId()), 7);
+  row["file_name"] = head;
+  row["file_size"] = "3000";
+  row["send_flag"] = "3";
+  const int32_t id = storeRow(row);
+  openAt(id, kTransfersGroup, 1, "研发讨论组");
+  const size_t announced = received(imserver::cmd::kSendMsg).size();
+  history->reUploadOrDownload(id);
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  settle();
+  ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kSendMsg).size() > announced; }));
+  const std::string key = stored(id)->msg_body.get();
+  EXPECT_NE(key, stem);
+  const auto fields = received(imserver::cmd::kSendMsg).back().fields;
+  EXPECT_EQ(fields.value("msgType", -1), 7) << fields.dump();
+  EXPECT_EQ(fields.value("head", ""), head) << fields.dump();
+  EXPECT_EQ(fields.value("fileKey", ""), key) << fields.dump();
+  EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / (key + ".txt")));
 }
 
 }  // namespace

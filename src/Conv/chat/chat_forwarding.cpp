@@ -57,8 +57,10 @@ std::string forwardTextOf(const nlohmann::json& j, const char* key) {
   return v.is_string() ? v.get<std::string>() : platform::dumpReplacing(v);
 }
 
-// A file copy in the receive folder named by the time in whole seconds;
-// never one that is there already.
+}  // namespace
+
+namespace conv {
+
 std::optional<std::string> copyUnderTimeName(const std::string& source, const std::string& ext) {
   const fs::path folder = StringUtil::newRcvFilePath();
   const std::string stem = fileassistant::nextTimeStem([&](const std::string& s) {
@@ -72,6 +74,22 @@ std::optional<std::string> copyUnderTimeName(const std::string& source, const st
   if (!platform::writeFileAtomically(folder / (stem + ext), *bytes)) return std::nullopt;
   return stem;
 }
+
+std::shared_ptr<ConvRecord> storeForwardedCopy(const nlohmann::json& row, int32_t convType) {
+  auto answer = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
+  const std::string id = answer ? forwardTextOf(*answer, "msg_id") : "";
+  auto stored = id.empty() ? nullptr : OrvixDAO::getDatabase()->getConvRecordByMsgId(id);
+  if (!stored) {
+    LogUtil::debug("保存失败");
+    return nullptr;
+  }
+  stored->conv_type = convType;
+  return stored;
+}
+
+}  // namespace conv
+
+namespace {
 
 
 std::filesystem::path receivePath(const std::string& name) {
@@ -349,14 +367,8 @@ bool ChatForwarding::saveForwardMsg() {
     default:
       return false;  // voice clips are not forwarded
   }
-  auto answer = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
-  const std::string id = answer ? forwardTextOf(*answer, "msg_id") : "";
-  auto stored = id.empty() ? nullptr : OrvixDAO::getDatabase()->getConvRecordByMsgId(id);
-  if (!stored) {
-    LogUtil::debug("保存失败");
-    return false;
-  }
-  stored->conv_type = source->conv_type.get();
+  auto stored = storeForwardedCopy(row, source->conv_type.get());
+  if (!stored) return false;
   forwardRecord_ = stored;
   return true;
 }
@@ -387,14 +399,8 @@ bool ChatForwarding::saveMsgWithConvRecordToArray(const ConvRecord& record,
                         {"msg_flag", "0"},
                         {"send_flag", "6"},
                         {"receipt_msg_flag", "0"}};
-  auto answer = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
-  const std::string id = answer ? forwardTextOf(*answer, "msg_id") : "";
-  auto stored = id.empty() ? nullptr : OrvixDAO::getDatabase()->getConvRecordByMsgId(id);
-  if (!stored) {
-    LogUtil::debug("保存失败");
-    return false;
-  }
-  stored->conv_type = record.conv_type.get();
+  auto stored = storeForwardedCopy(row, record.conv_type.get());
+  if (!stored) return false;
   array.push_back(stored);
   return true;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FileAssistant/transfer/transfer_service.h"
 #include "platform/run_loop.h"
 
@@ -143,5 +145,13 @@ class ChatForwarding : public fileassistant::TransferScreen {
 // The forwarding of the one chat screen, for the screens that forward into
 // it (the forward picker, the history).
 ChatForwarding& chatForwarding();
+
+// A file copy in the receive folder named by the time in whole seconds
+// (never one that is there already); the stem, or nothing when the source
+// cannot be read or the copy written.
+std::optional<std::string> copyUnderTimeName(const std::string& source, const std::string& ext);
+// Stores a forwarded copy (a row of the main store) and reads it back with
+// its conversation type; nothing, logged, when it cannot be stored.
+std::shared_ptr<ConvRecord> storeForwardedCopy(const nlohmann::json& row, int32_t convType);
 
 }  // namespace conv

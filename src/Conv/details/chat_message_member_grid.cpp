@@ -44,13 +44,16 @@ ImagePtr avatarOf(const Emp& member) {
   return logo ? logo : ImageUtil::getDefaultLogo(a);
 }
 
+// The first rule that holds. The phone and computer marks show only for a
+// member whose state is not hidden (the directory's login rules); leave and
+// offline show for every member.
 const char* presenceMark(const Emp& member) {
-  if (member.permission && member.permission->isHidden()) return nullptr;
+  const bool stateHidden = member.permission && member.permission->hideState();
   const int status = member.emp_status();
   const int login = member.loginType();
-  if ((status == 0 || status == 1) && login != 3) return "cell_phone";
+  if (!stateHidden && (status == 0 || status == 1) && login != 3) return "cell_phone";
   if (status == 1) return "status_leave";
-  if (status == 0 && login == 3) return "pc_login";
+  if (!stateHidden && status == 0 && login == 3) return "pc_login";
   if (status == 2) return "offline_icon";
   return nullptr;
 }

@@ -22,11 +22,14 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "FileAssistant/amr_to_wav_mothod.h"
+#include "FileAssistant/file_names.h"
 #include "FileAssistant/audio_play_for_ios6.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/atomic_file.h"
+#include "platform/json_text.h"
+#include "platform/run_loop.h"
 #include "platform/audio_player.h"
 #include "platform/dispatch_queue.h"
 #include "platform/audio_session.h"
@@ -58,6 +61,8 @@
 #include "util/http_fetch.h"
 #include "util/im_services.h"
 #include "util/ui/ImageUtil.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -97,14 +102,12 @@ std::string blankTrimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-// The gallery's addresses: the picture or its thumbnail of a server key.
+// The gallery's addresses: the picture or its thumbnail of a server key, by
+// the plain picture addresses whatever the chat's transfer mode (the
+// service's signed query added: it refuses a request without it).
 std::string galleryPictureUrl(const std::string& key, bool small) {
-  if (fileassistant::isLegacyMode()) {
-    return (small ? ServerConfig::getSmallPicDownloadUrl() : ServerConfig::getPicDownloadUrl()) +
-           fileassistant::escapeValue(key) + StringUtil::getDownloadAddStr(key);
-  }
-  return (small ? ServerConfig::getNewSmallPicDownloadUrl() : ServerConfig::getNewPicDownloadUrl()) +
-         fileassistant::escapeValue(key) + StringUtil::getResumeDownloadAddStr();
+  return (small ? ServerConfig::getSmallPicDownloadUrl() : ServerConfig::getPicDownloadUrl()) +
+         fileassistant::escapeValue(key) + StringUtil::getDownloadAddStr(key);
 }
 
 }  // namespace
@@ -183,8 +186,15 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen,
     AlertView::make("", message, nullptr, mediaText("confirm"), {})->show();
   }
   void announce(const ConvRecord& record) override {
+    const int32_t id = record.msgId.get();
+    const bool forwarded = forwardTips.erase(id) > 0;
+    if (forwarded || (screen.talkType == 7 && record.recordType.get() != 2)) {
+      // A forwarded copy (always in the main store): in its own conversation.
+      if (ChatFileTransfers::announceInOwnConversation(record) && forwarded) screen.showForwardTips();
+      return;
+    }
     screen.sendMessage(record.msg_type.get(), record.msg_body.get(), mediaFileSize(record), record.file_name.get(),
-                       std::to_string(record.msgId.get()));
+                       std::to_string(id));
   }
   void fileBodyChanged(const std::string& oldBody, const std::string& newBody) override {
     for (auto& r : screen.convRecordArray_) {
@@ -221,6 +231,10 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen,
   // Records whose missing media this screen fetched on its own.
   std::set<int32_t> autoStarted;
   std::shared_ptr<AlertView> reSendAlert;
+  int32_t reSendMsgId = 0;  // the record the confirmation sends again
+  // Forwarded copies on their way up: "sent" shows once each is announced.
+  std::set<int32_t> forwardTips;
+  std::shared_ptr<platform::Timer> forwardTipTimer;
 };
 
 ChatHistoryView::Media& ChatHistoryView::media() {
@@ -538,12 +552,54 @@ void ChatHistoryView::openRecentContacts() {
 }
 
 bool ChatHistoryView::saveForwardMsg() {
-  if (!forwardRecord) return false;
-  // The chat screen makes the copies (and their files) for every screen.
-  auto& chat = conv::chatForwarding();
-  chat.setForwardRecord(forwardRecord);
-  if (!chat.saveForwardMsg()) return false;
-  forwardRecord = chat.forwardRecord();
+  auto source = forwardRecord;
+  auto c = conn::getConn();
+  if (!source || !c) return false;
+  const int32_t type = source->msg_type.get();
+  nlohmann::json row = {{"conv_id", source->conv_id.get()},
+                        {"emp_id", c->userId.get()},
+                        {"msg_type", std::to_string(type)},
+                        {"msg_time", c->getSCurrentTime()},
+                        {"read_flag", "0"},
+                        {"msg_flag", "0"},
+                        {"send_flag", type == 0 ? "0" : "2"},
+                        {"receipt_msg_flag", "0"}};
+  switch (type) {
+    case 0:
+      row["msg_body"] = source->msg_body.get();
+      break;
+    case 1: {
+      auto t = conv::copyUnderTimeName(conv::talkSessionUtil::getBigPicPath(*source), ".png");
+      if (!t) return false;
+      row["msg_body"] = *t;
+      row["file_name"] = *t + ".png";
+      row["file_size"] = source->file_size.get();
+      break;
+    }
+    case 7: {
+      // Read as text and written back as it came: the copy holds the same
+      // UTF-8 text.
+      auto t = conv::copyUnderTimeName(conv::talkSessionUtil::getLongMsgPath(*source), ".txt");
+      if (!t) return false;
+      row["msg_body"] = *t;
+      row["file_name"] = source->file_name.get();
+      row["file_size"] = source->file_size.get();
+      break;
+    }
+    case 4:
+      // No second file: the copy names the source's local file, which its
+      // upload reads.
+      row["msg_body"] = fileassistant::nextTimeStem() + "_";
+      row["file_name"] = conv::talkSessionUtil::getFileName(*source);
+      row["file_size"] = source->file_size.get();
+      break;
+    default:
+      return false;  // the menu forwards no other kind
+  }
+  // The copy lives in the main store whatever this conversation's store.
+  auto stored = conv::storeForwardedCopy(row, source->conv_type.get());
+  if (!stored) return false;
+  forwardRecord = stored;
   return true;
 }
 
@@ -559,11 +615,44 @@ bool ChatHistoryView::forwardFromPicker(const std::shared_ptr<ConvRecord>& recor
 }
 
 void ChatHistoryView::sendForwardMsg() {
-  if (!forwardRecord) return;
-  auto& chat = conv::chatForwarding();
-  chat.setForwardRecord(forwardRecord);
-  chat.sendForwardMsg();
+  auto record = forwardRecord;
+  if (!record) return;
+  if (record->msg_type.get() == 0) {
+    // A text goes out as the chat sends a forwarded text (with the send
+    // answer's deadline and the check that the user is still in the group);
+    // the chat shows "sent" once it went out.
+    auto& chat = conv::chatForwarding();
+    chat.setForwardRecord(record);
+    chat.sendForwardMsg();
+    return;
+  }
+  // Membership may have ended since the picker was shown.
+  if (record->conv_type.get() == 1 && !OrvixDAO::getDatabase()->userExistInConvEmp(record->conv_id.get())) {
+    UserTipsUtil::sendMsgForbidden();
+    record->send_flag = kUploadFailed;
+    OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record->msgId.get()), kUploadFailed);
+    return;
+  }
+  // Pictures, files and long messages go up by this screen's plain road;
+  // the upload's end announces the copy, and "sent" shows then (not for a
+  // copy whose upload fails).
+  media().forwardTips.insert(record->msgId.get());
+  transfers().uploadFile(record->msgId.get());
 }
+
+void ChatHistoryView::showForwardTips() {
+  auto& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(mediaText("sent"));
+  indicator.showTickView();
+  indicator.show();
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  media().forwardTipTimer = platform::RunLoop::main().scheduleTimer(
+      std::chrono::milliseconds(500), false, [weak] {
+        if (auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock())) s->dismissLoadingView();
+      });
+}
+
+void ChatHistoryView::dismissLoadingView() { KRVLoadingView::currentIndicator().hiddenForcibly(true); }
 
 // --- transfers ---
 
@@ -654,26 +743,34 @@ void ChatHistoryView::reUploadOrDownload(int32_t msgId) {
   if (record->send_flag.get() != kUploadFailed) return;
   auto& m = media();
   if (m.reSendAlert && m.reSendAlert->isVisible()) return;
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  m.reSendAlert = AlertView::make(mediaText("chats_talksession_message_retransmit"), "", nullptr, mediaText("cancel"),
-                                  {mediaText("confirm")});
-  m.reSendAlert->completion = [weak, msgId](int index) {
-    auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
-    // Offline, the confirmation closes and nothing changes.
-    auto c = conn::getConn();
-    if (!s || index != 1 || !c || c->userStatus.load() == 2 || !util::imServices()->isNetworkOk()) return;
-    const int at = s->getArrayIndexByMsgId(msgId);
-    if (at < 0) return;
-    auto r = s->convRecordArray_[static_cast<size_t>(at)];
-    r->send_flag = kUploading;
-    if (s->talkType == 7) {
-      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kUploading);
-    } else {
-      OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kUploading);
-    }
-    s->chatTableView_->reloadData();
-    s->uploadFile(msgId);
-  };
+  // Made once and kept; each showing names the record it sends again (an
+  // answer's block is dropped once it ran: it is given at each showing).
+  if (!m.reSendAlert) {
+    m.reSendAlert = AlertView::make(mediaText("chats_talksession_message_retransmit"), "", nullptr,
+                                    mediaText("cancel"), {mediaText("confirm")});
+  }
+  {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m.reSendAlert->completion = [weak](int index) {
+      auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
+      // Offline, the confirmation closes and nothing changes.
+      auto c = conn::getConn();
+      if (!s || index != 1 || !c || c->userStatus.load() == 2 || !util::imServices()->isNetworkOk()) return;
+      const int32_t msgId = s->media().reSendMsgId;
+      const int at = s->getArrayIndexByMsgId(msgId);
+      if (at < 0) return;
+      auto r = s->convRecordArray_[static_cast<size_t>(at)];
+      r->send_flag = kUploading;
+      if (s->talkType == 7) {
+        MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kUploading);
+      } else {
+        OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kUploading);
+      }
+      s->chatTableView_->reloadData();
+      s->uploadFile(msgId);
+    };
+  }
+  m.reSendMsgId = msgId;
   m.reSendAlert->show();
 }
 

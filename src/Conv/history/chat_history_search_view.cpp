@@ -12,6 +12,7 @@
 #include "Conv/history/chat_history_view.h"
 #include "Conv/history/chat_record_cell.h"
 #include "Conv/list/last_record_view.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "platform/checked_numbers.h"
@@ -80,6 +81,16 @@ struct ChatHistorySearchView::Fetches : fileassistant::TransferScreen {
     // The file came (or did not): the row reads it from the device again.
     if (!shown->isDownLoading.get()) conv::talkSessionUtil::setPropertyOfConvRecord(*shown);
     if (screen.chatHistoryTable_) screen.chatHistoryTable_->reloadData();
+  }
+  // A running download reports to its row's bar.
+  void transferProgress(int32_t msgId, double fraction) override {
+    if (!screen.chatHistoryTable_) return;
+    for (size_t i = 0; i < screen.convRecordArray_.size(); ++i) {
+      if (screen.convRecordArray_[i]->msgId.get() != msgId) continue;
+      auto cell = screen.chatHistoryTable_->cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i) + 1});
+      if (cell) conv::talkSessionUtil::showTransferProgress(*cell, fraction);
+      return;
+    }
   }
 
   ChatHistorySearchView& screen;
@@ -477,8 +488,31 @@ TableViewCellPtr ChatHistorySearchView::tableViewCellForRowAtIndexPath(TableView
   }
   auto& record = *convRecordArray_[static_cast<size_t>(i)];
   auto cell = conv::makeChatRow(t, record, talkType, conv::ReceiptTipsTaps::OwnOnly, [](TableViewCell&) {});
+  showTransferViews(record, *cell);
   fetchMissing(record, *cell);
   return cell;
+}
+
+void ChatHistorySearchView::showTransferViews(const ConvRecord& record, TableViewCell& cell) {
+  View& content = cell.contentView();
+  const bool ownSending = record.msg_flag.get() == 0 && (record.send_flag.get() == 0 || record.send_flag.get() == 2);
+  auto showBar = [&](int tag) {
+    if (View* bar = content.viewWithTag(tag)) conv::talkSessionUtil::displayProgressView(*bar);
+  };
+  switch (record.msg_type.get()) {
+    case 1:
+      if (record.isBigPicExist.get()) {
+        if (View* label = content.viewWithTag(conv::tags::kPicLabel); label && ownSending) label->hidden = false;
+      } else if (record.isSmallPicExist.get() && record.isDownLoading.get()) {
+        showBar(conv::tags::kPicProgress);
+      }
+      break;
+    case 4:
+      if (record.isFileExists.get() ? ownSending : record.isDownLoading.get()) showBar(conv::tags::kFileProgress);
+      break;
+    default:
+      break;
+  }
 }
 
 void ChatHistorySearchView::tableViewWillDisplayCellForRowAtIndexPath(TableView& t, TableViewCell& cell, IndexPath ip) {

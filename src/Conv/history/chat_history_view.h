@@ -234,13 +234,17 @@ class ChatHistoryView : public platform::ui::ViewController,
   void sendMessage(int32_t msgType, const std::string& message, int32_t fileSize, const std::string& fileName,
                    const std::string& oldMsgId);
 
-  // --- forwarding (the chat's picker and copies) ---
+  // --- forwarding (the chat's picker; the copies and their uploads are this
+  // screen's own) ---
   std::shared_ptr<ConvRecord> forwardRecord;
   bool sendForwardMsgFlag = false;
   bool rollToEnd = false;
   void openRecentContacts();
   bool saveForwardMsg();
   void sendForwardMsg();
+  // The short "sent" notice, hidden 0.5 s later by dismissLoadingView.
+  void showForwardTips();
+  void dismissLoadingView();
   // A forwarding picker opened from this screen hands over the record with
   // its target written in: the copy is stored (saveForwardMsg) and, when
   // that worked, sent when the screen shows again; rollToEnd is set when the
