@@ -3,9 +3,13 @@
 resources/: the five tab icons (grey, and blue when selected), the tab bar
 background ("tabbar.png"), the module placeholder icon ("icon_home_place"),
 the unread marker ("unreadmark"), the office row backgrounds
-("celloffice_background", "cell_office_highlight") and the "more" button
-("btn_more_default", "btn_more_select"). The output is the same on every
-machine."""
+("celloffice_background", "cell_office_highlight"), the "more" button
+("btn_more_default", "btn_more_select") and the approval and notice rows'
+marks: the timeline dot read and unread ("cell_office_read",
+"cell_office_unread"), its lines ("line_vertical", "line_horizontal") and the
+small icons of time, initiator, approval and the computer-only marker
+("icon_office_time", "icon_office_initor", "icon_office_approve",
+"icon_office_pc"). The output is the same on every machine."""
 import math
 import os
 import struct
@@ -52,6 +56,15 @@ def box(x0, y0, x1, y1):
     return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
 
 
+def stroke(x0, y0, x1, y1, half):
+    """A straight line of the given half width between two points."""
+    def inside(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
+        return (x - x0 - t * dx) ** 2 + (y - y0 - t * dy) ** 2 <= half * half
+    return inside
+
+
 def any_of(*shapes):
     return lambda x, y: any(s(x, y) for s in shapes)
 
@@ -81,8 +94,36 @@ def icons():
                  lambda x, y, sh=shape, c=colour: c if sh(x - dx, y - dy) else None)
 
 
+def approval_rows():
+    line = (214, 218, 224, 255)
+    mute = (150, 156, 168, 255)
+    draw("line_vertical@2x", 1, 2, lambda x, y: line)
+    draw("line_horizontal@2x", 2, 1, lambda x, y: line)
+    # the timeline dot: blue and filled until read, a grey ring after
+    draw("cell_office_unread@2x", 24, 24,
+         lambda x, y: (255, 255, 255, 255) if ring(12, 12, 11, 2.5)(x, y) else ((40, 110, 214, 255) if disc(12, 12, 11)(x, y) else None))
+    draw("cell_office_read@2x", 24, 24,
+         lambda x, y: (190, 196, 206, 255) if ring(12, 12, 9, 2.5)(x, y) else ((255, 255, 255, 255) if disc(12, 12, 9)(x, y) else None))
+    # a clock: a ring with its hands at ten past twelve
+    draw("icon_office_time@2x", 24, 24,
+         lambda x, y: mute if ring(12, 12, 10.5, 2)(x, y) or box(11, 5.5, 13, 13)(x, y) or box(11, 11, 17, 13)(x, y) else None)
+    # a person: head and shoulders
+    draw("icon_office_initor@2x", 24, 24,
+         lambda x, y: mute if disc(12, 8, 5)(x, y) or ((x - 12) ** 2 / 100 + (y - 24) ** 2 / 81 <= 1 and y <= 22) else None)
+    # the computer-only marker: a red screen on its stand
+    red = (251, 2, 37, 255)
+    draw("icon_office_pc@2x", 24, 24,
+         lambda x, y: red if (box(2, 3, 22, 17)(x, y) and not box(4.5, 5.5, 19.5, 14.5)(x, y)) or box(10.5, 17, 13.5, 20)(x, y)
+         or box(6, 20, 18, 22)(x, y) else None)
+    # an approval: a blue disc with a white tick
+    tick = any_of(stroke(9, 16, 14, 21, 1.9), stroke(14, 21, 23, 11, 1.9))
+    draw("icon_office_approve@2x", 32, 32,
+         lambda x, y: (255, 255, 255, 255) if tick(x, y) else ((40, 110, 214, 255) if disc(16, 16, 15)(x, y) else None))
+
+
 def main():
     icons()
+    approval_rows()
     draw("tabbar", 4, 48, lambda x, y: (243, 246, 243, 255) if y > 1 else (214, 218, 224, 255))
     # a rounded blue tile with a white plus
     draw("icon_home_place", 44, 44,
