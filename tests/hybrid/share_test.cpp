@@ -485,20 +485,29 @@ TEST_F(SignIn, AValidSignInAnswersAtOnceAndAnExpiredOneSignsInAgain) {
   EXPECT_EQ(weibo().logInCount, 2);
 }
 
-TEST_F(SignIn, ACompletionRunsOnceEvenWhenTheServiceAnswersTwice) {
+// A completion stays set until the next request of its kind replaces it;
+// only a fresh sign-in's runs once.
+TEST_F(SignIn, ACompletionStaysSetUntilReplacedButAFreshSignInsRunsOnce) {
   SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
-  int calls = 0;
-  o.loginComplete(1, [&](bool ok, const std::string&, int) {
-    EXPECT_FALSE(ok);
-    ++calls;
-  });
+  int failures = 0;
+  o.loginComplete(1, [&](bool ok, const std::string&, int) { failures += ok ? 100 : 1; });
   weibo().failSignIn({1, "denied"});
   weibo().failSignIn({1, "denied"});
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(failures, 2) << "a failed sign-in keeps its completion";
   // A cancelled sign-in reports nothing.
-  o.loginComplete(1, [&](bool, const std::string&, int) { ++calls; });
+  int calls = 0;
+  o.loginComplete(1, [&](bool ok, const std::string&, int) { calls += ok ? 1 : 100; });
   weibo().cancelSignIn();
+  EXPECT_EQ(calls, 0);
+  weibo().finishSignIn("u1", "tok", now() + 3600);
   EXPECT_EQ(calls, 1);
+  weibo().finishSignIn("u1", "tok", now() + 3600);
+  EXPECT_EQ(calls, 1) << "a fresh sign-in's completion runs once";
+  EXPECT_EQ(failures, 2) << "the replaced completion hears nothing";
+  // Still signed in: answered at once, and the completion is kept.
+  int already = 0;
+  o.loginComplete(1, [&](bool ok, const std::string&, int) { already += ok ? 1 : 100; });
+  EXPECT_EQ(already, 1);
 }
 
 TEST_F(SignIn, WeiboPostsThroughTheOpenApiAndARefusedTokenFails) {

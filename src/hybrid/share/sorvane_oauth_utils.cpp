@@ -51,8 +51,16 @@ std::optional<std::string> noneWhenEmpty(const std::string& s) {
   return s.empty() ? std::nullopt : std::optional<std::string>(s);
 }
 
-// Runs a completion once and drops it first, so that the call may set a new
-// one and no later answer reaches this one again.
+// Runs a completion and keeps it set until the next request of its kind
+// replaces it. A copy runs, so that the call may set a new one.
+template <typename F, typename... A>
+void fire(F& slot, A&&... args) {
+  if (!slot) return;
+  F f = slot;
+  f(std::forward<A>(args)...);
+}
+
+// The completion of a fresh sign-in alone runs once: it is dropped first.
 template <typename F, typename... A>
 void fireOnce(F& slot, A&&... args) {
   if (!slot) return;
@@ -408,30 +416,30 @@ void SorvaneOAuthUtils::oauth_didLogin(OAuthHelper& h) {
   updateUserInfoWithClear(h, false);
   fireOnce(loginBlock, true, std::string(), h.oauthType());
 }
-void SorvaneOAuthUtils::oauth_didAlreadyLogin(OAuthHelper& h) { fireOnce(loginBlock, true, std::string(), h.oauthType()); }
+void SorvaneOAuthUtils::oauth_didAlreadyLogin(OAuthHelper& h) { fire(loginBlock, true, std::string(), h.oauthType()); }
 void SorvaneOAuthUtils::oauth_didLoginFailed(const OAuthError& e, OAuthHelper& h) {
-  fireOnce(loginBlock, false, e.localizedDescription, h.oauthType());
+  fire(loginBlock, false, e.localizedDescription, h.oauthType());
 }
 void SorvaneOAuthUtils::user_didGetInfo(const nlohmann::json&, OAuthHelper& h) {
   updateUserInfoWithClear(h, false);
-  fireOnce(getUserInfoBlock, true, std::string(), h.oauthType());
+  fire(getUserInfoBlock, true, std::string(), h.oauthType());
 }
 void SorvaneOAuthUtils::user_didGetInfoFailed(const OAuthError& e, OAuthHelper& h) {
-  fireOnce(getUserInfoBlock, false, e.localizedDescription, h.oauthType());
+  fire(getUserInfoBlock, false, e.localizedDescription, h.oauthType());
 }
 void SorvaneOAuthUtils::user_didGetOtherUserInfo(const nlohmann::json& a, OAuthHelper& h) {
   if (!a.is_object()) return;
   const std::string nick = a.contains("name") && a["name"].is_string() ? a["name"].get<std::string>() : "";
-  fireOnce(getNickBlock, true, std::string(), h.oauthType(), nick);
+  fire(getNickBlock, true, std::string(), h.oauthType(), nick);
 }
 void SorvaneOAuthUtils::user_didGetOtherUserInfoFailed(const OAuthError&, OAuthHelper& h) {
-  fireOnce(getNickBlock, false, std::string(), h.oauthType(), std::string());
+  fire(getNickBlock, false, std::string(), h.oauthType(), std::string());
 }
 void SorvaneOAuthUtils::message_didShare(const nlohmann::json&, OAuthHelper& h) {
-  fireOnce(shareBlock, true, std::string(), h.oauthType());
+  fire(shareBlock, true, std::string(), h.oauthType());
 }
 void SorvaneOAuthUtils::message_didShareFailed(const std::optional<OAuthError>& e, OAuthHelper& h) {
-  fireOnce(shareBlock, false, e ? e->localizedDescription : std::string(), h.oauthType());
+  fire(shareBlock, false, e ? e->localizedDescription : std::string(), h.oauthType());
 }
 
 }  // namespace hybrid::share
