@@ -449,17 +449,40 @@ std::optional<std::string> ChatPictures::displayAndUploadPic(const std::string& 
 
 void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
                                                                   const std::shared_ptr<ConvRecord>& record) {
-  if (!record || record->isDownLoading.get() || record->msg_body.get().empty()) return;
+  if (!record || record->msg_body.get().empty()) return;
   const std::string small = talkSessionUtil::getSmallPicPath(*record);
   std::error_code ec;
-  if (fs::exists(talkSessionUtil::getBigPicPath(*record), ec) || fs::exists(small, ec)) return;
-  // An own picture on its way up is no download.
-  if (auto* transfers = screen_.transfersIfMade(); transfers && transfers->isTransferring(record->msgId.get())) return;
-  record->isDownLoading = true;
-  if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(tags::kSpinner))) {
-    spinner->startAnimating();
-    spinner->hidden = false;
+  auto* transfers = screen_.transfersIfMade();
+  const int32_t id = record->msgId.get();
+  const bool transferring = transfers && transfers->isTransferring(id);
+  auto spin = [&cell] {
+    if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(tags::kSpinner))) {
+      spinner->startAnimating();
+      spinner->hidden = false;
+    }
+  };
+  // A row built while its picture goes up or comes down shows where the
+  // transfer stands; one whose small picture is still on its way spins.
+  if (fs::exists(talkSessionUtil::getBigPicPath(*record), ec)) {
+    const int32_t state = record->send_flag.get();
+    if (record->msg_flag.get() == 0 && (state == 0 || state == 2)) {
+      // Up already and waiting for the server's answer: a full bar.
+      const double done = transferring ? transfers->transferFraction(id) : state == 0 ? 1.0 : 0.0;
+      talkSessionUtil::showTransferProgress(cell, done);
+    }
+    return;
   }
+  if (fs::exists(small, ec)) {
+    if (transferring && record->isDownLoading.get()) {
+      talkSessionUtil::showTransferProgress(cell, transfers->transferFraction(id));
+    }
+    return;
+  }
+  if (record->isDownLoading.get()) return spin();
+  // An own picture on its way up is no download.
+  if (transferring) return;
+  record->isDownLoading = true;
+  spin();
   const std::string url = pictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
   std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
