@@ -1504,6 +1504,10 @@ TEST_F(ChatForward, TheNewChatRowOpensTheMemberPickerWhoseGroupIsConfirmedHere) 
     ++opened;
     EXPECT_TRUE(p.forwardRecord());
   });
+  // Taken away however the test ends: it refers to this test's locals.
+  struct OpenerReset {
+    ~OpenerReset() { ForwardingRecentViewController::setNewChatOpener(nullptr); }
+  } openerReset;
   const std::string group = "g-exist-fwd";
   auto db = OrvixDAO::getDatabase();
   db->addConversation(nlohmann::json::array(
@@ -1531,7 +1535,6 @@ TEST_F(ChatForward, TheNewChatRowOpensTheMemberPickerWhoseGroupIsConfirmedHere) 
   alert->tapButtonAtIndex(1);
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 2; }));
   EXPECT_EQ(sentOfType(0)[1].value("groupId", ""), group);
-  ForwardingRecentViewController::setNewChatOpener(nullptr);
 }
 
 TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUserIsTold) {
