@@ -2165,16 +2165,31 @@ TEST_F(ChatMedia, APastedPictureIsAskedAboutAndSentAsAPictureNotText) {
   alert->tapButtonAtIndex(0);
   settle();
   EXPECT_EQ(sentOfType(1).size(), before);
-  // Confirmed: the picture goes out as a picture message.
-  field->paste();
-  settle();
-  alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
-  ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
-  alert->tapButtonAtIndex(1);
-  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == before + 1; }));
-  settle();
-  EXPECT_EQ(field->text(), "看这个");
+  // Confirmed: the picture goes out as a picture message. The alert has
+  // the form of the system: before iOS 8 no message and "发送".
+  struct Form {
+    const char* version;
+    bool message;
+    const char* send;
+  };
+  size_t sent = before;
+  for (const Form& form : {Form{"7.0", false, "发送"}, Form{"8.0", true, "确定"}}) {
+    SCOPED_TRACE(form.version);
+    ScopedSystemVersion version(form.version);
+    field->paste();
+    settle();
+    alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "复制图片");
+    EXPECT_EQ(!alert->message.empty(), form.message);
+    EXPECT_TRUE(alert->accessoryImage);
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), form.send);
+    alert->tapButtonAtIndex(1);
+    ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == sent + 1; }));
+    ++sent;
+    settle();
+    EXPECT_EQ(field->text(), "看这个");
+  }
   board.clear();
   field->setText("");
   chat->textViewDidChange(*field);

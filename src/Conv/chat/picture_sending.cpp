@@ -362,8 +362,12 @@ void ChatPictures::alertSendCopyPic(const ImagePtr& picture) {
   auto jpeg = uploadJpeg(picture);
   if (!jpeg) return;
   auto shown = Image::decode(*jpeg);
-  // The message's empty lines leave the room where the picture shows.
-  auto alert = AlertView::make("复制图片", "\n\n\n\n\n\n\n\n", nullptr, "取消", {"确定"});
+  // From iOS 8 the message's empty lines leave the room where the picture
+  // shows; earlier alerts carry it as their accessory with no message and
+  // send with "发送".
+  const bool eight = !Device::current().systemVersionBefore(8, 0);
+  auto alert = eight ? AlertView::make("复制图片", "\n\n\n\n\n\n\n\n", nullptr, "取消", {"确定"})
+                     : AlertView::make("复制图片", "", nullptr, "取消", {"发送"});
   alert->accessoryImage = shown ? shown : picture;
   std::weak_ptr<ViewController> self = host_.chatPage().weak_from_this();
   alert->completion = [this, self, data = *jpeg](int index) {
