@@ -2160,7 +2160,7 @@ TEST_F(ChatMedia, APastedPictureIsAskedAboutAndSentAsAPictureNotText) {
   auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->title, "复制图片");
-  ASSERT_TRUE(alert->accessoryImage);
+  ASSERT_TRUE(alert->accessoryImage || alert->contentView);
   EXPECT_EQ(field->text(), "看这个");
   alert->tapButtonAtIndex(0);
   settle();
@@ -2182,7 +2182,9 @@ TEST_F(ChatMedia, APastedPictureIsAskedAboutAndSentAsAPictureNotText) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title, "复制图片");
     EXPECT_EQ(!alert->message.empty(), form.message);
-    EXPECT_TRUE(alert->accessoryImage);
+    // The picture: over the message's room, or as the alert's own view.
+    auto* view = dynamic_cast<ImageView*>(alert->contentView.get());
+    EXPECT_TRUE(form.message ? alert->accessoryImage != nullptr : view && view->image);
     EXPECT_EQ(alert->buttonTitleAtIndex(1), form.send);
     alert->tapButtonAtIndex(1);
     ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == sent + 1; }));

@@ -28,6 +28,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "store/conv/mass_dao.h"
@@ -368,7 +369,14 @@ void ChatPictures::alertSendCopyPic(const ImagePtr& picture) {
   const bool eight = !Device::current().systemVersionBefore(8, 0);
   auto alert = eight ? AlertView::make("复制图片", "\n\n\n\n\n\n\n\n", nullptr, "取消", {"确定"})
                      : AlertView::make("复制图片", "", nullptr, "取消", {"发送"});
-  alert->accessoryImage = shown ? shown : picture;
+  if (eight) {
+    alert->accessoryImage = shown ? shown : picture;
+  } else {
+    auto view = std::make_shared<ImageView>(Rect(0, 0, 120, 120));
+    view->image = shown ? shown : picture;
+    view->contentMode = ContentMode::ScaleAspectFit;
+    alert->contentView = view;
+  }
   std::weak_ptr<ViewController> self = host_.chatPage().weak_from_this();
   alert->completion = [this, self, data = *jpeg](int index) {
     if (!self.lock() || index != 1) return;
