@@ -80,23 +80,14 @@ const char* kLogin = "LOGIN";
 const char* kRcvOffline = "RCV_OFFLINE_MSG_NOTIFICATION";
 const char* kEmpStatus = "EMP_STATUS_CHANGE_NOTIFICATION";
 const char* kHelper = "HELPER_MESSAGE_NOTIFICATION";
-// The chats lists alive, oldest first (main thread). A chat handed over goes
-// to the newest: a list opened over the tab shell's (as the console does)
-// is the one in front, from whose add button the chat was asked for.
-std::vector<const contactViewController*>& liveLists() {
-  static std::vector<const contactViewController*> lists;
-  return lists;
-}
 }  // namespace
 
 contactViewController::contactViewController() {
   setTitle(util::ui::localized("main_chats"));
-  liveLists().push_back(this);
   // From creation on, before the view exists: a chat can be handed over
   // while another tab is shown.
   platform::NotificationCenter::defaultCenter().addObserver(
       this, "BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", [this](const platform::Notification& n) {
-        if (liveLists().back() != this) return;
         if (auto chat = conv::handedOverChat(n)) {
           backToContactViewController(chat);
         } else if (const auto* screen = std::any_cast<std::shared_ptr<ViewController>>(&n.object); screen && *screen) {
@@ -107,8 +98,6 @@ contactViewController::contactViewController() {
 
 contactViewController::~contactViewController() {
   platform::Console::log(std::string(__func__) + ",remove observer");
-  auto& lists = liveLists();
-  lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
   *alive_ = false;
   waitForSearch();
   if (login_error_alert_) login_error_alert_->delegate = nullptr;

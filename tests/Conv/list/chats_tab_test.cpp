@@ -435,38 +435,6 @@ TEST_F(ChatsTab, TheAddButtonOpensTheNewChatPickerAndAHandedOverChatShowsHere) {
   settle();
 }
 
-// A second chats list opened over the first (as the console opens one over
-// the tab shell) is the one in front: a chat handed over from its add
-// button shows there, not on the covered list; once it is closed, the
-// first list shows handed-over chats again.
-TEST_F(ChatsTab, AHandedOverChatShowsOnTheListInFront) {
-  auto chat = talkSessionViewController::getTalkSession();
-  chat->setTalkType(0);
-  chat->setConvId("1003");
-  chat->setTitleStr("chat");
-  chat->setConvEmps({});
-  auto front = std::make_shared<contactViewController>();
-  tab->presentViewController(std::make_shared<NavigationController>(front), false);
-  settle();
-  platform::NotificationCenter::defaultCenter().post("BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", chat);
-  settle();
-  ASSERT_TRUE(front->navigationController());
-  EXPECT_EQ(front->navigationController()->viewControllers().size(), 2u);
-  EXPECT_EQ(tab->navigationController()->viewControllers().size(), 1u);
-  EXPECT_EQ(topScreen(), chat.get());
-
-  front->navigationController()->popToRootViewControllerAnimated(false);
-  tab->dismissViewControllerAnimated(false);
-  settle();
-  front.reset();
-  platform::NotificationCenter::defaultCenter().post("BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", chat);
-  settle();
-  EXPECT_EQ(tab->navigationController()->viewControllers().size(), 2u);
-  EXPECT_EQ(topScreen(), chat.get());
-  navigation().popToRootViewControllerAnimated(false);
-  settle();
-}
-
 TEST_F(ChatsTab, AChangedAvatarRedrawsTheGroupGridsThatShowIt) {
   std::shared_ptr<Conversation> group;
   for (auto& c : tab->itemArray()) {
