@@ -205,6 +205,10 @@ class ChatFileTransfers::Hub {
   bool isTransferring(int32_t msgId) const {
     return running_.count(msgId) > 0 || token_pending_.count(msgId) > 0;
   }
+  double transferFraction(int32_t msgId) const {
+    auto it = fractions_.find(msgId);
+    return it != fractions_.end() && isTransferring(msgId) ? it->second : 0.0;
+  }
   void setTimeoutSeconds(int seconds) { timeout_override_ = seconds; }
   void stopAll();
 
@@ -297,6 +301,8 @@ class ChatFileTransfers::Hub {
   std::map<Screen*, DownloadRoad> roads_;
   std::map<int32_t, Screen*> origin_;
   std::map<int32_t, std::shared_ptr<FileTransfer>> running_;
+  // The last progress of each running transfer, for a row built mid-way.
+  std::map<int32_t, double> fractions_;
   // Stopped downloads whose threads may still hold their partial files.
   std::map<int32_t, std::shared_ptr<FileTransfer>> stopping_;
   std::map<int32_t, int> legacy_restarts_;
@@ -354,6 +360,7 @@ void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
 void ChatFileTransfers::uploadFile(int32_t msgId) { transferHub().uploadFile(screen_, msgId); }
 void ChatFileTransfers::stopUpload(int32_t msgId) { transferHub().stopUpload(screen_, msgId); }
 bool ChatFileTransfers::isTransferring(int32_t msgId) const { return transferHub().isTransferring(msgId); }
+double ChatFileTransfers::transferFraction(int32_t msgId) const { return transferHub().transferFraction(msgId); }
 void ChatFileTransfers::setTimeoutSeconds(int seconds) { transferHub().setTimeoutSeconds(seconds); }
 void ChatFileTransfers::stopAllTransfers() { transferHub().stopAll(); }
 bool ChatFileTransfers::announceInOwnConversation(const ConvRecord& record) { return announceWithoutScreen(record); }
@@ -419,6 +426,7 @@ void ChatFileTransfers::Hub::changed(ConvRecord& record) {
 }
 
 void ChatFileTransfers::Hub::progress(int32_t msgId, double fraction) {
+  fractions_[msgId] = fraction;
   const std::vector<Screen*> screens = screens_;
   for (auto* s : screens) {
     if (attached(s)) s->transferProgress(msgId, fraction);
@@ -479,6 +487,7 @@ void ChatFileTransfers::Hub::storeSendFlag(int32_t msgId, int state) {
 void ChatFileTransfers::Hub::track(int32_t msgId, std::shared_ptr<FileTransfer> transfer) {
   FileTransfer* t = transfer.get();
   running_[msgId] = std::move(transfer);
+  fractions_.erase(msgId);
   t->start();
 }
 
@@ -510,6 +519,7 @@ void ChatFileTransfers::Hub::stopAll() {
     }
   }
   running_.clear();
+  fractions_.clear();
   stopping_.clear();
   token_pending_.clear();
   upload_attempts_.clear();
@@ -1038,6 +1048,8 @@ void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
   r.sourcePath = join(StringUtil::newRcvFilePath(), name);
   r.formField = "body";
   r.formFileName = name;
+  // The file service reads the file part by this type, whatever the file.
+  r.formContentType = "multipart/form-data";
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kLegacyUploadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};

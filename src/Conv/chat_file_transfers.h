@@ -70,6 +70,8 @@ class ChatFileTransfers : public fileassistant::TransferService {
 
   // Whether the record's transfer runs, started from any screen.
   bool isTransferring(int32_t msgId) const override;
+  // How far the record's running transfer has come (0 to 1; 0 when none runs).
+  double transferFraction(int32_t msgId) const;
   // A freshly loaded record takes over the state of its running transfer.
   void takeOverTransferState(ConvRecord& record) const override;
   // Seconds without data before a transfer gives up (default: the request

@@ -1,8 +1,8 @@
 // The IM's web page screen for addresses tapped in messages and broadcasts:
 // one page with a back button, the page's own title, a tip text while a
 // page loads and the network activity indicator. Only http and https
-// addresses are loaded; anything else leaves the "loading" tip on an empty
-// page.
+// addresses are loaded; anything else starts no load and leaves the page
+// empty, with no tip.
 #pragma once
 
 #include <memory>

@@ -860,6 +860,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     // The chosen chat background shows between the messages.
     row->backgroundColor = Color::clear();
     if (record.msg_type.get() == 1) autoDownloadSmallPicAndConvRecord(*row, convRecordArray_[i]);
+    if (record.msg_type.get() == 4) files_->showFileProgress(*row, record);
     if (record.msg_type.get() == 2 || record.msg_type.get() == 7) autoDownloadMediaOfRecord(*row, convRecordArray_[i]);
   }
   return row;

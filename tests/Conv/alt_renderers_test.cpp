@@ -356,6 +356,22 @@ TEST_F(AltRenderersTest, PictureTextControllerShowsFacesAsPicturesAndTextAsTyped
   // Both faces show: one style per position.
   EXPECT_EQ(label->drawing().count<platform::ui::draw::DrawImage>(), 2u);
 
+  // Each face keeps its own picture, whatever its code and position: "lh2"
+  // at run 1 and "lh" at run 21.
+  std::vector<std::string> mixed(22, "y");
+  mixed[1] = "[/lh2]";
+  mixed[21] = "[/lh]";
+  conv::picTextViewController faces;
+  faces.view()->setFrame(Rect(0, 0, 230, 100));
+  faces.showPicOrText(mixed);
+  std::vector<std::optional<std::string>> drawn;
+  const auto list = faces.label()->drawing();
+  for (const auto* d : list.all<platform::ui::draw::DrawImage>()) {
+    drawn.push_back(d->image ? d->image->pngData() : std::nullopt);
+  }
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_TRUE(drawn[0] != drawn[1]) << "both faces show the same picture";
+
   conv::picTextViewController peer;
   peer.view();
   peer.showPicOrText({"<span class='x'>hi</span> www.a.cn"});

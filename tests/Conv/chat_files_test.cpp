@@ -165,6 +165,32 @@ TEST_F(ChatFiles, AFileOfTheDiskIsUploadedAndAnnouncedWithItsKeyInEachMode) {
   }
 }
 
+// A row built again while its download waits (the list reloads) shows the
+// bar where the download stands, not an empty row until the next bytes.
+TEST_F(ChatFiles, AFileRowBuiltAgainMidDownloadShowsItsBar) {
+  const std::string bytes = randomBytes(1024 * 1024, 9);
+  const std::string key = files().putFile(bytes, "mid.bin");
+  const int32_t id = storeReceived(key, "mid.bin", bytes.size());
+  open();
+  const auto cut = static_cast<int64_t>(bytes.size() / 2);
+  files().holdNextDownloadAfter(cut, key);
+  ASSERT_TRUE(tapFile(id));
+  auto bar = [&]() -> ProgressView* {
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, rowOf(id)});
+    return cell ? dynamic_cast<ProgressView*>(cell->contentView().viewWithTag(317)) : nullptr;
+  };
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return bar() && bar()->alpha > 0.5 && bar()->progress() > 0.45;
+  }));
+  chat->reloadTableData();
+  settle();
+  ASSERT_TRUE(bar());
+  EXPECT_GT(bar()->alpha, 0.5);
+  EXPECT_GT(bar()->progress(), 0.45);
+  files().releaseHeldDownload();
+}
+
 TEST_F(ChatFiles, AReceivedFileDownloadsStopsAndResumesByTapsOnItsRow) {
   const std::string bytes = randomBytes(2 * 1024 * 1024, 8);
   const std::string key = files().putFile(bytes, "big.bin");
@@ -585,8 +611,8 @@ int chatFilesDownloadState(int32_t id) {
 }
 
 // The failure mark of a received record whose download failed fetches it
-// again: at once on Wi-Fi, after the question on mobile data.
-TEST_F(ChatFiles, AFailedDownloadIsFetchedAgainFromItsMarkAskingFirstOnMobileData) {
+// again at once, on Wi-Fi and on mobile data alike.
+TEST_F(ChatFiles, AFailedDownloadIsFetchedAgainFromItsMarkAtOnce) {
   const auto quiet = session::sessionManager();
   for (int type : {0, 1}) {
     SCOPED_TRACE(type);
@@ -598,16 +624,8 @@ TEST_F(ChatFiles, AFailedDownloadIsFetchedAgainFromItsMarkAskingFirstOnMobileDat
     session::setSessionManager(std::make_shared<ChatFilesNetwork>(type));
     chat->reUploadOrDownload(id);
     settle();
-    if (type == 1) {
-      auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-      ASSERT_TRUE(alert);
-      EXPECT_EQ(alert->tag, 100);
-      EXPECT_NE(alert->message.find("again.txt"), std::string::npos) << alert->message;
-      const int waiting = chatFilesDownloadState(id);
-      EXPECT_TRUE(waiting != 3 && waiting != 1) << "nothing is fetched before the answer: " << waiting;
-      alert->tapButtonAtIndex(1);
-      settle();
-    }
+    EXPECT_EQ(ModalPanel::frontPanel(), nullptr) << "a question before the fetch";
+    EXPECT_NE(chatFilesDownloadState(id), 4) << "not fetched at once";
     session::setSessionManager(quiet);
     ASSERT_TRUE(pumpUntil([&] {
       settle();

@@ -931,8 +931,8 @@ TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
   closePanel();
 }
 
-// On Wi-Fi the mark fetches the record at once; on mobile data it asks
-// first, a "cancel" fetches nothing and a "confirm" fetches it.
+// The mark fetches the record again at once, on Wi-Fi and on mobile data
+// alike: the tap is the user's word.
 TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailureMark) {
   open(peerId());
   for (const bool cellular : {false, true}) {
@@ -978,26 +978,7 @@ TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailure
     ASSERT_TRUE(mark);
     ASSERT_FALSE(mark->hidden) << "no failure mark on the received record";
     ASSERT_TRUE(tap(*mark));
-    if (cellular) {
-      auto question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-      ASSERT_TRUE(question) << "no question on mobile data";
-      EXPECT_EQ(question->message,
-                StringUtil::getLocalizableString("confirm_to_download_file") + "【" + record->fileNameAndSize.get() + "】?");
-      question->tapButtonAtIndex(0);  // cancel
-      advance(milliseconds(500));
-      settle();
-      EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
-      EXPECT_EQ(record->download_flag.get(), 4);
-      mark = markOf();
-      ASSERT_TRUE(mark);
-      ASSERT_TRUE(tap(*mark));
-      question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-      ASSERT_TRUE(question);
-      question->tapButtonAtIndex(1);  // confirm
-    } else {
-      // Fetched at once, with no question.
-      EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
-    }
+    EXPECT_EQ(ModalPanel::frontPanel(), nullptr) << "a question before the fetch";
     ASSERT_TRUE(pumpUntil([&] {
       settle();
       return fs::exists(conv::talkSessionUtil::getLongMsgPath(*record));
@@ -1523,6 +1504,10 @@ TEST_F(ChatForward, TheNewChatRowOpensTheMemberPickerWhoseGroupIsConfirmedHere) 
     ++opened;
     EXPECT_TRUE(p.forwardRecord());
   });
+  // Taken away however the test ends: it refers to this test's locals.
+  struct OpenerReset {
+    ~OpenerReset() { ForwardingRecentViewController::setNewChatOpener(nullptr); }
+  } openerReset;
   const std::string group = "g-exist-fwd";
   auto db = OrvixDAO::getDatabase();
   db->addConversation(nlohmann::json::array(
@@ -1550,7 +1535,6 @@ TEST_F(ChatForward, TheNewChatRowOpensTheMemberPickerWhoseGroupIsConfirmedHere) 
   alert->tapButtonAtIndex(1);
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 2; }));
   EXPECT_EQ(sentOfType(0)[1].value("groupId", ""), group);
-  ForwardingRecentViewController::setNewChatOpener(nullptr);
 }
 
 TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUserIsTold) {
@@ -2077,6 +2061,58 @@ TEST_F(ChatMedia, AReceivedPictureFetchesItsSmallPictureAndAFailedFetchLeavesNoF
   EXPECT_NE(dynamic_cast<fileassistant::TrevikViewController*>(topScreen()), nullptr);
 }
 
+// A picture row built again (the list reloads) while its transfer runs
+// shows it: a received picture whose small picture is still on its way
+// spins, an own one on its way up shows its progress view.
+TEST_F(ChatMedia, APictureRowBuiltAgainMidTransferShowsIt) {
+  auto png = Image::filled(Color::rgb255(20, 160, 40), Size{120, 90}, 1)->pngData();
+  ASSERT_TRUE(png);
+  open(peerId());
+  auto lastCell = [&] {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    return chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+  };
+  // The service answers late; meanwhile the list reloads.
+  files().setAnswerDelayMillis(3000);
+  const std::string key = files().putFile(*png, "slow.png");
+  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "1"},
+        {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "1"},
+        {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", key + ".png"},
+        {"file_size", std::to_string(png->size())}}}));
+  ASSERT_TRUE(stored);
+  reloadChat();
+  auto received = lastRecord();
+  ASSERT_TRUE(received && received->msg_body.get() == key);
+  chat->reloadTableData();
+  settle();
+  if (received->isDownLoading.get()) {
+    auto cell = lastCell();
+    ASSERT_TRUE(cell);
+    auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell->contentView().viewWithTag(302));
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isAnimating() && !spinner->hidden) << "the small picture's fetch shows nothing";
+  }
+  ASSERT_TRUE(pumpUntil([&] { return !received->isDownLoading.get(); }));
+
+  // The same for the upload of a picture of the user's own.
+  auto jpeg = Image::filled(Color::rgb255(200, 60, 10), Size{120, 80}, 1)->jpegData(0.5);
+  ASSERT_TRUE(jpeg);
+  ASSERT_TRUE(chat->displayAndUploadPic(*jpeg));
+  auto own = lastRecord();
+  chat->reloadTableData();
+  settle();
+  if (own->send_flag.get() == 2) {
+    auto cell = lastCell();
+    ASSERT_TRUE(cell);
+    View* bar = cell->contentView().viewWithTag(401);
+    ASSERT_TRUE(bar);
+    EXPECT_GT(bar->alpha, 0.5) << "an own picture on its way up shows no progress";
+  }
+  files().setAnswerDelayMillis(0);
+  ASSERT_TRUE(pumpUntil([&] { return own->send_flag.get() == 1; }));
+}
+
 TEST_F(ChatMedia, AMassConversationsGalleryListsThePicturesOfTheMassStore) {
   open(peerId());
   auto mass = MassDAO::getDatabase();
@@ -2124,21 +2160,38 @@ TEST_F(ChatMedia, APastedPictureIsAskedAboutAndSentAsAPictureNotText) {
   auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->title, "复制图片");
-  ASSERT_TRUE(alert->accessoryImage);
+  ASSERT_TRUE(alert->accessoryImage || alert->contentView);
   EXPECT_EQ(field->text(), "看这个");
   alert->tapButtonAtIndex(0);
   settle();
   EXPECT_EQ(sentOfType(1).size(), before);
-  // Confirmed: the picture goes out as a picture message.
-  field->paste();
-  settle();
-  alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
-  ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
-  alert->tapButtonAtIndex(1);
-  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == before + 1; }));
-  settle();
-  EXPECT_EQ(field->text(), "看这个");
+  // Confirmed: the picture goes out as a picture message. The alert has
+  // the form of the system: before iOS 8 no message and "发送".
+  struct Form {
+    const char* version;
+    bool message;
+    const char* send;
+  };
+  size_t sent = before;
+  for (const Form& form : {Form{"7.0", false, "发送"}, Form{"8.0", true, "确定"}}) {
+    SCOPED_TRACE(form.version);
+    ScopedSystemVersion version(form.version);
+    field->paste();
+    settle();
+    alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "复制图片");
+    EXPECT_EQ(!alert->message.empty(), form.message);
+    // The picture: over the message's room, or as the alert's own view.
+    auto* view = dynamic_cast<ImageView*>(alert->contentView.get());
+    EXPECT_TRUE(form.message ? alert->accessoryImage != nullptr : view && view->image);
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), form.send);
+    alert->tapButtonAtIndex(1);
+    ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == sent + 1; }));
+    ++sent;
+    settle();
+    EXPECT_EQ(field->text(), "看这个");
+  }
   board.clear();
   field->setText("");
   chat->textViewDidChange(*field);

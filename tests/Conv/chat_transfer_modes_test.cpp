@@ -186,6 +186,10 @@ TEST_F(ChatTransferModes, EachKindGoesUpByTheAddressesOfTheModeAndIsAnnouncedWit
     }));
     std::vector<imserver::MessageFiles::Request> picked;
     EXPECT_EQ(uploadsSince(seen, &picked), road.requests);
+    if (road.mode == kLegacyMode && picked.size() == 1) {
+      // The service reads the file part as form data, whatever the file.
+      EXPECT_EQ(picked[0].partType, "multipart/form-data");
+    }
     if (road.mode == kResumableMode && picked.size() == 2) {
       // Pictures are uploads of type 1, every other kind of type 2.
       EXPECT_EQ(picked[1].params["type"], road.type == 1 ? "1" : "2");
@@ -229,6 +233,31 @@ TEST_F(ChatTransferModes, EachKindGoesUpByTheAddressesOfTheModeAndIsAnnouncedWit
     EXPECT_EQ(*files().fileBytes(key), modesFileText(local));
     EXPECT_TRUE(pumpUntil([&] { return record->send_flag.get() == 1; }));
   }
+}
+
+// A legacy upload that the service keeps refusing goes again three times,
+// then fails: the row shows its failure mark and nothing is announced.
+TEST_F(ChatTransferModes, ALegacyUploadRefusedFourTimesFails) {
+  open();
+  UserDefaults::setMaxSendFileSize(kLegacyMode);
+  files().setUploadStatus(500);
+  const size_t seen = files().requests().size();
+  sendKind(1, kLegacyMode);
+  auto record = chat->convRecordArray().back();
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return record->send_flag.get() == 3;
+  }));
+  files().setUploadStatus(0);
+  EXPECT_EQ(uploadsSince(seen), std::vector<std::string>(4, "POST /image/upload"));
+  EXPECT_TRUE(sentOfType(1).empty());
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(record->msgId.get()))->send_flag.get(), 3);
+  const int n = static_cast<int>(chat->convRecordArray().size());
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+  ASSERT_TRUE(cell);
+  View* mark = cell->contentView().viewWithTag(301);
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(mark->hidden);
 }
 
 TEST_F(ChatTransferModes, EachReceivedKindComesDownByTheAddressesOfTheMode) {

@@ -71,7 +71,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
   auto refused = [this, prefix](const httplib::Request& req, httplib::Response& res, const std::string& rest,
                                 const char* userKey, const std::string& signedPrefix = "") {
     Request r{req.method, req.path, req.get_header_value("Range"), req.get_header_value("Content-Offset"),
-              {}, static_cast<int64_t>(req.body.size()), 0};
+              {}, static_cast<int64_t>(req.body.size()), 0, {}};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     // The picture addresses stand at the root of the host, the others
     // under the deployment's path prefix.
@@ -95,7 +95,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
   };
 
   auto serveFile = [this](const httplib::Request& req, httplib::Response& res, const std::string& key) {
-    Request r{req.method, req.path, req.get_header_value("Range"), "", {}, 0, 0};
+    Request r{req.method, req.path, req.get_header_value("Range"), "", {}, 0, 0, {}};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     waitAnswerDelay();
     std::shared_ptr<const std::string> bytes;
@@ -180,7 +180,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
 
   server.Get(R"(.*/FilesService/token/?)", [this, refused](const httplib::Request& req, httplib::Response& res) {
     if (refused(req, res, "FilesService/token/", "userid")) return;
-    Request r{req.method, req.path, "", "", {}, 0, 200};
+    Request r{req.method, req.path, "", "", {}, 0, 200, {}};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     waitAnswerDelay();
     std::string forced;
@@ -233,7 +233,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
   server.Post(R"(.*/FilesService/upload/?)", [this, refused](const httplib::Request& req, httplib::Response& res,
                                                               const httplib::ContentReader& reader) {
     if (refused(req, res, "FilesService/upload/", "userid")) return;
-    Request r{req.method, req.path, "", req.get_header_value("Content-Offset"), {}, 0, 200};
+    Request r{req.method, req.path, "", req.get_header_value("Content-Offset"), {}, 0, 200, {}};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     std::string token = param(req, "token");
     auto offset = msgFileNumberOf(req.get_header_value("Content-Offset"));
@@ -335,7 +335,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     std::string name = req.files.empty() ? std::string() : req.files.begin()->second.filename;
     const char* what = req.path.find("image/upload") != std::string::npos ? "/image/upload" : "fileupload";
     if (refused(req, res, what, "uid", name)) return;
-    Request r{req.method, req.path, "", "", {}, static_cast<int64_t>(req.body.size()), 200};
+    Request r{req.method, req.path, "", "", {}, static_cast<int64_t>(req.body.size()), 200, {}};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     waitAnswerDelay();
     if (req.files.empty()) {
@@ -346,6 +346,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
       return;
     }
     const auto file = req.files.begin()->second;
+    r.partType = file.content_type;
     std::string forced;
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -99,6 +99,7 @@ class MessageFiles {
     std::map<std::string, std::string> params;
     int64_t bodyBytes = 0;
     int status = 0;
+    std::string partType;  // a multipart upload's file part: its content type
   };
   std::vector<Request> requests() const;
 

@@ -328,40 +328,38 @@ void ChatFiles::autoDownloadMediaOfRecord(TableViewCell& cell, const std::shared
   });
 }
 
+void ChatFiles::showFileProgress(TableViewCell& cell, const ConvRecord& record) {
+  if (record.msg_type.get() != 4) return;
+  std::error_code ec;
+  const bool present = fs::exists(talkSessionUtil::getFilePath(record), ec);
+  const int32_t id = record.msgId.get();
+  const bool uploading = present && record.msg_flag.get() == 0 &&
+                         (record.send_flag.get() == 0 || record.send_flag.get() == 2);
+  const bool running = transfers().isTransferring(id);
+  const bool downloading = !present && record.download_flag.get() == 3 && running;
+  if (!uploading && !downloading) return;
+  // Up already and waiting for the server's answer: a full bar.
+  const double done = running ? transfers().transferFraction(id) : record.send_flag.get() == 0 ? 1.0 : 0.0;
+  talkSessionUtil::showTransferProgress(cell, done);
+}
+
 bool ChatFiles::downloadAgain(int32_t msgId) {
   const int i = host_.shownIndexOf(msgId);
   if (i < 0) return false;
   const ConvRecord& record = *host_.shownRecords()[static_cast<size_t>(i)];
   if (record.msg_flag.get() != 1 || host_.chatIsMass()) return false;
-  // A received record whose download failed is fetched again: with the
-  // legacy service every kind by its plain address, with the resumable
-  // one a file continues from its partial copy and the other kinds are
-  // fetched whole. On mobile data the user is asked first.
+  // A received record whose download failed is fetched again at once: the
+  // tap on its mark is the user's word, on mobile data too. With the legacy
+  // service every kind by its plain address, with the resumable one a file
+  // continues from its partial copy and the other kinds are fetched whole.
   const int32_t type = record.msg_type.get();
   if (type == 0) return true;
-  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
-  auto fetch = [this, weak, msgId, type] {
-    if (!weak.lock() || host_.shownIndexOf(msgId) < 0) return;
-    ChatFileTransfers& chosen = type == 4 ? transfers() : screen_.mediaTransfers();
-    if (type == 4 && !fileassistant::isLegacyMode()) {
-      chosen.downloadResumeFile(msgId);
-    } else {
-      chosen.downloadFile(msgId);
-    }
-  };
-  if (util::imServices()->netType() != 1) {
-    fetch();
-    return true;
+  ChatFileTransfers& chosen = type == 4 ? transfers() : screen_.mediaTransfers();
+  if (type == 4 && !fileassistant::isLegacyMode()) {
+    chosen.downloadResumeFile(msgId);
+  } else {
+    chosen.downloadFile(msgId);
   }
-  auto alert = AlertView::make(
-      util::ui::appName(),
-      util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
-      util::ui::localized("cancel"), {util::ui::localized("confirm")});
-  alert->tag = 100;
-  alert->completion = [fetch](int index) {
-    if (index == 1) fetch();
-  };
-  alert->show();
   return true;
 }
 

@@ -65,9 +65,12 @@ class ChatFiles {
   // A received clip on the device that was never played shows its dot.
   void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
   // The tap on the failure mark of a received record (not of a mass
-  // message): its download again, asked first on mobile data. False for
+  // message): its download again, at once. False for
   // any other record, which the screen offers to send again.
   bool downloadAgain(int32_t msgId);
+  // A file row built while its file goes up (own, on the device) or comes
+  // down shows its progress view where the transfer stands.
+  void showFileProgress(platform::ui::TableViewCell& cell, const ConvRecord& record);
 
  private:
   struct Side;

@@ -28,6 +28,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "store/conv/mass_dao.h"
@@ -362,9 +363,20 @@ void ChatPictures::alertSendCopyPic(const ImagePtr& picture) {
   auto jpeg = uploadJpeg(picture);
   if (!jpeg) return;
   auto shown = Image::decode(*jpeg);
-  // The message's empty lines leave the room where the picture shows.
-  auto alert = AlertView::make("复制图片", "\n\n\n\n\n\n\n\n", nullptr, "取消", {"确定"});
-  alert->accessoryImage = shown ? shown : picture;
+  // From iOS 8 the message's empty lines leave the room where the picture
+  // shows; earlier alerts carry it as their accessory with no message and
+  // send with "发送".
+  const bool eight = !Device::current().systemVersionBefore(8, 0);
+  auto alert = eight ? AlertView::make("复制图片", "\n\n\n\n\n\n\n\n", nullptr, "取消", {"确定"})
+                     : AlertView::make("复制图片", "", nullptr, "取消", {"发送"});
+  if (eight) {
+    alert->accessoryImage = shown ? shown : picture;
+  } else {
+    auto view = std::make_shared<ImageView>(Rect(0, 0, 120, 120));
+    view->image = shown ? shown : picture;
+    view->contentMode = ContentMode::ScaleAspectFit;
+    alert->contentView = view;
+  }
   std::weak_ptr<ViewController> self = host_.chatPage().weak_from_this();
   alert->completion = [this, self, data = *jpeg](int index) {
     if (!self.lock() || index != 1) return;
@@ -449,17 +461,40 @@ std::optional<std::string> ChatPictures::displayAndUploadPic(const std::string& 
 
 void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
                                                                   const std::shared_ptr<ConvRecord>& record) {
-  if (!record || record->isDownLoading.get() || record->msg_body.get().empty()) return;
+  if (!record || record->msg_body.get().empty()) return;
   const std::string small = talkSessionUtil::getSmallPicPath(*record);
   std::error_code ec;
-  if (fs::exists(talkSessionUtil::getBigPicPath(*record), ec) || fs::exists(small, ec)) return;
-  // An own picture on its way up is no download.
-  if (auto* transfers = screen_.transfersIfMade(); transfers && transfers->isTransferring(record->msgId.get())) return;
-  record->isDownLoading = true;
-  if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(tags::kSpinner))) {
-    spinner->startAnimating();
-    spinner->hidden = false;
+  auto* transfers = screen_.transfersIfMade();
+  const int32_t id = record->msgId.get();
+  const bool transferring = transfers && transfers->isTransferring(id);
+  auto spin = [&cell] {
+    if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(tags::kSpinner))) {
+      spinner->startAnimating();
+      spinner->hidden = false;
+    }
+  };
+  // A row built while its picture goes up or comes down shows where the
+  // transfer stands; one whose small picture is still on its way spins.
+  if (fs::exists(talkSessionUtil::getBigPicPath(*record), ec)) {
+    const int32_t state = record->send_flag.get();
+    if (record->msg_flag.get() == 0 && (state == 0 || state == 2)) {
+      // Up already and waiting for the server's answer: a full bar.
+      const double done = transferring ? transfers->transferFraction(id) : state == 0 ? 1.0 : 0.0;
+      talkSessionUtil::showTransferProgress(cell, done);
+    }
+    return;
   }
+  if (fs::exists(small, ec)) {
+    if (transferring && record->isDownLoading.get()) {
+      talkSessionUtil::showTransferProgress(cell, transfers->transferFraction(id));
+    }
+    return;
+  }
+  if (record->isDownLoading.get()) return spin();
+  // An own picture on its way up is no download.
+  if (transferring) return;
+  record->isDownLoading = true;
+  spin();
   const std::string url = pictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
   std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();

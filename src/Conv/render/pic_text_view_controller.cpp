@@ -61,8 +61,9 @@ void picTextViewController::showPicOrText(const std::vector<std::string>& runs) 
     if (isFaceRun(run)) {
       const std::string_view code = faceCodeOfRun(run);
       // The key names a style, one per face position, so the same face twice
-      // shows twice.
-      const std::string key = std::string(code) + std::to_string(i);
+      // shows twice. The code and the position are kept apart, so that "lh2"
+      // at run 1 and "lh" at run 21 do not share a key.
+      const std::string key = std::string(code) + "#" + std::to_string(i);
       pieces.push_back({kFacePlaceholder, key});
       copy += kFacePlaceholder;
       const Size size = measure(copy, 16);

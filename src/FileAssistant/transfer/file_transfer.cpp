@@ -344,6 +344,7 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
     }
     std::string shown = r.formFileName.empty() ? baseName(r.sourcePath) : r.formFileName;
     curl_mime_filename(part, shown.c_str());
+    if (!r.formContentType.empty()) curl_mime_type(part, r.formContentType.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
   }
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());

@@ -61,6 +61,7 @@ struct TransferRequest {
   int64_t offset = 0;
   std::string formField = "file";
   std::string formFileName;
+  std::string formContentType;  // empty: the client's own choice
 };
 
 struct TransferResult {
