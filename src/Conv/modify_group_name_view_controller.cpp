@@ -53,6 +53,7 @@ void modifyGroupNameViewController::viewDidLoad() {
   inputField_->delegate = this;
   inputField_->placeholder = StringUtil::getLocalizableString("modifyGroupName_max_GropuName_words");
   inputField_->clearButtonMode = TextFieldViewMode::WhileEditing;
+  inputField_->contentVerticalAlignment = ContentVerticalAlignment::Center;
   view()->addSubview(inputField_);
   // The counter follows every change of the text, the clear button's too.
   platform::NotificationCenter::defaultCenter().addObserver(

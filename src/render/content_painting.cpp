@@ -152,6 +152,8 @@ void drawTextField(ViewRenderer& r, TextField& f, Rect b) {
   cairo_rectangle(p.cr(), area.minX(), area.minY(), area.width() + 2, area.height());
   cairo_clip(p.cr());
   double top = area.midY() - lh / 2;
+  if (f.contentVerticalAlignment == ContentVerticalAlignment::Top) top = area.minY();
+  if (f.contentVerticalAlignment == ContentVerticalAlignment::Bottom) top = area.maxY() - lh;
   p.drawTextLine(text, f.font, empty ? kPlaceholderColor : f.textColor, x, top, lh, width);
   if (f.isFirstResponder()) {
     double caret = empty ? x : x + width;

@@ -216,6 +216,39 @@ TEST_F(ViewPictures, ControlsShowTheirStateAndText) {
   EXPECT_EQ(p.count(Rect(20, 220, 40, 44), kWhite, 0.3), 0);
 }
 
+// A field taller than its line puts the line where it is asked to: in the
+// middle, at the top or at the bottom.
+TEST_F(ViewPictures, AFieldsLineSitsWhereItsVerticalAlignmentSays) {
+  struct Case {
+    ContentVerticalAlignment alignment;
+    double inkFrom;  // where the text's ink lies, from the field's top
+  };
+  const Case cases[] = {{ContentVerticalAlignment::Top, 0},
+                        {ContentVerticalAlignment::Center, 30},
+                        {ContentVerticalAlignment::Bottom, 60}};
+  double x = 10;
+  for (const Case& c : cases) {
+    auto f = std::make_shared<TextField>(Rect(x, 40, 90, 80));
+    f->setText("WWW");
+    f->contentVerticalAlignment = c.alignment;
+    screen().addSubview(f);
+    x += 100;
+  }
+  Picture p = rendertest::snap(*window_);
+  x = 10;
+  for (const Case& c : cases) {
+    for (double band : {0.0, 30.0, 60.0}) {
+      const int ink = p.count(Rect(x, 40 + band, 90, 20), Color::black(), 0.3);
+      if (band == c.inkFrom) {
+        EXPECT_GT(ink, 10) << "no text in the band at " << band;
+      } else {
+        EXPECT_EQ(ink, 0) << "text in the band at " << band << " of the field at " << x;
+      }
+    }
+    x += 100;
+  }
+}
+
 TEST_F(ViewPictures, TheClearButtonShowsWhereTheFieldShowsIt) {
   auto editing = std::make_shared<TextField>(Rect(20, 40, 200, 30));
   editing->clearButtonMode = TextFieldViewMode::WhileEditing;

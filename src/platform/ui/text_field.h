@@ -41,6 +41,8 @@ enum class KeyboardType { Default, NumbersAndPunctuation, URL, NumberPad, PhoneP
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 // When a field shows its clear button (and only while it holds text).
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+// Where the line of text sits in a field taller than the line.
+enum class ContentVerticalAlignment { Center, Top, Bottom };
 
 // The title on the keyboard's return key ("return" for the default one).
 const char* returnKeyTitle(ReturnKeyType type);
@@ -63,6 +65,9 @@ class TextField : public Control {
   Font font = Font::systemFont(17);
   Color textColor = Color::black();
   TextAlignment textAlignment = TextAlignment::Left;
+  // Centred unless a screen asks otherwise: the fields of this system are
+  // all drawn with their line in the middle.
+  ContentVerticalAlignment contentVerticalAlignment = ContentVerticalAlignment::Center;
   bool secureTextEntry = false;
   ReturnKeyType returnKeyType = ReturnKeyType::Default;
   KeyboardType keyboardType = KeyboardType::Default;
