@@ -93,6 +93,16 @@ class HistoryTransfers : public testsupport::HistoryScreenFixture {
     settle();
     return tap(*target);
   }
+  // The re-send tapped and its confirmation confirmed; false when either
+  // does not show.
+  bool confirmResend(int32_t id) {
+    if (!tapResend(id)) return false;
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    if (!alert) return false;
+    alert->tapButtonAtIndex(1);
+    settle();
+    return true;
+  }
   // The short "sent" notice shows, and is gone half a second later.
   void expectSentNotice() {
     auto& indicator = KRVLoadingView::currentIndicator();
@@ -328,11 +338,7 @@ TEST_F(HistoryTransfers, ARecordSentAgainGoesUpInOneRequestInEitherMode) {
     const int32_t id = storePicture(stem, static_cast<int32_t>(userId()), name, 3);
     openAt(id, kTransfersGroup, 1, "研发讨论组");
     const size_t before = files().requests().size();
-    ASSERT_TRUE(tapResend(id));
-    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-    ASSERT_TRUE(alert) << mode;
-    alert->tapButtonAtIndex(1);
-    settle();
+    ASSERT_TRUE(confirmResend(id)) << mode;
     ASSERT_TRUE(pumpUntil([&] { return stored(id)->msg_body.get() != stem && !history->transfers().isTransferring(id); }))
         << mode;
     const auto requests = files().requests();
@@ -555,11 +561,7 @@ TEST_F(HistoryTransfers, AFileSentAgainFromTheHistoryIsNotInTheListOfRunningUplo
   ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getFilePath(*stored(id)), std::string(2048, 'a')));
   openAt(id, kTransfersGroup, 1, "研发讨论组");
   files().setAnswerDelayMillis(3000);
-  ASSERT_TRUE(tapResend(id));
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  alert->tapButtonAtIndex(1);
-  settle();
+  ASSERT_TRUE(confirmResend(id));
   ASSERT_TRUE(history->transfers().isTransferring(id));
   EXPECT_EQ(conv::talkSessionUtil2::getTalkSessionUtil().uploadingRecord(id), nullptr);
   // Nothing here stops it: no stop control beside the file.
@@ -641,11 +643,7 @@ TEST_F(HistoryTransfers, ALongMessageSentAgainIsAnnouncedWithItsHeadAndNewKey) {
   const int32_t id = storeRow(row);
   openAt(id, kTransfersGroup, 1, "研发讨论组");
   const size_t announced = received(imserver::cmd::kSendMsg).size();
-  ASSERT_TRUE(tapResend(id));
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  alert->tapButtonAtIndex(1);
-  settle();
+  ASSERT_TRUE(confirmResend(id));
   ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kSendMsg).size() > announced; }));
   const std::string key = stored(id)->msg_body.get();
   EXPECT_NE(key, stem);
@@ -784,11 +782,7 @@ TEST_F(HistoryTransfers, APictureGoingUpShowsItsUploadView) {
   ASSERT_TRUE(uploadView());
   EXPECT_TRUE(uploadView()->hidden);
   files().setAnswerDelayMillis(3000);
-  ASSERT_TRUE(tapResend(id));
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  alert->tapButtonAtIndex(1);
-  settle();
+  ASSERT_TRUE(confirmResend(id));
   ASSERT_TRUE(history->transfers().isTransferring(id));
   EXPECT_FALSE(uploadView()->hidden);
   files().setAnswerDelayMillis(0);
