@@ -510,24 +510,41 @@ TEST_F(HistoryActions, AMassConversationPagesThroughTheMassStore) {
 
 // The list's height with no bar over it: 370 points, 458 on the screen of
 // 640 x 1136 pixels; it scrolls to the last record only when there are two.
-TEST_F(HistoryActions, TheListTakesItsFullHeightByScreenAndScrollsToTheEndFromTwoRecords) {
+TEST_F(HistoryActions, TheListTakesItsFullHeightByScreenAndScrollsToTheEnd) {
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 25; ++i) ids.push_back(store("高度 " + std::to_string(i)));
+  openAt(ids.front());
+  TableView& t = table();
+  ASSERT_GE(history->convRecordArray().size(), 2u);
+  const IndexPath lastRow = history->getIndexPathByIndex(static_cast<int>(history->convRecordArray().size()) - 1);
+  // Laid out afresh from the top, the list shows its last record.
+  auto layOut = [&](double bottom) {
+    t.setContentOffset(Point{0, 0});
+    settle();
+    history->autoMovekeyBoard(bottom);
+    settle();
+    const Rect row = t.rectForRowAtIndexPath(lastRow);
+    EXPECT_GE(row.minY(), t.contentOffset().y) << bottom;
+    EXPECT_LE(row.maxY(), t.contentOffset().y + t.bounds().height() + 0.5) << bottom;
+  };
   struct Case {
     double screenHeight;
     double listHeight;
   };
   for (const Case c : {Case{568, 458}, Case{480, 370}}) {
+    SCOPED_TRACE(c.screenHeight);
     ScopedScreenSize size(Size{320, c.screenHeight});
-    history->autoMovekeyBoard(0);
-    EXPECT_DOUBLE_EQ(table().frame().height(), c.listHeight) << c.screenHeight;
+    layOut(0);
+    EXPECT_DOUBLE_EQ(t.frame().height(), c.listHeight);
     EXPECT_TRUE(history->tableBackGroudButton()->hidden);
     // A height from the bottom shows the cover over the shorter list; a
     // tap on it takes the list back.
-    history->autoMovekeyBoard(100);
-    EXPECT_DOUBLE_EQ(table().frame().height(), c.listHeight - 100);
+    layOut(100);
+    EXPECT_DOUBLE_EQ(t.frame().height(), c.listHeight - 100);
     EXPECT_FALSE(history->tableBackGroudButton()->hidden);
     history->tableBackGroudAction();
     EXPECT_TRUE(history->tableBackGroudButton()->hidden);
-    EXPECT_DOUBLE_EQ(table().frame().height(), c.listHeight);
+    EXPECT_DOUBLE_EQ(t.frame().height(), c.listHeight);
   }
 }
 
@@ -622,6 +639,30 @@ TEST_F(HistoryActions, OnTheFilePlayerAClipThatEndsPlaysTheNextUnheardOneOnTheDe
   ASSERT_FALSE(history->curRecordPath().empty());
   ASSERT_TRUE(tap(*bubble));
   EXPECT_EQ(history->curRecordPath(), "");
+}
+
+// A received clip on the device shows its dot while it was never heard.
+TEST_F(HistoryActions, AClipNotYetHeardShowsItsDot) {
+  std::vector<int32_t> ids;
+  for (const char* unheard : {"1", "0"}) {
+    nlohmann::json row = recordRow(std::string("dot-clip-") + unheard, kActionsGroup, 1002, 2);
+    row["file_name"] = std::string("dot-clip-") + unheard + ".amr";
+    row["file_size"] = "6";
+    row["is_set_redstate"] = unheard;
+    ids.push_back(storeRow(row));
+    auto stored = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(ids.back()));
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getAudioPath(*stored), "#!AMR\n"));
+  }
+  openAt(ids.front());
+  for (size_t k = 0; k < ids.size(); ++k) {
+    SCOPED_TRACE(k);
+    auto cell = cellOf(ids[k]);
+    ASSERT_TRUE(cell);
+    View* dot = cell->contentView().viewWithTag(conv::tags::kNewDot);
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->hidden, k == 1) << (k == 0 ? "no dot on a clip not yet heard" : "a dot on a heard clip");
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "store/conv/mass_dao.h"
@@ -77,6 +78,30 @@ class HistoryTransfers : public testsupport::HistoryScreenFixture {
     const auto requests = files().requests();
     for (size_t i = from; i < requests.size(); ++i) out.push_back(requests[i].method + " " + requests[i].path);
     return out;
+  }
+  // A tap on the row's re-send: its failure mark, or a file's own failure
+  // control; false when neither shows.
+  bool tapResend(int32_t id) {
+    auto cell = cellOf(id);
+    if (!cell) return false;
+    View* mark = cell->contentView().viewWithTag(conv::tags::kFailMark);
+    View* control = cell->contentView().viewWithTag(conv::tags::kFileControl);
+    View* target = mark && !mark->hidden ? mark : control && !control->hidden ? control : nullptr;
+    if (!target) return false;
+    // Scrolled into sight, as a person does below a tall row.
+    table().scrollRectToVisible(target->convertRectToView(target->bounds(), &table()), false);
+    settle();
+    return tap(*target);
+  }
+  // The re-send tapped and its confirmation confirmed; false when either
+  // does not show.
+  bool confirmResend(int32_t id) {
+    if (!tapResend(id)) return false;
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    if (!alert) return false;
+    alert->tapButtonAtIndex(1);
+    settle();
+    return true;
   }
   // The short "sent" notice shows, and is gone half a second later.
   void expectSentNotice() {
@@ -313,11 +338,7 @@ TEST_F(HistoryTransfers, ARecordSentAgainGoesUpInOneRequestInEitherMode) {
     const int32_t id = storePicture(stem, static_cast<int32_t>(userId()), name, 3);
     openAt(id, kTransfersGroup, 1, "研发讨论组");
     const size_t before = files().requests().size();
-    history->reUploadOrDownload(id);
-    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-    ASSERT_TRUE(alert) << mode;
-    alert->tapButtonAtIndex(1);
-    settle();
+    ASSERT_TRUE(confirmResend(id)) << mode;
     ASSERT_TRUE(pumpUntil([&] { return stored(id)->msg_body.get() != stem && !history->transfers().isTransferring(id); }))
         << mode;
     const auto requests = files().requests();
@@ -540,13 +561,14 @@ TEST_F(HistoryTransfers, AFileSentAgainFromTheHistoryIsNotInTheListOfRunningUplo
   ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getFilePath(*stored(id)), std::string(2048, 'a')));
   openAt(id, kTransfersGroup, 1, "研发讨论组");
   files().setAnswerDelayMillis(3000);
-  history->reUploadOrDownload(id);
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  alert->tapButtonAtIndex(1);
-  settle();
+  ASSERT_TRUE(confirmResend(id));
   ASSERT_TRUE(history->transfers().isTransferring(id));
   EXPECT_EQ(conv::talkSessionUtil2::getTalkSessionUtil().uploadingRecord(id), nullptr);
+  // Nothing here stops it: no stop control beside the file.
+  auto cell = cellOf(id);
+  ASSERT_TRUE(cell);
+  View* control = cell->contentView().viewWithTag(conv::tags::kFileControl);
+  EXPECT_TRUE(!control || control->hidden);
   files().setAnswerDelayMillis(0);
   EXPECT_TRUE(pumpUntil([&] { return !history->transfers().isTransferring(id); }, std::chrono::seconds(20)));
 }
@@ -621,11 +643,7 @@ TEST_F(HistoryTransfers, ALongMessageSentAgainIsAnnouncedWithItsHeadAndNewKey) {
   const int32_t id = storeRow(row);
   openAt(id, kTransfersGroup, 1, "研发讨论组");
   const size_t announced = received(imserver::cmd::kSendMsg).size();
-  history->reUploadOrDownload(id);
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  alert->tapButtonAtIndex(1);
-  settle();
+  ASSERT_TRUE(confirmResend(id));
   ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kSendMsg).size() > announced; }));
   const std::string key = stored(id)->msg_body.get();
   EXPECT_NE(key, stem);
@@ -634,6 +652,141 @@ TEST_F(HistoryTransfers, ALongMessageSentAgainIsAnnouncedWithItsHeadAndNewKey) {
   EXPECT_EQ(fields.value("head", ""), head) << fields.dump();
   EXPECT_EQ(fields.value("fileKey", ""), key) << fields.dump();
   EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / (key + ".txt")));
+}
+
+// A forwarded file copy whose upload failed names no file on the service:
+// a tap on its card, the menu's download or its own control asks to send
+// it again and fetches nothing; confirmed, it goes up from the file of the
+// record it was made from.
+TEST_F(HistoryTransfers, AFailedFileCopyIsSentAgainAndNeverFetched) {
+  nlohmann::json src = recordRow("copy-src-" + std::to_string(next_origin_), kTransfersGroup, 1002, 4);
+  src["file_name"] = "report.pdf";
+  src["file_size"] = "2048";
+  auto source = stored(storeRow(src));
+  ASSERT_TRUE(source);
+  const std::string bytes(2048, 'c');
+  ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getFilePath(*source), bytes));
+  nlohmann::json row = recordRow("copy-" + std::to_string(next_origin_) + "_", kTransfersGroup,
+                                 static_cast<int32_t>(userId()), 4);
+  row["file_name"] = conv::talkSessionUtil::getFileName(*source);
+  row["file_size"] = "2048";
+  row["send_flag"] = "3";
+  const int32_t id = storeRow(row);
+  openAt(id, kTransfersGroup, 1, "研发讨论组");
+  struct Case {
+    const char* name;
+    std::function<bool()> start;
+  };
+  const std::vector<Case> cases = {
+      {"a tap on its card",
+       [&] {
+         auto cell = cellOf(id);
+         View* card = cell ? cell->contentView().viewWithTag(conv::tags::kFileCard) : nullptr;
+         return card && tap(*card);
+       }},
+      {"the menu's download",
+       [&] {
+         auto cell = cellOf(id);
+         if (!cell || !longPress(*cell)) return false;
+         settle();
+         return choose("download");
+       }},
+      {"its control", [&] { return tapResend(id); }},
+  };
+  const size_t seen = files().requests().size();
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    ASSERT_TRUE(cases[k].start());
+    settle();
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert) << "no confirmation";
+    EXPECT_EQ(alert->title, StringUtil::getLocalizableString("chats_talksession_message_retransmit"));
+    const bool last = k + 1 == cases.size();
+    alert->tapButtonAtIndex(last ? 1 : 0);  // the last one confirmed
+    settle();
+    if (!last) {
+      EXPECT_TRUE(requestsSince(seen).empty());
+      EXPECT_EQ(stored(id)->send_flag.get(), 3);
+    }
+  }
+  ASSERT_TRUE(pumpUntil([&] { return stored(id)->send_flag.get() != 2 && !history->transfers().isTransferring(id); }));
+  const auto lines = requestsSince(seen);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("POST", 0), 0u) << lines[0];
+  auto copy = stored(id);
+  EXPECT_TRUE(copy->send_flag.get() == 0 || copy->send_flag.get() == 1) << copy->send_flag.get();
+  ASSERT_TRUE(files().fileBytes(copy->msg_body.get())) << copy->msg_body.get();
+  EXPECT_EQ(*files().fileBytes(copy->msg_body.get()), bytes);
+}
+
+// While a received clip or long message comes down its row's spinner
+// turns, and it stops once the record is here; a file coming down shows no
+// stop control (nothing here stops a transfer).
+TEST_F(HistoryTransfers, ARecordComingDownShowsItsSpinnerAndNoStopControl) {
+  for (const int type : {2, 7, 4}) {
+    SCOPED_TRACE(type);
+    const std::string bytes = type == 2 ? "#!AMR\n" + std::string(4000, 'a') : std::string(4000, 'd');
+    const std::string key = files().putFile(bytes, type == 4 ? "down.pdf" : "down.bin");
+    nlohmann::json row = recordRow(key, kTransfersGroup, 1002, type);
+    row["file_name"] = type == 2 ? key + ".amr" : type == 7 ? "长消息" : "down.pdf";
+    row["file_size"] = std::to_string(bytes.size());
+    const int32_t id = storeRow(row);
+    files().pauseNextDownloadAfter(1000, key);
+    openAt(id, kTransfersGroup, 1, "研发讨论组");
+    if (type == 4) {
+      auto cell = cellOf(id);
+      View* card = cell ? cell->contentView().viewWithTag(conv::tags::kFileCard) : nullptr;
+      ASSERT_TRUE(card && tap(*card));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return history->transfers().isTransferring(id); }));
+    settle();
+    auto spinnerOf = [&] {
+      auto cell = cellOf(id);
+      return cell ? dynamic_cast<ActivityIndicatorView*>(cell->contentView().viewWithTag(conv::tags::kSpinner))
+                  : nullptr;
+    };
+    if (type == 4) {
+      auto cell = cellOf(id);
+      ASSERT_TRUE(cell);
+      View* control = cell->contentView().viewWithTag(conv::tags::kFileControl);
+      EXPECT_TRUE(!control || control->hidden);
+    } else {
+      auto* spinner = spinnerOf();
+      ASSERT_TRUE(spinner);
+      EXPECT_TRUE(spinner->isAnimating() && !spinner->hidden);
+    }
+    files().releaseHeldDownload();
+    ASSERT_TRUE(pumpUntil([&] { return !history->transfers().isTransferring(id); }, std::chrono::seconds(20)));
+    settle();
+    if (type != 4) {
+      auto* spinner = spinnerOf();
+      ASSERT_TRUE(spinner);
+      EXPECT_FALSE(spinner->isAnimating());
+    }
+    closeHistory();
+  }
+}
+
+// An own picture going up again shows its upload view.
+TEST_F(HistoryTransfers, APictureGoingUpShowsItsUploadView) {
+  const std::string stem = "up-view-" + std::to_string(next_origin_);
+  auto png = Image::filled(Color::rgb255(30, 60, 90), Size{64, 48}, 1)->pngData();
+  ASSERT_TRUE(png);
+  ASSERT_TRUE(platform::writeFileAtomically(fs::path(StringUtil::newRcvFilePath()) / (stem + ".png"), *png));
+  const int32_t id = storePicture(stem, static_cast<int32_t>(userId()), stem + ".png", 3);
+  openAt(id, kTransfersGroup, 1, "研发讨论组");
+  auto uploadView = [&] {
+    auto cell = cellOf(id);
+    return cell ? cell->contentView().viewWithTag(conv::tags::kPicLabel) : nullptr;
+  };
+  ASSERT_TRUE(uploadView());
+  EXPECT_TRUE(uploadView()->hidden);
+  files().setAnswerDelayMillis(3000);
+  ASSERT_TRUE(confirmResend(id));
+  ASSERT_TRUE(history->transfers().isTransferring(id));
+  EXPECT_FALSE(uploadView()->hidden);
+  files().setAnswerDelayMillis(0);
+  EXPECT_TRUE(pumpUntil([&] { return !history->transfers().isTransferring(id); }, std::chrono::seconds(20)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Conv/chat/chat_host.h"
 #include "Conv/render/message_cell_factory.h"
 #include "Conv/render/msg_cell_tags.h"
+#include "Conv/render/talk_session_util.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/simple_controls.h"
 #include "store/records/conv_record.h"
@@ -67,6 +68,28 @@ TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record, int32_t talkT
     if (auto touches = receiptTipsTakeTouches(record, talkType, taps)) tips->userInteractionEnabled = *touches;
   }
   return cell;
+}
+
+void showHistoryTransferViews(const ConvRecord& record, TableViewCell& cell) {
+  View& content = cell.contentView();
+  const bool ownSending = record.msg_flag.get() == 0 && (record.send_flag.get() == 0 || record.send_flag.get() == 2);
+  auto showBar = [&](int tag) {
+    if (View* bar = content.viewWithTag(tag)) talkSessionUtil::displayProgressView(*bar);
+  };
+  switch (record.msg_type.get()) {
+    case 1:
+      if (record.isBigPicExist.get()) {
+        if (View* label = content.viewWithTag(tags::kPicLabel); label && ownSending) label->hidden = false;
+      } else if (record.isSmallPicExist.get() && record.isDownLoading.get()) {
+        showBar(tags::kPicProgress);
+      }
+      break;
+    case 4:
+      if (record.isFileExists.get() ? ownSending : record.isDownLoading.get()) showBar(tags::kFileProgress);
+      break;
+    default:
+      break;
+  }
 }
 
 double chatRowHeight(ConvRecord& record) { return messageRowHeight(record); }

@@ -43,6 +43,10 @@ platform::ui::TableViewCellPtr makeChatRow(platform::ui::TableView& table, ConvR
                                            ReceiptTipsTaps taps,
                                            std::function<void(platform::ui::TableViewCell&)> onFailureMark,
                                            std::function<void(platform::ui::TableViewCell&)> onCreated = {});
+// The transfer views of a history screen's row: an own picture's label
+// while it goes up, a picture's or a file's bar while it comes down (the
+// running download reports to it), an own file's bar while it goes up.
+void showHistoryTransferViews(const ConvRecord& record, platform::ui::TableViewCell& cell);
 // Its height (measured from the record's body).
 double chatRowHeight(ConvRecord& record);
 // The new-message dot of a voice row: shown for a received clip that is on

@@ -2,10 +2,13 @@
 // card in a section of its own under its time line (section 0 is the
 // loading row), made by the chat's mass cards; a record of a kind without
 // a card shows as an ordinary message row in its section.
+#include <filesystem>
+
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/mass_rows.h"
 #include "Conv/history/chat_history_view.h"
 #include "Conv/list/mass_cells.h"
+#include "Conv/render/talk_session_util.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/table_view_cell.h"
 #include "store/records/conv_record.h"
@@ -41,6 +44,13 @@ void ChatHistoryView::tableViewWillDisplayCellForRowAtIndexPath(TableView&, Tabl
     }
   }
   UIAdapterUtil::removeBackground(cell);
+  // The row is laid out by now: a received clip not yet heard shows its dot.
+  const int i = getIndexByIndexPath(ip);
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return;
+  const ConvRecord& record = *convRecordArray_[static_cast<size_t>(i)];
+  if (record.msg_type.get() != 2) return;
+  std::error_code ec;
+  conv::showUnheardDot(cell, record, std::filesystem::exists(conv::talkSessionUtil::getAudioPath(record), ec));
 }
 
 double ChatHistoryView::massHeightForRowAtIndexPath(int index) {

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "Conv/chat/chat_forwarding.h"
+#include "Conv/chat/chat_row.h"
 #include "Conv/chat/message_menu.h"
 #include "Conv/chat/voice_input.h"
 #include "Conv/chat_file_transfers.h"
@@ -76,6 +77,14 @@ constexpr int32_t kUploadFailed = 3;
 constexpr int32_t kUploading = 2;
 
 std::string mediaText(const char* key) { return StringUtil::getLocalizableString(key); }
+
+// An own record whose media never reached the file service (going up, or
+// its upload failed or stopped): its body names no file there, so it is
+// sent again, never fetched.
+bool notOnTheService(const ConvRecord& r) {
+  const int32_t state = r.send_flag.get();
+  return r.msg_flag.get() == 0 && r.msg_type.get() != 0 && (state == kUploading || state == kUploadFailed || state == 4);
+}
 
 // The record's size in bytes; 0 when its text is no number.
 uint64_t mediaFileBytes(const ConvRecord& r) {
@@ -360,6 +369,14 @@ void ChatHistoryView::addGesturesToCell(TableViewCell& cell) {
   on(conv::tags::kPicture, dimmed([](ChatHistoryView& s, int i) { s.onClickImage(i); }));
   on(conv::tags::kVoiceButton, dimmed([](ChatHistoryView& s, int i) { s.startPlayAudio(i); }));
   on(conv::tags::kFileCard, [](ChatHistoryView& s, int i) { s.onClickFile(i); });
+  // The file's own failure control stands for the failure mark a file row
+  // does not show.
+  on(conv::tags::kFileControl, [](ChatHistoryView& s, int i) {
+    if (i < 0) return;
+    const ConvRecord& r = *s.convRecordArray_[static_cast<size_t>(i)];
+    const bool failed = r.msg_flag.get() == 0 ? r.send_flag.get() == kUploadFailed : r.download_flag.get() == 4;
+    if (r.isFileMsg() && failed) s.reUploadOrDownload(r.msgId.get());
+  });
   on(conv::tags::kHead, [](ChatHistoryView& s, int i) {
     if (i < 0) return;
     util::ui::screenServices()->openUserInfo(std::to_string(s.convRecordArray_[static_cast<size_t>(i)]->emp_id.get()), s);
@@ -485,6 +502,10 @@ void ChatHistoryView::deleteAction() {
 
 void ChatHistoryView::downloadAction() {
   if (!editRecord_ || !editRecord_->isFileMsg() || transfers().isTransferring(editRecord_->msgId.get())) return;
+  if (notOnTheService(*editRecord_)) {
+    reUploadOrDownload(editRecord_->msgId.get());
+    return;
+  }
   if (util::imServices()->netType() == 1) {
     media().askDownloadOnMobileData(*editRecord_);
     return;
@@ -658,7 +679,7 @@ void ChatHistoryView::dismissLoadingView() { KRVLoadingView::currentIndicator().
 
 void ChatHistoryView::downloadFile(int32_t msgId) {
   const int i = getArrayIndexByMsgId(msgId);
-  if (i < 0) return;
+  if (i < 0 || notOnTheService(*convRecordArray_[static_cast<size_t>(i)])) return;
   transfers().downloadFile(msgId);
 }
 
@@ -678,6 +699,23 @@ void ChatHistoryView::autoDownload(const ConvRecord& record) {
   platform::RunLoop::main().post([weak, msgId] {
     if (auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock())) s->downloadFile(msgId);
   });
+}
+
+void ChatHistoryView::showTransferState(TableViewCell& cell, const ConvRecord& record) {
+  conv::showHistoryTransferViews(record, cell);
+  View& content = cell.contentView();
+  const int type = record.msg_type.get();
+  const bool received = record.msg_flag.get() != 0;
+  if (received && (type == 2 || type == 7) && record.isDownLoading.get()) {
+    if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(content.viewWithTag(conv::tags::kSpinner))) {
+      spinner->hidden = false;
+      spinner->startAnimating();
+    }
+  }
+  const bool going = received ? record.download_flag.get() == 3 : record.send_flag.get() == kUploading;
+  if (View* control = content.viewWithTag(conv::tags::kFileControl); control && record.isFileMsg() && going) {
+    control->hidden = true;
+  }
 }
 
 void ChatHistoryView::autoDownloadSmallPic(TableViewCell& cell, const std::shared_ptr<ConvRecord>& record) {
@@ -1060,6 +1098,10 @@ void ChatHistoryView::onClickFile(int index) {
     navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
         util::ui::localized("back"), platform::ui::BarButtonItemStyle::Bordered, nullptr);
     if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
+    return;
+  }
+  if (notOnTheService(*record)) {
+    reUploadOrDownload(record->msgId.get());
     return;
   }
   // Nothing while it downloads, nor for a file the service no longer has.

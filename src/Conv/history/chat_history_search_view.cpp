@@ -488,31 +488,9 @@ TableViewCellPtr ChatHistorySearchView::tableViewCellForRowAtIndexPath(TableView
   }
   auto& record = *convRecordArray_[static_cast<size_t>(i)];
   auto cell = conv::makeChatRow(t, record, talkType, conv::ReceiptTipsTaps::OwnOnly, [](TableViewCell&) {});
-  showTransferViews(record, *cell);
+  conv::showHistoryTransferViews(record, *cell);
   fetchMissing(record, *cell);
   return cell;
-}
-
-void ChatHistorySearchView::showTransferViews(const ConvRecord& record, TableViewCell& cell) {
-  View& content = cell.contentView();
-  const bool ownSending = record.msg_flag.get() == 0 && (record.send_flag.get() == 0 || record.send_flag.get() == 2);
-  auto showBar = [&](int tag) {
-    if (View* bar = content.viewWithTag(tag)) conv::talkSessionUtil::displayProgressView(*bar);
-  };
-  switch (record.msg_type.get()) {
-    case 1:
-      if (record.isBigPicExist.get()) {
-        if (View* label = content.viewWithTag(conv::tags::kPicLabel); label && ownSending) label->hidden = false;
-      } else if (record.isSmallPicExist.get() && record.isDownLoading.get()) {
-        showBar(conv::tags::kPicProgress);
-      }
-      break;
-    case 4:
-      if (record.isFileExists.get() ? ownSending : record.isDownLoading.get()) showBar(conv::tags::kFileProgress);
-      break;
-    default:
-      break;
-  }
 }
 
 void ChatHistorySearchView::tableViewWillDisplayCellForRowAtIndexPath(TableView& t, TableViewCell& cell, IndexPath ip) {

@@ -117,10 +117,6 @@ class ChatHistorySearchView : public platform::ui::ViewController,
  private:
   struct Fetches;
   // The missing-file rule of a record list row.
-  // The row's transfer views: an own picture's label while it goes up, a
-  // picture's or a file's bar while it comes down (the running download
-  // reports to it), an own file's bar while it goes up.
-  void showTransferViews(const ConvRecord& record, platform::ui::TableViewCell& cell);
   void fetchMissing(ConvRecord& record, platform::ui::TableViewCell& cell);
   Fetches& fetches();
   bool isResults(const platform::ui::TableView& t) const;

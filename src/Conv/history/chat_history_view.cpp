@@ -498,6 +498,7 @@ TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& tabl
       },
       [this](TableViewCell& made) { addGesturesToCell(made); });
   autoDownload(*convRecordArray_[static_cast<size_t>(i)]);
+  showTransferState(*row, *convRecordArray_[static_cast<size_t>(i)]);
   if (convRecordArray_[static_cast<size_t>(i)]->msg_type.get() == 1) {
     autoDownloadSmallPic(*row, convRecordArray_[static_cast<size_t>(i)]);
   }

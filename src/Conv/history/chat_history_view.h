@@ -261,6 +261,10 @@ class ChatHistoryView : public platform::ui::ViewController,
   // A received clip, long message or picture not on the device: fetched
   // once when its row shows.
   void autoDownload(const ConvRecord& record);
+  // A row's transfer views, the spinner of a received clip or long message
+  // coming down, and no stop control beside a file on its way (a transfer
+  // started here runs to its end).
+  void showTransferState(platform::ui::TableViewCell& cell, const ConvRecord& record);
   // A new opening fetches again what an earlier one started.
   void forgetAutoDownloads();
  public:
