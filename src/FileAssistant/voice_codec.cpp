@@ -3,6 +3,7 @@
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,13 @@ using File = std::unique_ptr<std::FILE, CodecFileCloser>;
 File openFile(const char* path, const char* mode) {
   if (path == nullptr || *path == '\0') return File();
   return File(std::fopen(path, mode));
+}
+
+std::atomic<EncodedFileCloser> encodedFileCloser{nullptr};
+
+int closeEncoded(std::FILE* f) {
+  const EncodedFileCloser closer = encodedFileCloser.load();
+  return closer ? closer(f) : std::fclose(f);
 }
 
 // Writing the destination over the source would destroy the source.
@@ -93,6 +101,8 @@ int encodeInto(std::FILE* in, std::FILE* out, int channels, int bits_per_sample)
   return frames;
 }
 }  // namespace
+
+void setEncodedFileCloserForTesting(EncodedFileCloser closer) { encodedFileCloser.store(closer); }
 }  // namespace fileassistant
 
 int encode_wav_file_to_amr(const char* wav_path, const char* amr_path, int channels,
@@ -103,7 +113,9 @@ int encode_wav_file_to_amr(const char* wav_path, const char* amr_path, int chann
   File out = openFile(amr_path, "wb");
   if (!out) return 0;
   const int frames = encodeInto(in.get(), out.get(), channels, bits_per_sample);
-  if (frames >= 0) return frames;
+  // The close may be the first to hear of a full disk: a clip whose close
+  // failed may be cut, and counts as a failure.
+  if (frames >= 0 && closeEncoded(out.release()) == 0) return frames;
   // A failure midway leaves no header-only or cut clip behind.
   out.reset();
   std::error_code ec;

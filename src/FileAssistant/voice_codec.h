@@ -3,6 +3,15 @@
 // thread and answer 0 on any failure.
 #pragma once
 
+#include <cstdio>
+
+namespace fileassistant {
+// What closes a finished AMR file (nullptr: std::fclose), so that a test
+// can make the close fail as a full disk would.
+using EncodedFileCloser = int (*)(std::FILE*);
+void setEncodedFileCloserForTesting(EncodedFileCloser closer);
+}  // namespace fileassistant
+
 // Encodes the WAV file into a new AMR file of 7.40 kbit/s frames and answers
 // the number of frames written. While the recording flag is set it follows a
 // file that is still growing; it ends at the first short read once the flag

@@ -127,21 +127,29 @@ OfficeMeInfoCell::OfficeMeInfoCell() : GroupTableViewCell(platform::ui::TableVie
   contentView().addSubview(lineImageView);
 }
 
+// The title takes 50 points; a longer one (English field names) takes its
+// own width, and the value moves right by as much, so that neither is cut.
+double OfficeMeInfoCell::titleWidth(const std::string& title) {
+  return std::max(50.0, std::ceil(platform::ui::TextMeasurer::current()
+                                      ->boundingSize(title, rowTitle()->font, {1000, 0},
+                                                     platform::ui::LineBreakMode::Clip)
+                                      .width));
+}
+
+// The value runs from x 65 across the screen less 100 points, less what a
+// longer title takes.
+double OfficeMeInfoCell::valueWidth(const std::string& title) {
+  return platform::ui::Screen::width() - 100 - (titleWidth(title) - 50);
+}
+
 void OfficeMeInfoCell::layoutSubviews() {
   GroupTableViewCell::layoutSubviews();
   office::layoutSeparator(*this);
-  // The title takes 50 points; a longer one (English field names) takes
-  // its own width, and the value moves right by as much, so that neither
-  // is cut.
-  const double titleWidth =
-      std::max(50.0, std::ceil(platform::ui::TextMeasurer::current()
-                                   ->boundingSize(titleLabel->text, titleLabel->font, {1000, 0},
-                                                  platform::ui::LineBreakMode::Clip)
-                                   .width));
-  titleLabel->setFrame(Rect(15, 13, titleWidth, 18));
-  const double valueX = 15 + titleWidth;
-  // The value fits its text, from x 65 across the screen less 100 points.
-  const double width = platform::ui::Screen::width() - 100 - (valueX - 65);
+  const double titleW = titleWidth(titleLabel->text);
+  titleLabel->setFrame(Rect(15, 13, titleW, 18));
+  const double valueX = 15 + titleW;
+  // The value fits its text.
+  const double width = valueWidth(titleLabel->text);
   const double height = subTitleLabel->text.empty()
                             ? 18
                             : platform::ui::TextMeasurer::current()

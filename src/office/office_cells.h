@@ -42,6 +42,10 @@ class OfficeMeInfoCell : public GroupTableViewCell {
   OfficeMeInfoCell();
   static std::shared_ptr<OfficeMeInfoCell> loadFromXib() { return std::make_shared<OfficeMeInfoCell>(); }
   void layoutSubviews() override;
+  // The widths a row with this title gives its title and its value, for
+  // the page that measures the row's height.
+  static double titleWidth(const std::string& title);
+  static double valueWidth(const std::string& title);
 
   std::shared_ptr<platform::ui::Label> titleLabel;
   std::shared_ptr<platform::ui::Label> subTitleLabel;

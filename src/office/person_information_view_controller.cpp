@@ -11,10 +11,11 @@ constexpr const char* kInfoTitleKeys[] = {"", "Name", "Position", "Department", 
                                           "Tel", "Fax", "Add"};
 constexpr int32_t kInfoPositions[] = {0, 2, 3, 4, 0, 2, 4, 0, 2, 3, 4};
 
-double valueHeight(const std::string& text) {
+// The value's height in the width its row gives it.
+double valueHeight(const std::string& text, double width) {
   if (text.empty()) return 0;
   return platform::ui::TextMeasurer::current()
-      ->boundingSize(text, platform::ui::Font::systemFont(16), {215, 0}, platform::ui::LineBreakMode::CharWrap)
+      ->boundingSize(text, platform::ui::Font::systemFont(16), {width, 0}, platform::ui::LineBreakMode::CharWrap)
       .height;
 }
 }  // namespace
@@ -44,9 +45,14 @@ double PersonInformationViewController::tableViewHeightForRowAtIndexPath(platfor
                                                                          platform::ui::IndexPath ip) {
   if (ip.row == 0) return 15;
   if (ip.row == 4 || ip.row == 7) return 20;
-  const double line = valueHeight("地址");
-  const double h = valueHeight(valueOfRow(ip.row));
-  return h >= 2 * line ? h + 26 : 44;
+  const size_t r = static_cast<size_t>(ip.row);
+  const double width = OfficeMeInfoCell::valueWidth(r < titleArray.size() ? titleArray[r] : std::string());
+  // A value that wraps grows the row; its own unwrapped line is the measure,
+  // since a line of Latin letters is lower than one of Chinese characters.
+  const std::string value = valueOfRow(ip.row);
+  const double line = valueHeight(value, 1e6);
+  const double h = valueHeight(value, width);
+  return h > line + 0.5 ? h + 26 : 44;
 }
 
 platform::ui::TableViewCellPtr PersonInformationViewController::tableViewCellForRowAtIndexPath(

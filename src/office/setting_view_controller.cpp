@@ -202,9 +202,12 @@ platform::ui::TableViewCellPtr SettingViewController::tableViewCellForRowAtIndex
   }
   cell->backgroundColor = platform::ui::Color::white();  // a reused spacer is a row again
   cell->contentView().backgroundColor = platform::ui::Color::white();
-  cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
-  // The blank first row does nothing when tapped: no arrow invites a tap.
-  cell->accessory->hidden = look.row == Row::Blank;
+  // The blank first row does nothing when tapped: no arrow invites a tap,
+  // and a tap does not light it.
+  const bool blank = look.row == Row::Blank;
+  cell->selectionStyle =
+      blank ? platform::ui::TableViewCellSelectionStyle::None : platform::ui::TableViewCellSelectionStyle::Gray;
+  cell->accessory->hidden = blank;
   cell->setCellPositionType(look.position);
   if (look.row == Row::ClearCache) {
     const auto alert = OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert");

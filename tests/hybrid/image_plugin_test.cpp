@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Utils/file_helpers.h"
 #include "hybrid/image/multiple_image_picker.h"
@@ -263,6 +264,15 @@ TEST_F(ImageCalls, ACameraPictureIsSavedToTheAlbumAndStored) {
   EXPECT_EQ(answers(*p)[1], nlohmann::json({9, "用户取消操作"}));
 
   // An album that cannot take the picture: the page hears so, nothing stored.
+  const std::string folder = fs::path(url.substr(7)).parent_path().string();
+  auto storedFiles = [&] {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
+    return names;
+  };
+  const auto before = storedFiles();
+  ASSERT_FALSE(before.empty());
   const auto album = platform::ui::AssetsLibrary::libraryFolder();
   platform::ui::AssetsLibrary::setLibraryFolder(home_.path() / "no-album");
   js(*p, "call('Image', 'multipleImage', [{}]);");
@@ -273,6 +283,7 @@ TEST_F(ImageCalls, ACameraPictureIsSavedToTheAlbumAndStored) {
   ASSERT_TRUE(pumpUntil([&] { return answers(*p).size() == 3; }));
   platform::ui::AssetsLibrary::setLibraryFolder(album);
   EXPECT_EQ(answers(*p)[2], nlohmann::json({9, "图片写入失败"}));
+  EXPECT_EQ(storedFiles(), before);
 }
 
 }  // namespace

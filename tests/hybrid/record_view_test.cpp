@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "FileAssistant/voice_codec.h"
 #include "amr_clip.h"
 #include "hybrid/record/record_view.h"
 #include "platform/audio_source.h"
@@ -40,6 +41,7 @@ class RecordPanel : public testsupport::ScreenFixture {
     panel_.reset();
     page_.reset();
     platform::Microphone::setSource(nullptr);
+    fileassistant::setEncodedFileCloserForTesting(nullptr);
     ScreenFixture::TearDown();
   }
   void hold() { panel_->recordButton->sendActionsForControlEvents(platform::ui::kTouchDown); }
@@ -89,6 +91,25 @@ TEST_F(RecordPanel, AFailedConversionKeepsTheWavAndSaysSo) {
   EXPECT_TRUE(fs::is_regular_file(wav)) << "the recording is kept";
   EXPECT_FALSE(shown());
   fs::remove(amr);
+}
+
+// A clip whose file fails to close (a disk full at the last write) may be
+// cut: the same failure, and no partial AMR stays behind.
+TEST_F(RecordPanel, AClipWhoseCloseFailsIsAFailedConversion) {
+  fileassistant::setEncodedFileCloserForTesting([](std::FILE* f) {
+    std::fclose(f);
+    return EOF;
+  });
+  hold();
+  seconds(1);
+  const std::string wav = panel_->path;
+  ASSERT_FALSE(wav.empty());
+  release();
+  ASSERT_EQ(handed_.calls.size(), 1u);
+  EXPECT_FALSE(handed_.calls[0].first);
+  EXPECT_EQ(handed_.calls[0].second, "录音失败");
+  EXPECT_TRUE(fs::is_regular_file(wav)) << "the recording is kept";
+  EXPECT_FALSE(fs::exists(wav.substr(0, wav.size() - 4) + ".amr"));
 }
 
 TEST_F(RecordPanel, TheLimitEndsAHeldClipOnceAfterCountingUp) {

@@ -226,6 +226,31 @@ TEST_F(PersonalPages, TheSettingsVariantsFollowTheirTypeAndTheCacheDotItsPrefere
   }
 }
 
+// The blank first row of either variant does nothing when tapped and does
+// not light up; the rows that act do.
+TEST_F(PersonalPages, TheBlankSettingsRowDoesNotLightUp) {
+  for (const char* url : {"vivuruza://SettingViewController?settingType=1", "vivuruza://SettingViewController"}) {
+    SCOPED_TRACE(url);
+    auto* s = open<SettingViewController>(url);
+    ASSERT_NE(s, nullptr);
+    const int blank = s->rowOf(SettingViewController::Row::Blank);
+    const int feedback = s->rowOf(SettingViewController::Row::Feedback);
+    ASSERT_GE(blank, 0);
+    ASSERT_GE(feedback, 0);
+    for (int pass = 0; pass < 2; ++pass) s->tableView->reloadData();  // reused cells too
+    auto cell = s->tableView->cellForRowAtIndexPath({0, blank});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->selectionStyle, platform::ui::TableViewCellSelectionStyle::None);
+    ASSERT_TRUE(tap(*cell));
+    EXPECT_EQ(host_->topViewController(), s);
+    EXPECT_EQ(s->presentedViewController(), nullptr);
+    auto acting = s->tableView->cellForRowAtIndexPath({0, feedback});
+    ASSERT_NE(acting, nullptr);
+    EXPECT_EQ(acting->selectionStyle, platform::ui::TableViewCellSelectionStyle::Gray);
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
 // "给我评分" opens the store page that the shipped settings name, through
 // the application's opening of addresses outside it.
 TEST_F(PersonalPages, RateMeOpensTheStorePageOfTheShippedSettings) {
@@ -491,6 +516,35 @@ TEST_F(PersonalPages, ThePersonPageShowsEnglishFieldNamesWhole) {
     ++checked;
   }
   EXPECT_GT(checked, 3);
+  YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
+  YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
+}
+
+// In English the value is narrower beside a long field name: a value that
+// wraps there gets a row tall enough for all its lines, whatever its length.
+TEST_F(PersonalPages, TheEnglishPersonPageGivesAWrappingValueItsLines) {
+  YCLanguageTools::shareInstance().setLanguageBundle(std::string(ORVIX_RESOURCES_DIR) + "/en.lproj");
+  YCLanguageTools::shareInstance().setCurrentLanguage("en");
+  auto* page = open<PersonInformationViewController>("vivuruza://PersonInformationViewController");
+  ASSERT_NE(page, nullptr);
+  struct Field {
+    int row;
+    std::optional<std::string> REZAAccount::* value;
+  };
+  for (const Field& f : {Field{2, &REZAAccount::position}, Field{3, &REZAAccount::apartment},
+                         Field{10, &REZAAccount::address}}) {
+    for (size_t n = 8; n <= 40; ++n) {
+      SCOPED_TRACE(std::to_string(f.row) + " of " + std::to_string(n));
+      account().*f.value = std::string(n, 'w');
+      page->tableView->reloadData();
+      page->tableView->scrollToRowAtIndexPath({0, f.row}, platform::ui::TableViewScrollPosition::Middle, false);
+      page->tableView->layoutIfNeeded();
+      auto cell = std::dynamic_pointer_cast<OfficeMeInfoCell>(page->tableView->cellForRowAtIndexPath({0, f.row}));
+      ASSERT_NE(cell, nullptr);
+      cell->layoutIfNeeded();
+      EXPECT_LE(cell->subTitleLabel->frame().maxY(), cell->bounds().height());
+    }
+  }
   YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
   YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
 }

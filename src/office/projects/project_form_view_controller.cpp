@@ -816,7 +816,10 @@ void EditProjectViewController::querySuccessed(DataProvider* provider) {
     return;
   }
   QZListViewController::querySuccessed(provider);
-  if (!detailsProvider->haveDatas()) return;
+  if (!detailsProvider->haveDatas()) {
+    if (verifyingSave_) saveUnverified();
+    return;
+  }
   const auto& d = *detailsProvider->allDatas.back();
   if (verifyingSave_) {
     verifyingSave_ = false;
@@ -844,6 +847,16 @@ void EditProjectViewController::projectSaved() {
   savedDraft_ = draft();
   verifyingSave_ = true;
   detailsProvider->refresh();
+}
+
+// The re-read after a save that named no project failed or came back
+// empty. The portal did accept the save, and the re-read only looks for a
+// portal that makes new projects, so the user hears that the save was made
+// rather than waiting under the indicator for an answer that will not come.
+void EditProjectViewController::saveUnverified() {
+  verifyingSave_ = false;
+  platform::Console::log("project form: the saved project could not be read back; the save is taken as made");
+  saveChecked(true);
 }
 
 void EditProjectViewController::saveChecked(bool inPlace) {
@@ -910,4 +923,5 @@ void EditProjectViewController::netRequestFailed(DataProvider* provider) {
     return;
   }
   QZListViewController::netRequestFailed(provider);
+  if (verifyingSave_) saveUnverified();
 }

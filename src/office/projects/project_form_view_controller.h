@@ -194,6 +194,7 @@ class EditProjectViewController : public NewProjectViewController {
   // (then the project's details are read again and compared).
   void projectSaved();
   void saveChecked(bool inPlace);
+  void saveUnverified();
   bool verifyingSave_ = false;
   office::ProjectDraft savedDraft_;
 

@@ -659,4 +659,39 @@ TEST_F(EditSavedAsNew, WhenTheAnswerNamesAnotherProject) { check({{"status", 0},
 
 TEST_F(EditSavedAsNew, WhenTheAnswerNamesNoneAndTheProjectIsUnchanged) { check({{"status", 0}, {"msg", "ok"}}); }
 
+// A save the portal accepted without naming the project, whose details
+// then cannot be read back: the form does not stay under its indicator, it
+// says the project was saved and returns to the list.
+TEST_F(ProjectForms, AnAcceptedSaveWhoseDetailsCannotBeReadBackStillEnds) {
+  using portalserver::Behavior;
+  struct Case {
+    const char* what;
+    Behavior details;
+  };
+  const Case cases[] = {
+      {"dropped", Behavior::make(Behavior::Kind::Drop)},
+      {"refused", Behavior::make(Behavior::Kind::Json, {{"status", 1}, {"msg", "查询失败"}})},
+      {"not json", Behavior::make(Behavior::Kind::NotJson)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.setBehavior("insterProject.do", Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"msg", "ok"}}));
+    server_.setBehavior("projectDetails.do", Behavior::make(Behavior::Kind::Fixture));
+    auto* form = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(until([&] { return !form->bjGridView->names().empty(); }));
+    ASSERT_TRUE(answered());
+    server_.setBehavior("projectDetails.do", c.details);
+    ASSERT_TRUE(form->editBtn->press());
+    form->projectDescTextField->setText("新机房");
+    form->createProject();
+    ASSERT_TRUE(until([&] { return frontAlert() != nullptr; }));
+    EXPECT_FALSE(form->progressHUD->isShown());
+    EXPECT_EQ(closeAlert(), "项目已保存！");
+    EXPECT_NE(nav_->topViewController(), form);
+    if (nav_->topViewController() == form) nav_->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
 }  // namespace
