@@ -30,6 +30,11 @@ inline constexpr double kSmallLogoJpegQuality = 0.5;
 // Avatar downloads of every kind share a pool of this many threads.
 inline constexpr size_t kAvatarDownloadWorkers = 4;
 inline constexpr const char* kAvatarDownloadPool = "avatar download";
+// The chat rows' small pictures share a pool of this many threads: a slow
+// one holds up no other while fewer than that are slow, and a long picture
+// history scrolled past a slow service starts no thread per row.
+inline constexpr size_t kSmallPictureDownloadWorkers = 4;
+inline constexpr const char* kSmallPictureDownloadPool = "small pictures";
 // Longest single file-name component that the path sanitiser keeps.
 inline constexpr size_t kFileNameComponentMaxBytes = 255;
 // Default size of the receive folder above which the storage warning shows.

@@ -70,6 +70,7 @@
 #include "store/records/server_config.h"
 #include "support/bounded_wait.h"
 #include "support/chat_fixture.h"
+#include "util/tunables.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/KRVLoadingView.h"
@@ -2059,6 +2060,43 @@ TEST_F(ChatMedia, AReceivedPictureFetchesItsSmallPictureAndAFailedFetchLeavesNoF
   chat->onClickImage(index);
   settle();
   EXPECT_NE(dynamic_cast<fileassistant::TrevikViewController*>(topScreen()), nullptr);
+}
+
+// The small pictures of many received pictures are fetched a few at a
+// time, however many rows ask at once.
+TEST_F(ChatMedia, SmallPicturesAreFetchedAFewAtATime) {
+  auto image = Image::filled(Color::rgb255(40, 40, 200), Size{40, 30}, 1);
+  ASSERT_TRUE(image);
+  auto png = image->pngData();
+  ASSERT_TRUE(png);
+  auto db = OrvixDAO::getDatabase();
+  std::vector<std::string> keys;
+  for (int i = 0; i < 12; ++i) {
+    keys.push_back(files().putFile(*png, "p" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "1"},
+          {"msg_body", keys.back()}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + i)},
+          {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", keys.back() + ".png"},
+          {"file_size", std::to_string(png->size())}}})));
+  }
+  files().setAnswerDelayMillis(200);
+  open(peerId());
+  const fs::path folder = StringUtil::newRcvFilePath();
+  auto fetched = [&] {
+    int n = 0;
+    for (const auto& k : keys) n += fs::exists(folder / ("small" + k + ".png")) ? 1 : 0;
+    return n;
+  };
+  const int shown = [&] {
+    int n = 0;
+    for (const auto& r : chat->convRecordArray()) n += r->isDownLoading.get() ? 1 : 0;
+    return n;
+  }();
+  ASSERT_GT(shown, static_cast<int>(util::kSmallPictureDownloadWorkers)) << "too few rows ask at once to show it";
+  ASSERT_TRUE(pumpUntil([&] { return fetched() >= shown; }));
+  files().setAnswerDelayMillis(0);
+  EXPECT_LE(files().maxDownloadsAtOnce(), static_cast<int>(util::kSmallPictureDownloadWorkers));
+  EXPECT_GT(files().maxDownloadsAtOnce(), 1) << "one slow picture held up the others";
 }
 
 // A picture row built again (the list reloads) while its transfer runs

@@ -97,6 +97,17 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
   auto serveFile = [this](const httplib::Request& req, httplib::Response& res, const std::string& key) {
     Request r{req.method, req.path, req.get_header_value("Range"), "", {}, 0, 0, {}};
     for (const auto& [k, v] : req.params) r.params[k] = v;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      downloads_most_ = std::max(downloads_most_, ++downloads_now_);
+    }
+    struct Served {
+      MessageFiles* files;
+      ~Served() {
+        std::lock_guard<std::mutex> lock(files->mutex_);
+        --files->downloads_now_;
+      }
+    } served{this};
     waitAnswerDelay();
     std::shared_ptr<const std::string> bytes;
     int64_t budget = -1;
@@ -387,6 +398,11 @@ void MessageFiles::interrupt() {
   std::lock_guard<std::mutex> lock(mutex_);
   interrupted_ = true;
   wake_.notify_all();
+}
+
+int MessageFiles::maxDownloadsAtOnce() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return downloads_most_;
 }
 
 void MessageFiles::waitAnswerDelay() {

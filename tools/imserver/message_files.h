@@ -102,6 +102,8 @@ class MessageFiles {
     std::string partType;  // a multipart upload's file part: its content type
   };
   std::vector<Request> requests() const;
+  // The most downloads that were being served at one time.
+  int maxDownloadsAtOnce() const;
 
  private:
   struct Held {
@@ -137,6 +139,8 @@ class MessageFiles {
   bool released_ = false;
   int64_t drop_upload_after_ = -1;
   int delay_ms_ = 0;
+  int downloads_now_ = 0;   // guarded by mutex_
+  int downloads_most_ = 0;  // guarded by mutex_
   bool refuse_tokens_ = false;
   std::string token_answer_body_;
   int upload_status_ = 0;

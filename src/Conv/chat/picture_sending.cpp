@@ -35,6 +35,8 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/server_config.h"
+#include "util/background_tasks.h"
+#include "util/tunables.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
@@ -498,8 +500,8 @@ void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
   const std::string url = pictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
   std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
-  // Each thumbnail on a queue of its own: a slow one holds up no other.
-  platform::asyncOnOwnQueue("download small pic", [this, weak, record, url, small, timeout] {
+  auto& tasks = util::BackgroundTasks::shared();
+  tasks.runInPool(util::kSmallPictureDownloadPool, util::kSmallPictureDownloadWorkers, [this, weak, record, url, small, timeout] {
     auto bytes = util::httpGet(url, util::FetchKind::kChatThumbnail, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
     platform::RunLoop::main().post([this, weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {

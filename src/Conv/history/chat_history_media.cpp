@@ -56,6 +56,8 @@
 #include "store/orvix_user.h"
 #include "store/records/conv_record.h"
 #include "store/records/server_config.h"
+#include "util/background_tasks.h"
+#include "util/tunables.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -734,8 +736,8 @@ void ChatHistoryView::autoDownloadSmallPic(TableViewCell& cell, const std::share
   const std::string url = galleryPictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
   std::weak_ptr<ViewController> weak = weak_from_this();
-  // Each thumbnail on a queue of its own: a slow one holds up no other.
-  platform::asyncOnOwnQueue("download small pic", [weak, record, url, small, timeout] {
+  auto& tasks = util::BackgroundTasks::shared();
+  tasks.runInPool(util::kSmallPictureDownloadPool, util::kSmallPictureDownloadWorkers, [weak, record, url, small, timeout] {
     auto bytes = util::httpGet(url, util::FetchKind::kChatThumbnail, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
     platform::RunLoop::main().post([weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
