@@ -2124,7 +2124,9 @@ TEST_F(ChatMedia, APictureRowBuiltAgainMidTransferShowsIt) {
   ASSERT_TRUE(received && received->msg_body.get() == key);
   chat->reloadTableData();
   settle();
-  if (received->isDownLoading.get()) {
+  // (The service holds its answer for seconds: the fetch is still on its way.)
+  ASSERT_TRUE(received->isDownLoading.get());
+  {
     auto cell = lastCell();
     ASSERT_TRUE(cell);
     auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell->contentView().viewWithTag(302));
@@ -2140,7 +2142,8 @@ TEST_F(ChatMedia, APictureRowBuiltAgainMidTransferShowsIt) {
   auto own = lastRecord();
   chat->reloadTableData();
   settle();
-  if (own->send_flag.get() == 2) {
+  ASSERT_EQ(own->send_flag.get(), 2) << "the upload is still on its way";
+  {
     auto cell = lastCell();
     ASSERT_TRUE(cell);
     View* bar = cell->contentView().viewWithTag(401);
