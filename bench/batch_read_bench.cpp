@@ -7,6 +7,10 @@
 // both reads' p50 and p95, during the batch and with none running, judges
 // the slower screen (goal: p95 at most 50 ms), and prints the batch's own
 // time (which the nonstop reads lengthen: the batch gives way to them).
+// Meanwhile the main thread, serving its run loop, makes the writes a chat
+// makes on leaving (its draft and the draft's time saved) every few
+// milliseconds; their p50 and p95 during the batch are printed beside a
+// goal of 100 ms.
 //
 //   batch_read_bench [--records=2000] [--rounds=10] [--conversations=200]
 #include <sqlite3.h>
@@ -27,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/paths.h"
+#include "platform/run_loop.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/orvix_dao.h"
 #include "store/store_env.h"
@@ -133,12 +138,25 @@ double msSince(Clock::time_point start) {
 // The two screens' reads, each timed on its own: the conversation list,
 // then the first page of the chat on top of it.
 struct Reads {
-  std::vector<double> list, page;
+  std::vector<double> list, page, write;
   void add(const Reads& other) {
     list.insert(list.end(), other.list.begin(), other.list.end());
     page.insert(page.end(), other.page.begin(), other.page.end());
+    write.insert(write.end(), other.write.begin(), other.write.end());
   }
 };
+
+// A screen's writes on the main thread, each timed: a chat's draft saved,
+// then the draft's time.
+void screenWrites(OrvixDAO& db, int n, Reads& reads) {
+  const std::string conv_id = std::to_string(2 + n % 50);
+  auto start = Clock::now();
+  db.updateLastInputMsgByConvIdLastInputMsg(conv_id, std::string("草稿 ") + std::to_string(n));
+  reads.write.push_back(msSince(start));
+  start = Clock::now();
+  db.updateLastInputMsgTimeByConvIdNowTime(conv_id, std::to_string(1800000000 + n));
+  reads.write.push_back(msSince(start));
+}
 
 void screenReads(OrvixDAO& db, Reads& reads) {
   auto start = Clock::now();
@@ -184,18 +202,32 @@ int main(int argc, char** argv) {
         const json batch = batchOf(o, round);
         std::atomic<bool> started{false}, done{false};
         Reads reads;
+        Reads writes;
         std::thread reader([&] {
           while (!started.load()) std::this_thread::yield();
           // Every read begun before the batch ended counts, above all one
           // that waited for its end.
           while (!done.load()) screenReads(*db, reads);
         });
+        // The batch runs on the receive thread; this one is the main thread.
+        bool saved = false;
+        std::thread receiver([&] {
+          while (!started.load()) std::this_thread::yield();
+          const auto start = Clock::now();
+          saved = db->saveOfflineMsgs(batch);
+          batches.push_back(msSince(start));
+          done = true;
+        });
         started = true;
-        const auto start = Clock::now();
-        const bool saved = db->saveOfflineMsgs(batch);
-        batches.push_back(msSince(start));
-        done = true;
+        for (int n = 0; !done.load(); ++n) {
+          platform::RunLoop::main().runUntilIdle();
+          screenWrites(*db, n, writes);
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        receiver.join();
+        platform::RunLoop::main().runUntilIdle();
         reader.join();
+        reads.add(writes);
         if (!saved) {
           std::fprintf(stderr, "bench: the offline batch of round %d was not stored\n", round);
           answer = 1;
@@ -215,6 +247,11 @@ int main(int argc, char** argv) {
                     "(goal: p95 at most 50 ms) %s; %zu reads of the %s\n",
                     o.records, percentile(slower, 0.5), p95, slower.empty() ? "no read" : p95 <= 50 ? "ok" : "MISSED",
                     slower.size(), list_slower ? "conversation list" : "chat's first page");
+        const double write_p95 = percentile(during.write, 0.95);
+        std::printf("main-thread write during an offline batch of %d records: p50 %.2f ms, p95 %.2f ms "
+                    "(goal: p95 at most 100 ms) %s; %zu writes\n",
+                    o.records, percentile(during.write, 0.5), write_p95,
+                    during.write.empty() ? "no write" : write_p95 <= 100 ? "ok" : "MISSED", during.write.size());
         std::printf("offline batch of %d records: p50 %.1f ms, slowest %.1f ms\n", o.records,
                     percentile(batches, 0.5), *std::max_element(batches.begin(), batches.end()));
       }

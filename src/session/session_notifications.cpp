@@ -1,5 +1,6 @@
 #include "session/session_notifications.h"
 
+#include "store/transaction_gate.h"
 #include "util/NotificationUtil.h"
 
 namespace session {
@@ -8,11 +9,17 @@ void postImNotification(const std::string& name, int32_t cmdId, nlohmann::json i
   auto object = std::make_shared<OrvixNotification>();
   object->cmdId = cmdId;
   object->info = std::move(info);
-  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(name, std::any(object), nullptr);
+  // These posts wait for the main thread: a store transaction's turn is
+  // given back first, since the main thread may be waiting for it.
+  store::afterWriteTurn([name, object] {
+    NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(name, std::any(object), nullptr);
+  });
 }
 
 void postNotification(const std::string& name, nlohmann::json userInfo) {
-  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(name, std::any(), std::move(userInfo));
+  store::afterWriteTurn([name, userInfo = std::move(userInfo)]() mutable {
+    NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(name, std::any(), std::move(userInfo));
+  });
 }
 
 std::shared_ptr<OrvixNotification> imNotificationOf(const std::any& object) {

@@ -173,12 +173,16 @@ bool Orvix::beginTransaction() {
       rc = SQLITE_LOCKED;
       error = "another thread's transaction or write is open on the connection";
     } else {
+      // Not withdrawn and closed since the handle was read.
+      std::shared_lock<std::shared_mutex> alive(store::connectionLife());
       std::lock_guard<store::StatementMutex> lock(add_mutex);
-      rc = db ? sqlite3_exec(db, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
-      if (rc != SQLITE_OK) error = errorText(db);
+      const bool lent = db && _handle.load() == db;
+      rc = lent ? sqlite3_exec(db, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+      if (rc != SQLITE_OK) error = lent ? errorText(db) : "the connection was withdrawn";
     }
     if (rc == SQLITE_OK) {
       transaction_db_ = db;
+      ++transactions_begun_;
       storeLog("开启事务成功" + std::to_string(attempt));
       return true;
     }
@@ -205,28 +209,33 @@ bool Orvix::beginTransaction() {
 
 bool Orvix::commitTransaction() {
   bool committed = false;
+  bool withdrawn = false;
   {
+    // Not withdrawn and closed while the commit runs.
+    std::shared_lock<std::shared_mutex> alive(store::connectionLife());
     std::lock_guard<store::StatementMutex> lock(add_mutex);
-    if (!_handle) {
-      store::endTransactionTurn(transaction_db_.exchange(nullptr));
-      return false;
-    }
-    committed = sqlite3_exec(_handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!committed) {
-      storeLog("COMMIT TRANSACTION failed: " + errorText(_handle));
-      if (!sqlite3_get_autocommit(_handle) &&
-          sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+    withdrawn = !_handle;
+    if (!withdrawn) {
+      committed = sqlite3_exec(_handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
+      if (!committed) {
+        storeLog("COMMIT TRANSACTION failed: " + errorText(_handle));
+        if (!sqlite3_get_autocommit(_handle) &&
+            sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
+          storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+        }
       }
     }
   }
+  // Outside every lock: what waited for the turn's end runs now.
   store::endTransactionTurn(transaction_db_.exchange(nullptr));
+  if (withdrawn) return false;
   store::noteTransactionEnded();
   return committed;
 }
 
 void Orvix::rollbackTransaction() {
   {
+    std::shared_lock<std::shared_mutex> alive(store::connectionLife());
     std::lock_guard<store::StatementMutex> lock(add_mutex);
     if (_handle && sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
       storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
@@ -234,6 +243,19 @@ void Orvix::rollbackTransaction() {
   }
   store::endTransactionTurn(transaction_db_.exchange(nullptr));
   store::noteTransactionEnded();
+}
+
+Orvix::TransactionScope::TransactionScope(Orvix& store) : store_(store), begun_(store.beginTransaction()) {
+  // Read while this thread holds the turn: no other begin can come between.
+  if (begun_) serial_ = store_.transactions_begun_.load();
+}
+
+Orvix::TransactionScope::~TransactionScope() {
+  if (!begun_) return;
+  sqlite3* db = store_.transaction_db_.load();
+  if (!db || store_.transactions_begun_.load() != serial_ || !store::holdsWriteTurn(db)) return;
+  storeLog("事务未提交，回滚");
+  store_.rollbackTransaction();
 }
 
 nlohmann::json Orvix::querySql(const SqlStatement& sql) {

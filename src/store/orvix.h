@@ -9,6 +9,8 @@
 // commit that fails rolls the transaction back, so none stays open.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +47,25 @@ class Orvix : public KRVSqlite {
   bool commitTransaction();
   void rollbackTransaction();
 
+  // Begins a transaction for one scope. One that is still open when the
+  // scope is left without commitTransaction or rollbackTransaction (an
+  // exception, an early return) is rolled back there, so the write turn is
+  // always given back and the connection's other writers never wait for
+  // good.
+  class TransactionScope {
+   public:
+    explicit TransactionScope(Orvix& store);
+    ~TransactionScope();
+    TransactionScope(const TransactionScope&) = delete;
+    TransactionScope& operator=(const TransactionScope&) = delete;
+    bool begun() const { return begun_; }
+
+   private:
+    Orvix& store_;
+    bool begun_;
+    uint64_t serial_ = 0;
+  };
+
   // Every row of a query; empty when it fails.
   nlohmann::json querySql(const SqlStatement& sql);
 
@@ -73,6 +94,8 @@ class Orvix : public KRVSqlite {
   // The connection this store's open transaction began on (it holds the
   // write turn there until the commit or rollback).
   std::atomic<sqlite3*> transaction_db_{nullptr};
+  // Counts the transactions begun by this store (a scope ends only its own).
+  std::atomic<uint64_t> transactions_begun_{0};
   mutable std::mutex last_user_mutex_;
   std::string last_user_id_;
 };

@@ -213,15 +213,19 @@ void OrvixUser::saveServerConfig(const ServerConfig& c) {
               c.fileServerUrl}});
 }
 
-void OrvixUser::saveUpdateTimeFromDownloadUserDb() {
+bool OrvixUser::saveUpdateTimeFromDownloadUserDb() {
   auto path = store::downloadedUserDatabasePath(store::session().currentUserId());
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
+  if (!std::filesystem::exists(path, ec)) return false;
   KRVSqlite downloaded;
   sqlite3* db = downloaded.openSqliteDatabaseAtPath(path.string());
-  if (!db) return;
+  if (!db) return false;
   json rows = json::array();
-  downloaded.operateSqlDatabaseToResult("select * from user_info", db, &rows);
+  if (!downloaded.operateSqlDatabaseToResult("select * from user_info", db, &rows)) {
+    storeLog("下载的orvix_user数据库无法读取");
+    sqlite3_close_v2(db);
+    return false;
+  }
   json first = rows.empty() ? json::object() : rows[0];
   struct Stamp {
     const char* column;
@@ -242,6 +246,7 @@ void OrvixUser::saveUpdateTimeFromDownloadUserDb() {
   }
   sqlite3_close_v2(db);
   std::filesystem::remove(path, ec);
+  return true;
 }
 
 bool OrvixUser::needDownloadOrgDb() {

@@ -37,7 +37,10 @@ class OrvixUser : public KRVSqlite {
   ServerConfig getServerConfig();
   void saveServerConfig(const ServerConfig& config);
   nlohmann::json querySql(const SqlStatement& sql);
-  void saveUpdateTimeFromDownloadUserDb();
+  // Takes the directory stamps of the downloaded user database and removes
+  // it; NO (file and stamps left as they were) when it is missing or is not
+  // a readable database.
+  bool saveUpdateTimeFromDownloadUserDb();
   bool needDownloadOrgDb();
   void initOrgUpdateTime();
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -21,6 +22,8 @@ struct Turn {
   int depth = 0;
   uint64_t next = 0;
   uint64_t serving = 0;
+  // Run once the holder gives the turn back.
+  std::vector<std::function<void()>> after;
 };
 
 std::mutex g_turns_mutex;
@@ -84,6 +87,7 @@ namespace {
 void leaveTurn(sqlite3* db, bool any_holder) {
   if (!db) return;
   bool freed = false;
+  std::vector<std::function<void()>> after;
   {
     std::lock_guard<std::mutex> lock(g_turns_mutex);
     auto it = g_turns.find(db);
@@ -92,6 +96,7 @@ void leaveTurn(sqlite3* db, bool any_holder) {
     Turn& turn = it->second;
     if (--turn.depth > 0) return;
     turn.holder = {};
+    after.swap(turn.after);
     ++turn.serving;
     if (turn.serving == turn.next) {
       g_turns.erase(it);  // nobody waits: a later connection at this address starts afresh
@@ -101,6 +106,7 @@ void leaveTurn(sqlite3* db, bool any_holder) {
     }
   }
   if (freed && g_clock_waiters.load() > 0) platform::Clock::current().wakeSleepers();
+  for (auto& fn : after) fn();
 }
 
 }  // namespace
@@ -118,6 +124,21 @@ void pauseForWriteTurn(sqlite3* db, uint64_t seen, std::chrono::seconds pause) {
     return g_turns.find(db) == g_turns.end();
   });
   --g_clock_waiters;
+}
+
+void afterWriteTurn(std::function<void()> fn) {
+  if (!fn) return;
+  {
+    const std::thread::id me = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(g_turns_mutex);
+    for (auto& [db, turn] : g_turns) {
+      if (turn.depth > 0 && turn.holder == me) {
+        turn.after.push_back(std::move(fn));
+        return;
+      }
+    }
+  }
+  fn();
 }
 
 bool holdsWriteTurn(sqlite3* db) {

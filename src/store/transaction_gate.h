@@ -53,6 +53,12 @@ void pauseForWriteTurn(sqlite3* db, uint64_t seen, std::chrono::seconds pause);
 // when another thread began it and this one ends it, that thread's.
 void endTransactionTurn(sqlite3* db);
 
+// Runs `fn` once the calling thread gives back the write turn it holds (on
+// any connection), or at once when it holds none. A post that waits for the
+// main thread goes through here: the main thread may itself be waiting for
+// that turn to write.
+void afterWriteTurn(std::function<void()> fn);
+
 // Whether the calling thread holds the turn on `db`.
 bool holdsWriteTurn(sqlite3* db);
 

@@ -399,10 +399,13 @@ TEST_F(DirectorySync, TheUserDatabaseAloneBringsTheServersDirectoryStampsAndLeav
   struct Case {
     const char* name;
     int status;       // the file service's scripted status (0: serves it)
+    bool damaged;     // served, but not a database
     bool stampsTaken;
   };
-  for (const Case& k : {Case{"refused", 404, false}, Case{"served", 0, true}}) {
+  for (const Case& k : {Case{"refused", 404, false, false}, Case{"not a database", 0, true, false},
+                        Case{"served", 0, false, true}}) {
     SCOPED_TRACE(k.name);
+    servers.files().setDatabaseDamaged(k.damaged);
     OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("dept_updatetime", 5);
     OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("emp_dept_updatetime", 6);
     c->oldDeptUpdateTime = 5;
@@ -415,7 +418,15 @@ TEST_F(DirectorySync, TheUserDatabaseAloneBringsTheServersDirectoryStampsAndLeav
     EXPECT_EQ(c->oldDeptUpdateTime.load(), k.stampsTaken ? static_cast<int32_t>(d.deptStamp) : 5);
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_FALSE(std::filesystem::exists(copy.string() + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(copy.string() + ".old"));
   }
+  // A copy already there is kept when the new one is no database.
+  { std::ofstream(copy, std::ios::binary) << "earlier"; }
+  servers.files().setDatabaseDamaged(true);
+  EXPECT_FALSE(OrgConn::getConn()->downloadOrgUserDb());
+  std::ifstream kept(copy, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+  servers.files().setDatabaseDamaged(false);
   EXPECT_TRUE(OrvixDAO::getDatabase()->getDbHandle()) << "the user's database stays open";
 }
 

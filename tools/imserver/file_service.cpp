@@ -168,7 +168,9 @@ bool FileService::start(uint16_t port) {
       std::string error;
       if (!writeUserDatabase(dir, userId, account, userDb, &error)) return refuse(500, error);
       std::optional<std::string> body;
-      if (userDatabase) {
+      if (userDatabase && damaged) {
+        body = std::string(4096, 'x');
+      } else if (userDatabase) {
         std::ifstream in(userDb, std::ios::binary);
         body.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       } else {

@@ -63,7 +63,8 @@ class FileService {
   std::string archivePassword() const;
   // A fault: answer the database paths with this status instead (0: off).
   void setDatabaseStatus(int status);
-  // A fault: the archive is sound but its database is not a database.
+  // A fault: the archive is sound but its database is not a database, and
+  // the user database copy is not one either.
   void setDatabaseDamaged(bool on);
 
   // URLs as the client builds them, without the signed query.

@@ -353,10 +353,15 @@ bool OrgConn::downloadOrgUserDb() {
   session::logf("%s", "-[LoginConn downloadOrgUserDb]");
   const fs::path target = StringUtil::getDownloadorvixUserDbPath();
   std::error_code ec;
-  if (fs::exists(target, ec)) {
-    session::logf("删除旧的orvix_user数据库文件");
-    fs::remove(target, ec);
-  }
+  // An old copy is set aside, not dropped, until the new one has proved to
+  // be a database.
+  const fs::path old_copy = target.string() + ".old";
+  fs::remove(old_copy, ec);
+  if (fs::exists(target, ec)) fs::rename(target, old_copy, ec);
+  auto restoreOld = [&] {
+    std::error_code ignored;
+    if (fs::exists(old_copy, ignored)) fs::rename(old_copy, target, ignored);
+  };
   auto body = util::httpDownload(ServerConfig::getOrgUserDbDownloadUrl() + signedDownloadQuery(),
                                  databaseDownloadOptions());
   // Written beside its place and moved there whole, so a cut download is
@@ -364,17 +369,29 @@ bool OrgConn::downloadOrgUserDb() {
   const fs::path partial = target.string() + ".part";
   if (!body || body->empty() || !writeFile(partial, *body)) {
     fs::remove(partial, ec);
+    restoreOld();
     session::logf("下载user db 文件失败");
     return false;
   }
   fs::rename(partial, target, ec);
   if (ec) {
     fs::remove(partial, ec);
+    restoreOld();
     session::logf("下载user db 文件失败");
     return false;
   }
   session::logf("数据库文件已经下载%s", target.filename().c_str());
-  OrvixUser::getDatabase()->saveUpdateTimeFromDownloadUserDb();
+  if (!OrvixUser::getDatabase()->saveUpdateTimeFromDownloadUserDb()) {
+    // Served, but not a database (an error page, a wrong key).
+    fs::remove(target, ec);
+    restoreOld();
+    session::logf("下载user db 文件失败");
+    return false;
+  }
+  if (fs::exists(old_copy, ec)) {
+    session::logf("删除旧的orvix_user数据库文件");
+    fs::remove(old_copy, ec);
+  }
   return true;
 }
 
@@ -439,6 +456,8 @@ bool OrgConn::downloadOrgDb(conn& c) {
     }
   }
   fs::rename(newUserDb, StringUtil::getDownloadorvixUserDbPath(), ec);
-  if (!ec) OrvixUser::getDatabase()->saveUpdateTimeFromDownloadUserDb();
+  if (!ec && !OrvixUser::getDatabase()->saveUpdateTimeFromDownloadUserDb()) {
+    fs::remove(StringUtil::getDownloadorvixUserDbPath(), ec);  // not a database: nothing to read later
+  }
   return true;
 }

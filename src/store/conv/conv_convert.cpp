@@ -166,12 +166,10 @@ bool ConvDAO::getStateUnreadTipMeAndTip(const std::string& conv_id, const std::s
 }
 
 std::string ConvDAO::removeBackspaceLineOfMsgBody(const std::string& body) {
-  std::string text = body;
-  size_t start = 0;
-  while (start < text.size() && text[start] == '\n') ++start;
-  while (start < text.size() && text[start] == '\r') ++start;
-  text.erase(0, start);
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  while (!text.empty() && text.back() == '\r') text.pop_back();
-  return text;
+  // Every line break at either end goes, whatever mix of "\r" and "\n": a
+  // body trimmed once is trimmed for good, so a stored body is found again
+  // by the text it was stored from.
+  const size_t start = body.find_first_not_of("\r\n");
+  if (start == std::string::npos) return {};
+  return body.substr(start, body.find_last_not_of("\r\n") - start + 1);
 }

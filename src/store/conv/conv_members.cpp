@@ -47,9 +47,12 @@ json ConvDAO::addConvEmp(const json& members) {
       added[key] = "1";
     }
   }
-  if (!planned.empty() && beginTransaction()) {
-    for (const SqlStatement& sql : planned) run(sql);
-    commitTransaction();
+  if (!planned.empty()) {
+    TransactionScope transaction(*this);
+    if (transaction.begun()) {
+      for (const SqlStatement& sql : planned) run(sql);
+      commitTransaction();
+    }
   }
   store::storeLog("end - start is " + std::to_string(store::convConn()->getCurrentTime() - start));
   return added;

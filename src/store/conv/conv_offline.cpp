@@ -35,7 +35,11 @@ namespace {
 // One statement of the batch, under the store's statement mutex and with
 // the connection's own mutex around the step and its row id. Answers the
 // step's extended result code (SQLITE_DONE on success).
-int runHeld(store::StatementMutex& mutex, sqlite3* db, const SqlStatement& sql, int64_t* rowid = nullptr) {
+int runHeld(const std::atomic<sqlite3*>& lent, store::StatementMutex& mutex, sqlite3* db, const SqlStatement& sql,
+            int64_t* rowid = nullptr) {
+  // Not withdrawn and closed (a user switch) since the batch read the handle.
+  std::shared_lock<std::shared_mutex> alive(store::connectionLife());
+  if (lent.load() != db) return SQLITE_MISUSE;
   std::lock_guard<store::StatementMutex> lock(mutex);
   sqlite3_mutex* connection = sqlite3_db_mutex(db);
   if (connection) sqlite3_mutex_enter(connection);
@@ -87,7 +91,8 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
   {
     // Begin, retried while another thread's transaction or another process
     // holds the connection or the file.
-    if (!beginTransaction()) {
+    TransactionScope transaction(*this);
+    if (!transaction.begun()) {
       storeLog("-[ConvDAO saveOfflineMsgs:],the transaction did not begin");
       logSeconds();
       return false;
@@ -104,7 +109,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       store::batchPause("saveOfflineMsgs", done++);
       give_way.beforeStatement();
       int64_t rowid = 0;
-      int rc = runHeld(add_mutex, db,
+      int rc = runHeld(_handle, add_mutex, db,
                        {"insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
                         "send_flag, file_size, file_name, origin_msg_id, is_set_redstate, receipt_msg_flag, "
                         "read_notice_flag) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
@@ -147,7 +152,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       const int32_t type = rowInt(d, "msg_type");
       std::string last_body =
           (type == 4 || type == 7) ? rowText(d, "file_name") : removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
-      int rc = runHeld(add_mutex, db, {"update conversation set last_msg_id = ?, last_msg_body = ?, last_emp_id = ?, "
+      int rc = runHeld(_handle, add_mutex, db, {"update conversation set last_msg_id = ?, last_msg_body = ?, last_emp_id = ?, "
                             "last_msg_type = ?, display_flag = 0, last_msg_time = ? where conv_id = ? and "
                             "ifnull((select cast(r.msg_time as integer) from conv_records r where "
                             "r.id = conversation.last_msg_id), 0) <= ?",
@@ -186,7 +191,8 @@ void ConvDAO::updateMsgReadFlag(const json& entries) {
     updates.push_back({"update conv_records set read_flag = 0 where conv_id = ? and read_flag = 1 and msg_time <= ?",
                        {rowText(e, "conv_id"), rowText(e, "msg_timestamp")}});
   }
-  if (!beginTransaction()) return;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return;
   for (const SqlStatement& sql : updates) run(sql);
   commitTransaction();
 }
@@ -205,6 +211,9 @@ json ConvDAO::getUnreadMsgCountOfMsgReadArray(const json& entries) {
 
 void ConvDAO::sendUnreadMsgNumNotification() {
   int32_t total = getAllNumNotReadedMessge();
-  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("com_tormi_orvix_im_unread", {},
-                                                                           {{"im_unread", total}});
+  // Waits for the main thread: never while holding its writes out.
+  store::afterWriteTurn([total] {
+    NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("com_tormi_orvix_im_unread", {},
+                                                                             {{"im_unread", total}});
+  });
 }

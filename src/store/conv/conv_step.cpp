@@ -5,6 +5,7 @@
 #include "store/conv/conv_dao.h"
 #include "store/conv/statement_step.h"
 #include "store/records/session_records.h"
+#include "store/transaction_gate.h"
 #include "util/NotificationUtil.h"
 
 
@@ -16,7 +17,10 @@ void ConvDAO::sendNewConvNotificationAndCmdType(const nlohmann::json& info, int3
   auto notification = std::make_shared<OrvixNotification>();
   notification->cmdId = kind;
   notification->info = info;
-  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(
-      "NEW_CONVERSATION_NOTIFICATION", std::any(notification),
-      nullptr);
+  // Delivered on the main thread, which is waited for: never while this
+  // thread keeps the connection's other writers (the main thread too) out.
+  store::afterWriteTurn([notification] {
+    NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(
+        "NEW_CONVERSATION_NOTIFICATION", std::any(notification), nullptr);
+  });
 }

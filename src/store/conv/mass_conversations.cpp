@@ -27,7 +27,8 @@ void MassDAO::addConversation(const json& d) {
 
 void MassDAO::addConvMember(const json& members) {
   if (!members.is_array()) return;
-  if (!beginTransaction()) return;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return;
   for (const json& m : members) {
     if (!m.is_object()) continue;
     SqlStatement sql = insertTableNewInfoKeys("mass_conv_member", m, {"conv_id", "member_type", "member_id"});

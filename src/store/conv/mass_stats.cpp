@@ -13,7 +13,9 @@ using store::rowText;
 
 namespace {
 
-// A department link of the rank group (a link without a rank counts as 0).
+// A department link of the rank group. A link without a rank counts as 0,
+// so every receiver falls in exactly one of the two groups and their counts
+// add up to the receivers.
 const char* rankTest(bool lower_rank) {
   return lower_rank ? "(ifnull(rank_id, 0) = 0 or ifnull(rank_id, 0) > 5)"
                     : "(ifnull(rank_id, 0) >= 1 and ifnull(rank_id, 0) <= 5)";

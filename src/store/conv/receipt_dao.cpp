@@ -66,6 +66,8 @@ bool ReceiptDAO::run(const char* operation, const SqlStatement& sql) {
   sqlite3_stmt* stmt = nullptr;
   // Every statement here writes: its turn comes first (transaction_gate.h).
   store::WriteTurn turn(_handle.load());
+  // Not withdrawn and closed while the statement runs.
+  std::shared_lock<std::shared_mutex> alive(store::connectionLife());
   std::lock_guard<store::StatementMutex> lock(add_mutex);
   if (!_handle) return false;
   int rc = sqlite3_prepare_v2(_handle, sql.text.c_str(), -1, &stmt, nullptr);
@@ -93,7 +95,8 @@ bool ReceiptDAO::addMsgReadStateAndUserList(int32_t msg_id, const std::vector<st
     auto id = decimalOf(user);
     if (id && (!own || *id != *own)) receivers.push_back(*id);
   }
-  if (!beginTransaction()) {
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) {
     // Nothing was stored: a YES here would show the message read by all
     // of its (no) receivers.
     storeLog("-[ReceiptDAO addMsgReadState:andUserList:],could not begin the transaction");

@@ -78,7 +78,8 @@ void ConvDAO::addHelperEmp(const json& members) {
   for (const json& d : members) {
     if (d.is_object()) statements.push_back(replaceIntoTableNewInfoKeys("helper_emp", d, {"helper_id", "emp_id"}));
   }
-  if (!beginTransaction()) {
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) {
     storeLog(std::string(op) + ",could not begin the transaction");
     return;
   }

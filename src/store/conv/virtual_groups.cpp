@@ -123,6 +123,9 @@ std::shared_ptr<ConvRecord> ConvDAO::getVirGroupConvRecordByDicData(const json& 
   return r;
 }
 
+// Writes the title: a group's rename reaches its entry among the common
+// groups, which would otherwise keep showing the old name (the rename
+// answer calls this for a name change only, never for a remark).
 void ConvDAO::updateVirGroupTitleAndTitle(const std::string& conv_id, const std::string& title) {
   step("-[ConvDAO updateVirGroupTitle:andTitle:]",
        {"update vir_group_emps set conv_title = ? where virgroup_id = ? and virgroup_emp_id = ?",

@@ -65,6 +65,10 @@ std::shared_ptr<DeptInMemory> DirectoryConn::getDeptInMemoryByDeptId(int32_t dep
 }
 
 EmpList DirectoryConn::getEmpByEmpId(int32_t emp_id) const {
+  // Answers from memory and starts no load: a load runs on its own queue and
+  // would answer nothing to this call, and the login road starts it once the
+  // offline phase ends; a screen's or a presence change's look-up must not
+  // start a whole-directory load before that.
   EmpList found;
   // The memberships of one employee are the keys "<id>_<dept>": one run of
   // the table sorted by key. The table answers during a reload too (it is

@@ -57,7 +57,8 @@ void OrgDAO::setConn(std::shared_ptr<store::DirectoryConn> conn) {
 }
 
 bool OrgDAO::runBatch(const std::vector<SqlStatement>& statements, const char* name) {
-  if (!beginTransaction()) {
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) {
     storeLog(std::string(name) + ": could not begin the transaction");
     return false;
   }

@@ -43,7 +43,8 @@ void OrgDAO::addEmp(const json& emps) {
   }
   // A begin that gave up (another batch held the connection past its
   // limit) drops nothing: each record is then written on its own.
-  const bool batch = beginTransaction();
+  TransactionScope transaction(*this);
+  const bool batch = transaction.begun();
   for (const json& emp : emps) addOneEmp(emp);
   if (batch) commitTransaction();
 }
@@ -70,7 +71,8 @@ void OrgDAO::updateEmp(const json& emps) {
     updateOneEmp(emps[0]);
     return;
   }
-  const bool batch = beginTransaction();  // gave up: record by record, as addEmp
+  TransactionScope transaction(*this);
+  const bool batch = transaction.begun();  // gave up: record by record, as addEmp
   for (const json& emp : emps) updateOneEmp(emp);
   if (batch) commitTransaction();
 }

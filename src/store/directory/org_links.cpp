@@ -109,7 +109,8 @@ void OrgDAO::updateEmpStatus(const json& statuses) {
     run(statement(statuses[0]));
     return;
   }
-  const bool batch = beginTransaction();  // gave up: record by record, as addEmp
+  TransactionScope transaction(*this);
+  const bool batch = transaction.begun();  // gave up: record by record, as addEmp
   for (const json& record : statuses) run(statement(record));
   if (batch) commitTransaction();
 }

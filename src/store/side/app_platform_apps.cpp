@@ -42,7 +42,8 @@ std::shared_ptr<APPPlatformDOA> APPPlatformDOA::getDatabase() {
 }
 
 bool APPPlatformDOA::saveAPPListInfo(const std::vector<std::shared_ptr<APPListModel>>& list) {
-  if (!beginTransaction()) return false;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return false;
   for (const auto& app : list) {
     if (!app) continue;
     if (app->synctype == 1 || app->synctype == 2) {

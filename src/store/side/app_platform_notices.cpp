@@ -22,7 +22,8 @@ bool APPPlatformDOA::saveAPPPushNotification(APPPushNotification& n) {
     store::sideServices()->syncAppList();
     return false;
   }
-  if (!beginTransaction()) return false;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return false;
   int64_t id = insertWithNextId("apps_msg_table", "msgId",
                                 {"read_flag", "appid", "notinum", "pri", "title", "summary", "pushurl", "notitime", "src"},
                                 {n.read_flag, n.appid, n.notinum, n.pri, n.title, n.summary, n.pushurl, n.notitime,
@@ -115,7 +116,8 @@ void APPPlatformDOA::deleteAPPPushByAppid(const std::string& appid) {
 }
 
 bool APPPlatformDOA::saveOneAPPStateRecord(APPStateRecord& r) {
-  if (!beginTransaction()) return false;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return false;
   int64_t id = insertWithNextId("apps_state_record", "recordid", {"appid", "optype", "optime"},
                                 {r.appid, r.optype, r.optime});
   if (id <= 0) {

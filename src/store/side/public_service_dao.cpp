@@ -23,7 +23,8 @@ std::shared_ptr<PublicServiceDAO> PublicServiceDAO::getDatabase() {
 }
 
 bool PublicServiceDAO::savePublicService(const std::vector<std::shared_ptr<ServiceModel>>& services) {
-  if (!beginTransaction()) return false;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return false;
   for (const auto& s : services) {
     if (s) addOneService(*s);
   }
@@ -111,7 +112,8 @@ bool PublicServiceDAO::saveServiceMessage(ServiceMessage& m) {
     store::sideServices()->syncPublicService();
     return false;
   }
-  if (!beginTransaction()) return false;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return false;
   int64_t id = insertWithNextId("public_service_message", "msg_id",
                                 {"service_id", "msg_time", "msg_body", "msg_url", "msg_link", "msg_type", "msg_flag",
                                  "read_flag", "send_flag", "file_size", "red_dot_flag"},

@@ -36,7 +36,9 @@ std::shared_ptr<UserDataDAO> UserDataDAO::getDatabase() {
 }
 
 void UserDataDAO::runAll(const std::vector<SqlStatement>& statements) {
-  if (statements.empty() || !beginTransaction()) return;
+  if (statements.empty()) return;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return;
   for (const SqlStatement& sql : statements) run(sql);
   commitTransaction();
 }

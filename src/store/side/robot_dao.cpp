@@ -24,7 +24,8 @@ std::shared_ptr<RobotDAO> RobotDAO::getDatabase() {
 }
 
 bool RobotDAO::saveRobotInfo(const json& robots) {
-  if (!beginTransaction()) {
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) {
     storeLog("-[RobotDAO saveRobotInfo:],could not begin the transaction");
     return false;
   }
@@ -53,7 +54,8 @@ bool RobotDAO::updateRobotStatus() {
   json rows = querySql("select robot_id from robot");
   for (const json& row : rows) storeLog("-[RobotDAO updateRobotStatus]," + platform::dumpReplacing(row));
   if (rows.empty()) return true;
-  if (!beginTransaction()) return false;
+  TransactionScope transaction(*this);
+  if (!transaction.begun()) return false;
   for (const json& row : rows) {
     if (!run({"update employee set emp_status = 0, emp_login_type = 3 where emp_id = ?", {rowInt(row, "robot_id")}})) {
       rollbackTransaction();

@@ -7,7 +7,9 @@
 #include <mutex>
 
 #include "conv_fixture.h"
+#include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "store/side/app_platform_doa.h"
 #include "store/screen_reads.h"
 #include "store/transaction_gate.h"
 
@@ -156,6 +158,59 @@ TEST_F(ConvTest, AnOfflineBatchGivesWayWhileAScreensReadOfManyStatementsRuns) {
   EXPECT_TRUE(saved);
   EXPECT_EQ(store::batchesGivingWay(), 0u);
   EXPECT_EQ(scalar("select count(*) from conv_records where msg_body like 'offline %'"), "20");
+}
+
+std::shared_ptr<APPListModel> app(const std::string& id, int32_t sync, int32_t showflag) {
+  auto a = std::make_shared<APPListModel>();
+  a->appid = id;
+  a->synctype = sync;
+  a->showflag = showflag;
+  a->appname = "应用";
+  return a;
+}
+
+// A list push that hides or removes an app is stored on the receive thread,
+// and the conversation's removal is announced on the main thread, which
+// may be writing to the store right then (a chat marked read): announced
+// while the list's transaction keeps the main thread's writes out, both
+// threads would wait for each other for good.
+TEST_F(ConvTest, AnAppRemovedByAListPushIsAnnouncedOnlyOnceTheMainThreadCanWrite) {
+  auto apps = APPPlatformDOA::getDatabase();
+  ASSERT_EQ(apps->getDbHandle(), db_->getDbHandle());
+  for (const auto& [what, change] : {std::pair{"hidden", app("a1", 1, 0)}, std::pair{"removed", app("a1", 3, 0)}}) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(apps->saveAPPListInfo({app("a1", 2, 1)}));
+    ASSERT_EQ(scalar("select count(*) from conversation where conv_id = 'a1'"), "1");
+    platform::RunLoop::main().runUntilIdle();
+    const size_t removals = changesOf(6).size();
+
+    std::atomic<int> blocked{0};
+    auto& center = platform::NotificationCenter::defaultCenter();
+    uint64_t token = center.addObserver(&blocked, "NEW_CONVERSATION_NOTIFICATION", [&](const auto&) {
+      // What a main-thread write would have to wait for.
+      if (!store::tryEnterWriteTurn(db_->getDbHandle())) {
+        ++blocked;
+        return;
+      }
+      store::leaveWriteTurn(db_->getDbHandle());
+    });
+    std::atomic<bool> done{false};
+    std::atomic<bool> stored{false};
+    testsupport::TestThread receive("stores the list push", [&] {
+      stored = apps->saveAPPListInfo({change});
+      done = true;
+    });
+    EXPECT_TRUE(testsupport::spinUntil([&] {
+      platform::RunLoop::main().runUntilIdle();
+      return done.load();
+    }));
+    receive.join();
+    center.removeObserverToken(token);
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(changesOf(6).size(), removals + 1);
+    EXPECT_EQ(blocked, 0) << "the removal was announced while the main thread could not write";
+    EXPECT_EQ(scalar("select count(*) from conversation where conv_id = 'a1'"), "0");
+  }
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ TEST_F(ConvTest, BodiesAreTrimmedOfLineBreaksAtTheirEnds) {
     const char* body;
     const char* stored;  // nullptr: nothing stored
   } cases[] = {
-      {"hello", "hello"},           {"\n\nhello\n", "hello"},     {"\r\nhello\n", "\nhello"},
-      {"hello\r\n", "hello"},       {"hello\n\r", "hello\n"},      {"a\nb", "a\nb"},
+      {"hello", "hello"},           {"\n\nhello\n", "hello"},     {"\r\nhello\n", "hello"},
+      {"hello\r\n", "hello"},       {"hello\n\r", "hello"},      {"a\nb", "a\nb"},
       {"\n\r\n", nullptr},          {"", nullptr},
   };
   addEmployees();
@@ -40,7 +40,22 @@ TEST_F(ConvTest, BodiesAreTrimmedOfLineBreaksAtTheirEnds) {
     ASSERT_GT(id, 0);
     EXPECT_EQ(scalar("select msg_body from conv_records where id = " + std::to_string(id)), c.stored);
   }
-  EXPECT_EQ(ConvDAO::removeBackspaceLineOfMsgBody("\r\nx\r\n"), "\nx");
+}
+
+// A body is trimmed where it is looked up and again where it is stored, so
+// one trim must leave nothing for a second one.
+TEST(BodyTrim, LineBreaksAtEitherEndGoInOnePass) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\r\nx\r\n", "x"},          {"欢迎\r\n\r\n", "欢迎"}, {"\n\r\nHi", "Hi"},
+      {"\n\ra\r\nb\n\r", "a\r\nb"}, {"\r\n\n\r", ""},          {"", ""},
+      {" x ", " x "},
+  };
+  for (const auto& [body, trimmed] : cases) {
+    SCOPED_TRACE(body);
+    const std::string once = ConvDAO::removeBackspaceLineOfMsgBody(body);
+    EXPECT_EQ(once, trimmed);
+    EXPECT_EQ(ConvDAO::removeBackspaceLineOfMsgBody(once), once);
+  }
 }
 
 // The server deletes what is acknowledged: a record the store failed to

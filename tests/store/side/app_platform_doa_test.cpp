@@ -1,6 +1,12 @@
+#include <atomic>
+#include <stdexcept>
+
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 #include "store/side/app_platform_doa.h"
+#include "store/side/conv_ops.h"
+#include "store/transaction_gate.h"
+#include "support/bounded_wait.h"
 #include "side_fixture.h"
 #include "support/test_support.h"
 
@@ -71,6 +77,31 @@ TEST_F(AppPlatformTest, ListEntriesAddUpdateAndRemoveApps) {
   EXPECT_EQ(apps_->getAPPModelByAppid("a2")->appid, "");
   EXPECT_EQ(convOf("a2"), "");
   EXPECT_EQ(apps_->getAPPList().size(), 1u);
+}
+
+// Conversation operations that fail by throwing in the middle of a list.
+class ThrowingConvOps : public store::SqlConvOps {
+ public:
+  using SqlConvOps::SqlConvOps;
+  void deleteConvAndConvRecordsBy(const std::string&) override { throw std::runtime_error("disk gone"); }
+};
+
+// An exception between the begin and the commit takes the transaction back
+// and gives the connection back to the other threads' writes.
+TEST_F(AppPlatformTest, AListThatThrowsMidwayLeavesNothingAndNobodyWaiting) {
+  ASSERT_TRUE(apps_->saveAPPListInfo({app("a1", 2, 1)}));
+  store::setConvOps(std::make_shared<ThrowingConvOps>(*apps_));
+  EXPECT_THROW(apps_->saveAPPListInfo({app("a2", 2, 0), app("a1", 3, 0)}), std::runtime_error);
+  store::setConvOps(nullptr);
+  EXPECT_TRUE(sqlite3_get_autocommit(db())) << "the transaction stayed open";
+  EXPECT_EQ(scalar("select group_concat(appid) from apps_list"), "a1");
+  std::atomic<bool> free_for_others{false};
+  testsupport::TestThread other("another thread's write", [&] {
+    free_for_others = store::tryEnterWriteTurn(db());
+    if (free_for_others) store::leaveWriteTurn(db());
+  });
+  other.join();
+  EXPECT_TRUE(free_for_others) << "the write turn was not given back";
 }
 
 TEST_F(AppPlatformTest, NoticesCountUpAndLeadTheAppConversation) {

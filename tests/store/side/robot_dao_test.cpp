@@ -81,10 +81,13 @@ TEST_F(RobotTest, GreetingIsAddedOnceThenMovedToTheEnd) {
 
   // A greeting with line breaks at its ends is stored trimmed and found
   // again at the next opening.
-  ASSERT_TRUE(robots_->saveRobotInfo(json::array({robot(2001, "\n欢迎\n")})));
-  robots_->initGreetingsWithRobotIdAndRobotName(2001, "张三");
-  robots_->initGreetingsWithRobotIdAndRobotName(2001, "张三");
-  EXPECT_EQ(scalar("select count(*) from conv_records where msg_body = '欢迎'"), "1");
+  for (const char* greeting : {"\n欢迎\n", "欢迎\r\n\r\n", "\n\r\n欢迎"}) {
+    SCOPED_TRACE(greeting);
+    ASSERT_TRUE(robots_->saveRobotInfo(json::array({robot(2001, greeting)})));
+    robots_->initGreetingsWithRobotIdAndRobotName(2001, "张三");
+    robots_->initGreetingsWithRobotIdAndRobotName(2001, "张三");
+    EXPECT_EQ(scalar("select count(*) from conv_records where msg_body = '欢迎'"), "1");
+  }
 
   // No greeting, or no robot: nothing.
   robots_->initGreetingsWithRobotIdAndRobotName(2003, "王五");
