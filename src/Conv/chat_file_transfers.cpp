@@ -838,6 +838,7 @@ void ChatFileTransfers::Hub::listUpload(const std::shared_ptr<ConvRecord>& recor
 }
 
 void ChatFileTransfers::Hub::uploadEnded(int32_t msgId) {
+  fractions_.erase(msgId);
   // Out of the running maps first: the list's cancel then finds nothing.
   auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
   if (auto listed = lists.uploadingRecord(msgId)) listed->uploadRequest = store::RequestRef{};
@@ -886,6 +887,7 @@ void ChatFileTransfers::Hub::prepareUploadFileWithFileRecord(Screen& acting, int
   const int attempt = ++next_attempt_;
   upload_attempts_[msgId] = attempt;
   token_pending_.insert(msgId);
+  fractions_.erase(msgId);  // an earlier attempt's progress is not this one's
   setSendState(*record, 2);
   listUpload(record, attempt);
   changed(*record);
