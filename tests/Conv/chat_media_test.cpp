@@ -1255,6 +1255,24 @@ class ChatFirstMessages : public ChatForward {
     return out;
   }
 
+  // The alert with the text of `messageKey` dismissed: nothing went, and
+  // the one picture shown is stored and marked as failed.
+  void tellsTheCreationEndedWithThePictureFailed(const char* messageKey) {
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, StringUtil::getLocalizableString(messageKey));
+    alert->tapButtonAtIndex(0);
+    settle();
+    closePanel();
+    EXPECT_TRUE(sent().empty());
+    ASSERT_EQ(shownPictures().size(), 1u);
+    const int32_t id = shownPictures().front()->msgId.get();
+    EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), -1);
+    View* mark = failMarkOf(id);
+    ASSERT_TRUE(mark);
+    EXPECT_FALSE(mark->hidden) << "the picture spins with no failure mark";
+  }
+
   // The failure mark of the shown record, its row scrolled into view.
   View* failMarkOf(int32_t msgId) {
     const int i = chat->getArrayIndexByMsgId(msgId);
@@ -1315,19 +1333,7 @@ TEST_F(ChatFirstMessages, APictureKeptForAGroupThatWasNotCreatedShowsFailed) {
     return !indicator.isShowing();
   }));
   settle();
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->message, StringUtil::getLocalizableString("group_creat_group_timeout"));
-  alert->tapButtonAtIndex(0);
-  settle();
-  closePanel();
-  EXPECT_TRUE(sent().empty());
-  ASSERT_EQ(shownPictures().size(), 1u);
-  const int32_t id = shownPictures().front()->msgId.get();
-  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), -1);
-  View* mark = failMarkOf(id);
-  ASSERT_TRUE(mark);
-  EXPECT_FALSE(mark->hidden) << "the picture spins with no failure mark";
+  tellsTheCreationEndedWithThePictureFailed("group_creat_group_timeout");
   // A late answer to the old request sends nothing.
   im().hold(cmd::kCreateGroup, false);
   im().releaseHeld(cmd::kCreateGroup);
@@ -1352,16 +1358,7 @@ TEST_F(ChatFirstMessages, ARefusalNamingNoConversationEndsTheWaitForTheCreation)
     session::postImNotification("CONVERSATION_NOTIFICATION", 7, info);
     settle();
     EXPECT_FALSE(indicator.isShowing()) << "the please-wait stays up";
-    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message, StringUtil::getLocalizableString("group_creat_group_fail"));
-    alert->tapButtonAtIndex(0);
-    settle();
-    closePanel();
-    EXPECT_TRUE(sent().empty());
-    ASSERT_EQ(shownPictures().size(), 1u);
-    const int32_t id = shownPictures().front()->msgId.get();
-    EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), -1);
+    tellsTheCreationEndedWithThePictureFailed("group_creat_group_fail");
     navigation().popToRootViewControllerAnimated(false);
     settle();
   }

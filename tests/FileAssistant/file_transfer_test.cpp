@@ -37,6 +37,19 @@ class FileTransferTest : public transfertest::TransferFixture {
   }
   fs::path partial() const { return dir() / partialFileName(42, 4); }
 
+  // One try at a 4000-byte file with a 2 s time-out, for a slow service.
+  TransferRequest slowServiceRequest(const std::string& key, const std::string& name) const {
+    TransferRequest r;
+    r.kind = TransferRequest::Kind::kDownload;
+    r.url = resumableDownloadUrl(key);
+    r.destinationPath = (dir() / name).string();
+    r.temporaryPath = partial().string();
+    r.timeoutSeconds = 2;
+    r.retriesOnTimeout = 0;
+    r.maxBytes = 4000;
+    return r;
+  }
+
   TransferResult offsetUpload(const fs::path& file, const std::string& token, int64_t offset, int timeout = 10) {
     TransferRequest r;
     r.kind = TransferRequest::Kind::kOffsetUpload;
@@ -335,15 +348,8 @@ TEST_F(FileTransferTest, AFilePastItsBoundStopsAndLeavesNothing) {
 TEST_F(FileTransferTest, ATricklingServiceTimesOutWithinTheWholeBound) {
   const std::string key = files().putFile(randomBytes(4000, 13));
   files().trickleDownloads(10, 100);
-  TransferRequest r;
-  r.kind = TransferRequest::Kind::kDownload;
-  r.url = resumableDownloadUrl(key);
-  r.destinationPath = (dir() / "slow.bin").string();
-  r.temporaryPath = partial().string();
-  r.timeoutSeconds = 2;
-  r.retriesOnTimeout = 0;
+  TransferRequest r = slowServiceRequest(key, "slow.bin");
   r.minBytesPerSecond = 1000;
-  r.maxBytes = 4000;
   std::atomic<bool> cancel{false};
   const auto start = std::chrono::steady_clock::now();
   TransferResult result = performTransfer(r, nullptr, cancel);
@@ -406,16 +412,9 @@ TEST(TransferByteBound, TheStatedSizeIsCappedAtTheServicesBound) {
 TEST_F(FileTransferTest, AServiceSendingInBurstsEndsAtTheWholeBound) {
   const std::string key = files().putFile(randomBytes(4000, 14));
   files().trickleDownloads(25, 100);
-  TransferRequest r;
-  r.kind = TransferRequest::Kind::kDownload;
-  r.url = resumableDownloadUrl(key);
-  r.destinationPath = (dir() / "bursts.bin").string();
-  r.temporaryPath = partial().string();
-  r.timeoutSeconds = 2;
-  r.retriesOnTimeout = 0;
+  TransferRequest r = slowServiceRequest(key, "bursts.bin");
   r.minBytesPerSecond = 100;
   r.wholeBytesPerSecond = 1000;
-  r.maxBytes = 4000;
   std::atomic<bool> cancel{false};
   TransferResult result = performTransfer(r, nullptr, cancel);
   EXPECT_TRUE(result.timedOut) << result.error;
