@@ -1195,14 +1195,19 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       return;
     }
     case 7:
-    case 8:
-      if (textOf(info, "CONV_ID") == convId_ || im->cmdId == 8) {
+    case 8: {
+      // A refusal without an id names no conversation: while this screen
+      // waits for its creation it is the answer to it (the only one under
+      // way), else the wait would never end.
+      const std::string id = textOf(info, "CONV_ID");
+      const bool ours = id == convId_ || (id.empty() && awaiting_creation_);
+      if (ours || im->cmdId == 8) {
         KRVLoadingView::currentIndicator().hiddenForcibly(true);
         portal_->groupNotCreated();
       }
       // The time-out names no conversation: it is this screen's when the
       // screen waits for a creation.
-      if (textOf(info, "CONV_ID") == convId_ || (im->cmdId == 8 && awaiting_creation_)) {
+      if (ours || (im->cmdId == 8 && awaiting_creation_)) {
         awaiting_creation_ = false;
         if (first_conv_id_ == convId_) failFirstMessages();
         AlertView::make(StringUtil::getLocalizableString("hint"),
@@ -1212,6 +1217,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
             ->show();
       }
       return;
+    }
     case 13: {
       // Mass records and chat records are counted apart: each answer names
       // its own kind of id.

@@ -1,5 +1,6 @@
 #include "FileAssistant/trevik_photo.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -223,10 +224,16 @@ void TrevikPhoto::download(bool full) {
   galleryDownloads().async([url, full, stop, onMain, target, cachedAnswer] {
     if (*stop) return;
     auto body = std::make_shared<std::string>();
+    // A picture past its kind's bound is dropped at once and fails; the
+    // kind's whole time (else the stall time-out) bounds the transfer.
+    const util::FetchLimit& bound =
+        util::fetchLimit(full ? util::FetchKind::kChatPicture : util::FetchKind::kChatThumbnail);
+    const int wholeSeconds = bound.maxSeconds > 0 ? bound.maxSeconds : kTimeoutSeconds;
+    bool over = false;
     auto fetch = [&](const std::function<bool(int, int64_t)>& onResponse,
                      const std::function<bool(const char*, size_t)>& onData) {
       if (!cachedAnswer) {
-        util::HttpStreamResult answer = util::httpStream(url, kTimeoutSeconds, onResponse, onData);
+        util::HttpStreamResult answer = util::httpStream(url, kTimeoutSeconds, onResponse, onData, wholeSeconds);
         if (answer.answered && !*stop) {
           platform::URLCache::sharedURLCache().storeCachedResponse(url, {answer.status, *body});
         }
@@ -256,6 +263,11 @@ void TrevikPhoto::download(bool full) {
           return !*stop;
         },
         [&](const char* data, size_t size) {
+          if (size > bound.maxBytes - std::min(bound.maxBytes, body->size())) {
+            over = true;
+            std::string().swap(*body);
+            return false;
+          }
           body->append(data, size);
           if (full) {
             const auto received = static_cast<int32_t>(body->size());
@@ -267,8 +279,9 @@ void TrevikPhoto::download(bool full) {
           return !*stop;
         });
     if (*stop) return;
-    if (!result.answered) {
-      const std::string error = result.error;
+    if (!result.answered || over) {
+      const std::string error =
+          over ? "the picture passes its bound of " + std::to_string(bound.maxBytes) + " bytes" : result.error;
       onMain([full, error](TrevikPhoto& self) {
         self.unload(full);
         if (self.delegate) self.delegate->galleryPhotoDidFailWithError(self, &error);

@@ -16,6 +16,7 @@ enum class FetchKind {
   kAvatar,             // an employee's avatar
   kBigAvatar,          // an employee's avatar at full size
   kChatThumbnail,      // the small picture of a chat picture
+  kChatPicture,        // a chat picture at full size, for the viewer
   kServiceAnswer,      // the file service's answer to a check (token, existence)
   kUploadAnswer,       // a service's answer to an upload
   kServiceFile,        // a file received through the file service
@@ -47,6 +48,11 @@ inline constexpr FetchLimit kFetchLimits[] = {
     {FetchKind::kAvatar, "an employee's avatar", 4 * kMiB, 0},
     {FetchKind::kBigAvatar, "an employee's full-size avatar", 16 * kMiB, 0},
     {FetchKind::kChatThumbnail, "a chat picture's small picture", 4 * kMiB, 0},
+    // A camera's picture is a few MiB, a panorama a few more; the viewer
+    // holds it whole to decode it. Ten minutes in all is what a weak line
+    // needs for the largest, and frees the viewer's lane from a server that
+    // sends a byte now and then.
+    {FetchKind::kChatPicture, "a chat picture at full size", 32 * kMiB, 600},
     {FetchKind::kServiceAnswer, "a file service's check answer", 64 * 1024, 0},
     {FetchKind::kUploadAnswer, "a service's answer to an upload", 64 * 1024, 0},
     // The largest file a phone keeps whole.

@@ -51,7 +51,7 @@ struct StreamCurlDeleter {
 
 HttpStreamResult httpStream(const std::string& url, int timeoutSeconds,
                             const std::function<bool(int, int64_t)>& onResponse,
-                            const std::function<bool(const char*, size_t)>& onData) {
+                            const std::function<bool(const char*, size_t)>& onData, int wholeSeconds) {
   HttpStreamResult result;
   if (url.empty()) {
     result.error = "no URL";
@@ -73,6 +73,7 @@ HttpStreamResult httpStream(const std::string& url, int timeoutSeconds,
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds));
+  if (wholeSeconds > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(wholeSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   const CURLcode code = curl_easy_perform(curl.get());

@@ -15,8 +15,11 @@ struct HttpStreamResult {
   std::string error;      // why there was no answer
 };
 
+// `timeoutSeconds` bounds the connection and any stall, `wholeSeconds` the
+// whole transfer (0: no bound beyond the stall's).
 HttpStreamResult httpStream(const std::string& url, int timeoutSeconds,
                             const std::function<bool(int status, int64_t expectedLength)>& onResponse,
-                            const std::function<bool(const char* data, size_t size)>& onData);
+                            const std::function<bool(const char* data, size_t size)>& onData,
+                            int wholeSeconds = 0);
 
 }  // namespace util

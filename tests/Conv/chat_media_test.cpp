@@ -43,6 +43,7 @@
 #include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
 #include "platform/url_cache.h"
+#include "util/http_fetch.h"
 #include "platform/audio_player.h"
 #include "platform/audio_session.h"
 #include "platform/audio_source.h"
@@ -63,6 +64,7 @@
 #include "platform/ui/window.h"
 #include "session/conn.h"
 #include "session/session_manager_hooks.h"
+#include "session/session_notifications.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
@@ -725,6 +727,32 @@ TEST_F(ChatMedia, AStalledPictureDoesNotHoldUpTheNextOne) {
   pumpUntil([&] { return !first->isFullsizeLoading(); }, milliseconds(500));
 }
 
+// A full-size picture past its bound (a picture padded with more bytes
+// than a phone holds for one) fails in the viewer: nothing is shown, cached
+// or kept in the answers' cache, although the bytes would decode.
+TEST_F(ChatMedia, AFullSizePicturePastItsBoundFailsAndNothingIsKept) {
+  UserDefaults::setMaxSendFileSize(30);
+  std::string bytes = *Image::filled(Color::rgb255(9, 90, 9), Size{300, 200}, 1)->pngData();
+  bytes.resize(util::fetchLimit(util::FetchKind::kChatPicture).maxBytes + 1, '\0');
+  ASSERT_TRUE(Image::decode(bytes)) << "the padding alone would refuse the picture";
+  const std::string key = files().putFile(bytes, "padded.png");
+  const std::string url = ServerConfig::getNewPicDownloadUrl() + key + StringUtil::getResumeDownloadAddStr();
+  struct Failures : fileassistant::TrevikPhotoDelegate {
+    int failed = 0;
+    void galleryPhotoDidFailWithError(fileassistant::TrevikPhoto&, const std::string*) override { ++failed; }
+  } failures;
+  auto photo = fileassistant::TrevikPhoto::initWithThumbnailUrlFullsizeUrl(url, url, &failures);
+  photo->loadFullsize();
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return failures.failed > 0 || photo->hasFullsizeLoaded();
+  }));
+  EXPECT_EQ(failures.failed, 1);
+  EXPECT_EQ(photo->fullsize(), nullptr);
+  EXPECT_FALSE(fs::exists(fileassistant::TrevikPhoto::cachePathForUrl(url, false)));
+  EXPECT_FALSE(platform::URLCache::sharedURLCache().cachedResponseForRequest(url));
+}
+
 TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   open(peerId());
   // A received picture whose file is only on the service.
@@ -1209,6 +1237,24 @@ class ChatFirstMessages : public ChatForward {
     return out;
   }
 
+  // The alert with the text of `messageKey` dismissed: nothing went, and
+  // the one picture shown is stored and marked as failed.
+  void tellsTheCreationEndedWithThePictureFailed(const char* messageKey) {
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, StringUtil::getLocalizableString(messageKey));
+    alert->tapButtonAtIndex(0);
+    settle();
+    closePanel();
+    EXPECT_TRUE(sent().empty());
+    ASSERT_EQ(shownPictures().size(), 1u);
+    const int32_t id = shownPictures().front()->msgId.get();
+    EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), -1);
+    View* mark = failMarkOf(id);
+    ASSERT_TRUE(mark);
+    EXPECT_FALSE(mark->hidden) << "the picture spins with no failure mark";
+  }
+
   // The failure mark of the shown record, its row scrolled into view.
   View* failMarkOf(int32_t msgId) {
     const int i = chat->getArrayIndexByMsgId(msgId);
@@ -1269,24 +1315,35 @@ TEST_F(ChatFirstMessages, APictureKeptForAGroupThatWasNotCreatedShowsFailed) {
     return !indicator.isShowing();
   }));
   settle();
-  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-  ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->message, StringUtil::getLocalizableString("group_creat_group_timeout"));
-  alert->tapButtonAtIndex(0);
-  settle();
-  closePanel();
-  EXPECT_TRUE(sent().empty());
-  ASSERT_EQ(shownPictures().size(), 1u);
-  const int32_t id = shownPictures().front()->msgId.get();
-  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), -1);
-  View* mark = failMarkOf(id);
-  ASSERT_TRUE(mark);
-  EXPECT_FALSE(mark->hidden) << "the picture spins with no failure mark";
+  tellsTheCreationEndedWithThePictureFailed("group_creat_group_timeout");
   // A late answer to the old request sends nothing.
   im().hold(cmd::kCreateGroup, false);
   im().releaseHeld(cmd::kCreateGroup);
   pumpUntil([] { return false; }, milliseconds(300));
   EXPECT_TRUE(sent().empty());
+}
+
+// A refusal of the creation that names no conversation (an empty id, or
+// none) answers the creation this screen waits for: the wait ends, the
+// user is told, and the first message shows failed rather than waiting.
+TEST_F(ChatFirstMessages, ARefusalNamingNoConversationEndsTheWaitForTheCreation) {
+  const nlohmann::json refusals[] = {{{"CONV_ID", ""}}, nlohmann::json::object()};
+  int n = 0;
+  for (const nlohmann::json& info : refusals) {
+    SCOPED_TRACE(info.dump());
+    const std::string group = "g-refused-" + std::to_string(n++);
+    openLocalGroup(group);
+    sendUploadedPictures(group, 1);
+    ASSERT_FALSE(received(cmd::kCreateGroup).empty());
+    auto& indicator = KRVLoadingView::currentIndicator();
+    ASSERT_TRUE(indicator.isShowing());
+    session::postImNotification("CONVERSATION_NOTIFICATION", 7, info);
+    settle();
+    EXPECT_FALSE(indicator.isShowing()) << "the please-wait stays up";
+    tellsTheCreationEndedWithThePictureFailed("group_creat_group_fail");
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
 }
 
 TEST_F(ChatForward, ATextAndAPictureGoToAPersonAndToAGroupCreatedOnTheWay) {

@@ -1,6 +1,7 @@
 // The transfer layer against the test file service: both modes, resume from
 // a partial file after a cut, stop and continue, expiry, refused tokens, a
 // slow server, and local write failures.
+#include <httplib.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -8,7 +9,9 @@
 #include "FileAssistant/file_assistant_conn.h"
 #include "FileAssistant/transfer/file_transfer.h"
 #include "FileAssistant/transfer/transfer_urls.h"
+#include "support/bounded_wait.h"
 #include "transfer_fixture.h"
+#include "util/http_fetch.h"
 
 namespace fileassistant {
 namespace {
@@ -33,6 +36,19 @@ class FileTransferTest : public transfertest::TransferFixture {
     return performTransfer(r, nullptr, cancel);
   }
   fs::path partial() const { return dir() / partialFileName(42, 4); }
+
+  // One try at a 4000-byte file with a 2 s time-out, for a slow service.
+  TransferRequest slowServiceRequest(const std::string& key, const std::string& name) const {
+    TransferRequest r;
+    r.kind = TransferRequest::Kind::kDownload;
+    r.url = resumableDownloadUrl(key);
+    r.destinationPath = (dir() / name).string();
+    r.temporaryPath = partial().string();
+    r.timeoutSeconds = 2;
+    r.retriesOnTimeout = 0;
+    r.maxBytes = 4000;
+    return r;
+  }
 
   TransferResult offsetUpload(const fs::path& file, const std::string& token, int64_t offset, int timeout = 10) {
     TransferRequest r;
@@ -332,15 +348,8 @@ TEST_F(FileTransferTest, AFilePastItsBoundStopsAndLeavesNothing) {
 TEST_F(FileTransferTest, ATricklingServiceTimesOutWithinTheWholeBound) {
   const std::string key = files().putFile(randomBytes(4000, 13));
   files().trickleDownloads(10, 100);
-  TransferRequest r;
-  r.kind = TransferRequest::Kind::kDownload;
-  r.url = resumableDownloadUrl(key);
-  r.destinationPath = (dir() / "slow.bin").string();
-  r.temporaryPath = partial().string();
-  r.timeoutSeconds = 2;
-  r.retriesOnTimeout = 0;
+  TransferRequest r = slowServiceRequest(key, "slow.bin");
   r.minBytesPerSecond = 1000;
-  r.maxBytes = 4000;
   std::atomic<bool> cancel{false};
   const auto start = std::chrono::steady_clock::now();
   TransferResult result = performTransfer(r, nullptr, cancel);
@@ -351,24 +360,117 @@ TEST_F(FileTransferTest, ATricklingServiceTimesOutWithinTheWholeBound) {
   EXPECT_LT(took, std::chrono::seconds(30));
 }
 
-// The whole time of a try: the time-out twice, and the bytes at the
-// slowest rate.
-TEST(TransferTimeLimit, GrowsWithTheBytesAtTheSlowestRate) {
+// The whole time of a try: the time-out twice, and the bytes at the whole
+// rate, or at the slowest rate where that is higher.
+TEST(TransferTimeLimit, GrowsWithTheBytesAtTheWholeRate) {
   struct Case {
     int timeout;
     int64_t rate;
+    int64_t wholeRate;
     int64_t bytes;
     int64_t seconds;
   };
-  const Case cases[] = {{30, 1024, 0, 60},           {30, 1024, 1024 * 1024, 1084}, {2, 1000, 4001, 9},
-                        {30, 0, 100, 160},           {0, 1024, 1, 3},               {30, 1024, -5, 60},
-                        {30, 1024, int64_t{4} << 30, 60 + (int64_t{4} << 20)}};
+  const Case cases[] = {{30, 1024, 0, 0, 60},
+                        {30, 1024, 0, 1024 * 1024, 1084},
+                        {2, 1000, 0, 4001, 9},
+                        {30, 0, 0, 100, 160},
+                        {0, 1024, 0, 1, 3},
+                        {30, 1024, 0, -5, 60},
+                        {30, 1024, 0, int64_t{4} << 30, 60 + (int64_t{4} << 20)},
+                        {30, 1024, 16384, int64_t{4} << 30, 60 + (int64_t{4} << 30) / 16384},
+                        {30, 4096, 1024, 4096 * 10, 70}};
   for (const Case& c : cases) {
     TransferRequest r;
     r.timeoutSeconds = c.timeout;
     r.minBytesPerSecond = c.rate;
+    r.wholeBytesPerSecond = c.wholeRate;
     EXPECT_EQ(transferTimeLimitSeconds(r, c.bytes), c.seconds) << c.timeout << " " << c.rate << " " << c.bytes;
   }
+  // By default a 4 GiB file gets days, not weeks.
+  EXPECT_LT(transferTimeLimitSeconds(TransferRequest{}, int64_t{4} << 30), 4 * 24 * 3600);
+}
+
+// The size a message states bounds its file, but never past the bound of a
+// file of the file service.
+TEST(TransferByteBound, TheStatedSizeIsCappedAtTheServicesBound) {
+  const int64_t service = static_cast<int64_t>(util::fetchLimit(util::FetchKind::kServiceFile).maxBytes);
+  const struct {
+    int64_t stated;
+    int64_t bound;
+  } cases[] = {{0, service}, {-1, service}, {5000, 5000}, {service, service},
+               {service + 1, service}, {INT64_MAX, service}};
+  for (const auto& c : cases) {
+    TransferRequest r;
+    r.maxBytes = c.stated;
+    EXPECT_EQ(downloadByteBound(r), c.bound) << c.stated;
+  }
+}
+
+// A service that sends in bursts keeps every window above the slowest rate
+// but would take 16 s for the file: the try ends at its whole bound (8 s)
+// as timed out, and the file is not delivered.
+TEST_F(FileTransferTest, AServiceSendingInBurstsEndsAtTheWholeBound) {
+  const std::string key = files().putFile(randomBytes(4000, 14));
+  files().trickleDownloads(25, 100);
+  TransferRequest r = slowServiceRequest(key, "bursts.bin");
+  r.minBytesPerSecond = 100;
+  r.wholeBytesPerSecond = 1000;
+  std::atomic<bool> cancel{false};
+  TransferResult result = performTransfer(r, nullptr, cancel);
+  EXPECT_TRUE(result.timedOut) << result.error;
+  EXPECT_FALSE(result.ok());
+  EXPECT_FALSE(fs::exists(dir() / "bursts.bin"));
+  EXPECT_GT(result.bytes, 0) << "the bursts never came";
+}
+
+// An error page or an upload's answer that never ends: the first MiB is
+// kept as the answer and the transfer stops there instead of reading on.
+TEST_F(FileTransferTest, AnAnswerThatNeverEndsIsCutOnceItsKeptPartIsFull) {
+  std::atomic<int64_t> served{0};
+  const int64_t safety = int64_t{256} << 20;
+  auto endless = [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_chunked_content_provider("text/html", [&, safety](size_t sent, httplib::DataSink& sink) {
+      served = static_cast<int64_t>(sent);
+      if (static_cast<int64_t>(sent) >= safety) {
+        sink.done();
+        return true;
+      }
+      static const std::string piece(64 * 1024, 'e');
+      return sink.write(piece.data(), piece.size());
+    });
+  };
+  httplib::Server server;
+  server.Get("/file", endless);
+  server.Post("/upload", endless);
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  testsupport::TestThread thread("serves an endless answer", [&] { server.listen_after_bind(); });
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (!server.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_TRUE(server.is_running());
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const fs::path source = dir() / "up.bin";
+  testsupport::writeFile(source, "bytes");
+  for (const auto kind : {TransferRequest::Kind::kDownload, TransferRequest::Kind::kMultipartUpload}) {
+    TransferRequest r;
+    r.kind = kind;
+    r.url = base + (kind == TransferRequest::Kind::kDownload ? "/file" : "/upload");
+    r.destinationPath = (dir() / "endless.bin").string();
+    r.temporaryPath = partial().string();
+    r.sourcePath = source.string();
+    r.retriesOnTimeout = 0;
+    std::atomic<bool> cancel{false};
+    served = 0;
+    TransferResult result = performTransfer(r, nullptr, cancel);
+    EXPECT_EQ(result.status, 404);
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.body.size(), kKeptAnswerBytes);
+    EXPECT_LT(served.load(), safety / 4) << "the answer was read on past its kept part";
+    EXPECT_FALSE(fs::exists(dir() / "endless.bin"));
+  }
+  server.stop();
+  thread.join();
 }
 
 TEST_F(FileTransferTest, LogLinesCarryNoTokenOrSignature) {

@@ -2,10 +2,12 @@
 // answer counted as it inflates, a document's announced length, and a
 // continued download, each ending as a failure that keeps nothing.
 #include <httplib.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -135,6 +137,30 @@ TEST_F(HttpQueueLimits, ADocumentOverItsBoundIsAFailedDownload) {
   EXPECT_EQ(delegate->finished, 0);
   EXPECT_EQ(delegate->codes, std::vector<int>{networks::kResponseTooLargeErrorType});
   EXPECT_FALSE(fs::exists(api->destinationPath));
+}
+
+// A document whose write fails (the file size limit stands in for a full
+// disk) is a failed download that leaves no partial document in its place,
+// nor a temporary file beside it.
+TEST_F(HttpQueueLimits, ADocumentWhoseWriteFailsLeavesNoPartialFile) {
+  const fs::path folder = home_.path() / "documents";
+  fs::create_directories(folder);
+  const fs::path destination = folder / "notice.pdf";
+  auto request = std::make_shared<networks::HttpRequest>(url("/file"));
+  request->kind = util::FetchKind::kDocument;
+  request->timeoutSeconds = 60;
+  request->downloadDestination = destination.string();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto error = run(request);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(error);
+  EXPECT_FALSE(fs::exists(destination)) << "a partial document passes for a downloaded one";
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 }  // namespace

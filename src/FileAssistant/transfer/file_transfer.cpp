@@ -86,6 +86,9 @@ struct Attempt {
   std::string localError;
   int64_t maxBytes = 0;
   bool overBound = false;
+  // The kept part of an answer that is not the file is full: the rest is
+  // not read.
+  bool answerFull = false;
 
   // Uploads.
   std::FILE* source = nullptr;
@@ -148,13 +151,23 @@ bool decide(Attempt& a) {
   return true;
 }
 
+// Keeps an answer up to kKeptAnswerBytes; once that is full the transfer
+// ends, since the rest is never looked at (an error page that never ends
+// holds no connection).
+size_t keepAnswer(Attempt& a, const char* data, size_t len) {
+  const size_t room = kKeptAnswerBytes - std::min(kKeptAnswerBytes, a.body.size());
+  a.body.append(data, std::min(len, room));
+  if (len < room) return len;
+  a.answerFull = true;
+  return len == room ? len : 0;
+}
+
 size_t onDownloadWrite(char* data, size_t size, size_t count, void* context) {
   auto* a = static_cast<Attempt*>(context);
   const size_t len = size * count;
   if (!a->decided && !decide(*a)) return 0;
   if (!a->toFile) {
-    if (a->body.size() < kKeptAnswerBytes) a->body.append(data, std::min(len, kKeptAnswerBytes - a->body.size()));
-    return len;
+    return keepAnswer(*a, data, len);
   }
   if (static_cast<int64_t>(len) > a->maxBytes - a->startOffset - a->moved) {
     a->overBound = true;
@@ -170,10 +183,7 @@ size_t onDownloadWrite(char* data, size_t size, size_t count, void* context) {
 }
 
 size_t onAnswerWrite(char* data, size_t size, size_t count, void* context) {
-  auto* a = static_cast<Attempt*>(context);
-  const size_t len = size * count;
-  if (a->body.size() < kKeptAnswerBytes) a->body.append(data, std::min(len, kKeptAnswerBytes - a->body.size()));
-  return len;
+  return keepAnswer(*static_cast<Attempt*>(context), data, size * count);
 }
 
 size_t onUploadRead(char* buffer, size_t size, size_t count, void* context) {
@@ -236,6 +246,11 @@ void limitWholeTime(CURL* c, const TransferRequest& r, int64_t bytes) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(transferTimeLimitSeconds(r, bytes)));
 }
 
+// An answer cut once its kept part was full came all the same.
+CURLcode endedByFullAnswer(CURLcode code, const Attempt& a) {
+  return code == CURLE_WRITE_ERROR && a.answerFull ? CURLE_OK : code;
+}
+
 std::string errorText(CURLcode code, const char* detail) {
   return detail[0] ? std::string(detail) : std::string(curl_easy_strerror(code));
 }
@@ -271,7 +286,7 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
     off_t end = ::lseek(fd.get(), 0, SEEK_END);
     a.fd = fd.get();
     a.startOffset = end > 0 ? end : 0;
-    a.maxBytes = r.maxBytes > 0 ? r.maxBytes : static_cast<int64_t>(util::fetchLimit(util::FetchKind::kServiceFile).maxBytes);
+    a.maxBytes = downloadByteBound(r);
     result.resumedFrom = a.startOffset;
     std::string range;
     if (a.startOffset > 0) {
@@ -284,7 +299,7 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
     limitWholeTime(curl.get(), r, a.maxBytes - a.startOffset);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onDownloadWrite);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &a);
-    CURLcode code = curl_easy_perform(curl.get());
+    CURLcode code = endedByFullAnswer(curl_easy_perform(curl.get()), a);
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     result.status = static_cast<int>(status);
@@ -351,7 +366,7 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
   limitWholeTime(curl.get(), r, r.kind == TransferRequest::Kind::kOffsetUpload ? a.fileSize - r.offset : a.fileSize);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onAnswerWrite);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &a);
-  CURLcode code = curl_easy_perform(curl.get());
+  const CURLcode code = endedByFullAnswer(curl_easy_perform(curl.get()), a);
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   result.status = static_cast<int>(status);
@@ -366,8 +381,13 @@ void runOnce(const TransferRequest& r, const TransferProgress& progress, const s
 
 }  // namespace
 
+int64_t downloadByteBound(const TransferRequest& request) {
+  const auto kindBound = static_cast<int64_t>(util::fetchLimit(util::FetchKind::kServiceFile).maxBytes);
+  return request.maxBytes > 0 ? std::min(request.maxBytes, kindBound) : kindBound;
+}
+
 int64_t transferTimeLimitSeconds(const TransferRequest& request, int64_t bytes) {
-  const int64_t rate = std::max<int64_t>(1, request.minBytesPerSecond);
+  const int64_t rate = std::max<int64_t>({1, request.minBytesPerSecond, request.wholeBytesPerSecond});
   const int64_t timeout = std::max(1, request.timeoutSeconds);
   return 2 * timeout + (std::max<int64_t>(0, bytes) + rate - 1) / rate;
 }

@@ -44,14 +44,17 @@ struct TransferRequest {
   // out; with the bytes to move it bounds the try's whole time
   // (transferTimeLimitSeconds).
   int64_t minBytesPerSecond = kTransferMinBytesPerSecond;
+  // The rate a whole try must average (if above the slowest rate): with the
+  // bytes to move it bounds the try's whole time.
+  int64_t wholeBytesPerSecond = kTransferWholeBytesPerSecond;
 
   // Downloads.
   std::string destinationPath;
   std::string temporaryPath;
   bool allowResume = true;
   // The most the file may hold: the size its message states, where it
-  // states one; 0: the bound of a file of the file service
-  // (util::FetchKind::kServiceFile). A file announced or growing past it
+  // states one, but never more than the bound of a file of the file
+  // service (util::FetchKind::kServiceFile), which 0 stands for. A file announced or growing past it
   // fails as a local failure, and its partial file goes.
   int64_t maxBytes = 0;
 
@@ -77,8 +80,12 @@ struct TransferResult {
 };
 
 // The whole time one try of the request may take when it has `bytes` to
-// move: twice its time-out plus the bytes at its slowest rate.
+// move: twice its time-out plus the bytes at the whole rate (the slowest
+// rate where that is higher).
 int64_t transferTimeLimitSeconds(const TransferRequest& request, int64_t bytes);
+// The most a download may hold: its stated size capped at the file
+// service's bound.
+int64_t downloadByteBound(const TransferRequest& request);
 
 // Bytes done (for an offset upload: offset + bytes sent) and the whole.
 using TransferProgress = std::function<void(int64_t done, int64_t total)>;

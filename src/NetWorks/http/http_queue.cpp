@@ -11,6 +11,7 @@
 
 #include "NetWorks/http/hop_by_hop.h"
 #include "NetWorks/networks_tunables.h"
+#include "platform/atomic_file.h"
 #include "platform/checked_numbers.h"
 #include "platform/deployment_settings.h"
 #include "platform/run_loop.h"
@@ -386,9 +387,11 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
   // Only a 2xx answer is the file: an error page never lands in its place.
   const bool success = request->responseStatusCode >= 200 && request->responseStatusCode < 300;
   if (code == CURLE_OK && !cancelled && success && !request->downloadDestination.empty()) {
-    std::ofstream out(request->downloadDestination, std::ios::binary | std::ios::trunc);
-    out << request->responseBody;
-    if (!out) code = CURLE_WRITE_ERROR;
+    // Through a temporary file beside it: a failed write (a full disk)
+    // leaves no partial document that would pass for a downloaded one.
+    if (!platform::writeFileAtomically(request->downloadDestination, request->responseBody)) {
+      code = CURLE_WRITE_ERROR;
+    }
   }
   if (t.tooLarge && !cancelled) {
     request->error =
