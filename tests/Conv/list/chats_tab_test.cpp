@@ -177,7 +177,7 @@ TEST_F(ChatsTab, AChangeAfterEveryReadIsInterruptedStillOutlivesTheLastRead) {
   ASSERT_GT(tab->unreadTotal(), 0);
   auto fresh = std::make_shared<contactViewController>();
   fresh->view();
-  for (int read = 0; read <= contactViewController::kStaleReadAttempts; ++read) {
+  for (int read = 1; read <= contactViewController::kStaleReadAttempts; ++read) {
     fresh->waitForStoreRead();  // read, not yet handed back
     if (read < contactViewController::kStaleReadAttempts) {
       // A change the rows do not show yet (the list is still empty).
