@@ -24,6 +24,12 @@ bool bindValue(sqlite3_stmt* stmt, int index, const nlohmann::json& v) {
   if (v.is_number_integer()) return sqlite3_bind_int64(stmt, index, v.get<int64_t>()) == SQLITE_OK;
   if (v.is_number_float()) return sqlite3_bind_double(stmt, index, v.get<double>()) == SQLITE_OK;
   if (v.is_boolean()) return sqlite3_bind_int64(stmt, index, v.get<bool>() ? 1 : 0) == SQLITE_OK;
+  // Bytes (a BLOB column as read) go back as a BLOB, so a row read and
+  // written again keeps them.
+  if (v.is_binary()) {
+    const auto& bytes = v.get_binary();
+    return sqlite3_bind_blob64(stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+  }
   const std::string text = v.is_string() ? v.get<std::string>() : platform::dumpReplacing(v);
   return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
@@ -123,7 +129,11 @@ bool BaseDBManager::queryUpdates(const std::vector<DBQuery>& queries) {
       return false;
     }
   }
-  return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  // A commit that failed (the file busy or locked) leaves the transaction
+  // open; it is rolled back, so the next batch can begin its own.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
 std::vector<std::string> BaseDBManager::getColumnNames() {

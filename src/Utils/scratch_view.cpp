@@ -130,8 +130,15 @@ void ScratchSurface::touchesEnded(const platform::ui::Touch& t) {
   owner_->scratchViewComplete();
 }
 
+ScratchView::~ScratchView() {
+  if (sv) sv->ownerGone();
+}
+
 void ScratchView::resetSTScratchView() {
-  if (sv) sv->removeFromSuperview();
+  if (sv) {
+    sv->removeFromSuperview();
+    sv->ownerGone();
+  }
   sv = std::make_shared<ScratchSurface>(Rect(0, 0, frame().size.width, frame().size.height), sizeBrush, this);
   addSubview(sv);
   if (maskView) setMaskView(maskView);

@@ -37,12 +37,15 @@ class ScratchSurface : public platform::ui::View {
   uint8_t maskAt(double x, double y) const;
   // The mask as the view layer draws it: opaque where the cover still shows.
   platform::ui::LayerMask currentMask() const override;
+  // The card that owns the surface is gone (or made a fresh surface): a
+  // surface kept alive elsewhere tells nobody from now on.
+  void ownerGone() { owner_ = nullptr; }
 
  private:
   void stroke(platform::ui::Point from, platform::ui::Point to);
   void resetMask();
   double brush_;
-  ScratchView* owner_;  // owns the surface
+  ScratchView* owner_;  // owns the surface; cleared when it goes
   double scale_;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> mask_;
@@ -55,6 +58,9 @@ class ScratchSurface : public platform::ui::View {
 class ScratchView : public platform::ui::View {
  public:
   explicit ScratchView(platform::ui::Rect frame) : View(frame) {}
+  ~ScratchView() override;
+  ScratchView(const ScratchView&) = delete;
+  ScratchView& operator=(const ScratchView&) = delete;
   void resetSTScratchView();
   void setMaskView(std::shared_ptr<platform::ui::View> view);
   void setContentView(std::shared_ptr<platform::ui::View> view);

@@ -9,6 +9,7 @@
 
 #include "app/console.h"
 #include "platform/checked_numbers.h"
+#include "platform/local_notifications.h"
 #include "platform/ui/application.h"
 #include "shell/app_delegate.h"
 
@@ -30,6 +31,19 @@ void printBadge() {
   std::cout.flush();
 }
 
+// The user opens a notification from the notification centre, which
+// brings the application back to the front around its delivery.
+template <typename Deliver>
+void openFromNotificationCentre(AppDelegate& app, Deliver deliver) {
+  if (app.applicationState == ApplicationState::Active) {
+    app.applicationWillResignActive();
+    app.applicationDidEnterBackground();
+  }
+  app.applicationWillEnterForeground();
+  deliver();
+  app.applicationDidBecomeActive();
+}
+
 // "push PAYLOAD": it arrives while the application is in front; "push open
 // PAYLOAD": the user opens it from the notification centre, which brings
 // the application back to the front.
@@ -40,16 +54,39 @@ bool push(platform::ui::ViewController*, const std::string& arg) {
   const nlohmann::json payload = payloadOf(opened ? arg.substr(5) : arg);
   if (!payload.is_object()) return false;
   if (opened) {
-    if (app->applicationState == ApplicationState::Active) {
-      app->applicationWillResignActive();
-      app->applicationDidEnterBackground();
-    }
-    app->applicationWillEnterForeground();
-    app->applicationDidReceiveRemoteNotification(payload);
-    app->applicationDidBecomeActive();
+    openFromNotificationCentre(*app, [&] { app->applicationDidReceiveRemoteNotification(payload); });
   } else {
     app->applicationDidReceiveRemoteNotification(payload);
   }
+  printBadge();
+  return true;
+}
+
+// "notification": the local notifications in the notification centre,
+// numbered from 1, oldest first; "notification open [N]": the user opens
+// the N-th (the newest when no number is given).
+bool notification(platform::ui::ViewController*, const std::string& arg) {
+  AppDelegate* app = AppDelegate::getAppDelegate();
+  if (!app) return false;
+  auto& centre = platform::LocalNotifications::shared();
+  const std::vector<platform::LocalNotification> shown = centre.presented();
+  if (arg.empty()) {
+    std::cout << "notifications " << shown.size() << "\n";
+    for (size_t i = 0; i < shown.size(); ++i) std::cout << (i + 1) << ". " << shown[i].alertBody << "\n";
+    std::cout.flush();
+    return true;
+  }
+  if (arg != "open" && arg.rfind("open ", 0) != 0) return false;
+  size_t number = shown.size();
+  if (arg.size() > 5) {
+    const std::optional<size_t> n = platform::integerInText<size_t>(arg.substr(5));
+    if (!n) return false;
+    number = *n;
+  }
+  if (number == 0) return false;
+  const std::optional<platform::LocalNotification> opened = centre.open(number - 1);
+  if (!opened) return false;
+  openFromNotificationCentre(*app, [&] { app->applicationDidReceiveLocalNotification(opened->userInfo); });
   printBadge();
   return true;
 }
@@ -105,6 +142,10 @@ void installAppEventCommands() {
                       "push [open] LINK|JSON (a push arrives while the app is in front, or the user opens it from "
                       "the notification centre; the icon's badge is printed)",
                       push);
+  Console::addCommand("notification",
+                      "notification [open [N]] (the local notifications in the notification centre, or the user "
+                      "opens the N-th, the newest when no number is given; the icon's badge is printed)",
+                      notification);
   Console::addCommand("background", "background (the app goes to the background)", background);
   Console::addCommand("foreground", "foreground (the app comes back to the front)", foreground);
   Console::addCommand("pushtoken", "pushtoken HEX (the system hands the app its push token)", pushToken);

@@ -141,9 +141,16 @@ void NewOrgViewController::contextMenuCellDidSelectDeleteOption(TableViewCell& c
   }
 }
 
-void NewOrgViewController::handleUserDataCmd(int cmdId) {
-  // Only an answer while this tab's own request waits is this tab's.
+void NewOrgViewController::handleUserDataCmd(int cmdId, const nlohmann::json& change) {
+  // Only an answer while this tab's own request waits is this tab's, and
+  // only one about that change when it says which it is about.
   if (!common_dept_request_ || (cmdId != 200 && cmdId != 201 && cmdId != 202)) return;
+  if (change.is_object()) {
+    const int update = common_dept_request_->removing ? kRemoveUpdate : kAddUpdate;
+    if (change.value("dataType", kCommonDeptsData) != kCommonDeptsData || change.value("updateType", update) != update) {
+      return;
+    }
+  }
   const CommonDeptRequest request = *std::exchange(common_dept_request_, std::nullopt);
   const std::shared_ptr<Dept> dept = request.dept;
   if (!dept) return;

@@ -173,7 +173,7 @@ void NewOrgViewController::viewWillAppear(bool /*animated*/) {
   }
   platform::NotificationCenter::defaultCenter().addObserver(
       &user_data_observer_, "UPDATE_USER_DATA_NOTIFICATION", [this](const platform::Notification& n) {
-        if (auto notice = session::imNotificationOf(n.object)) handleUserDataCmd(notice->cmdId);
+        if (auto notice = session::imNotificationOf(n.object)) handleUserDataCmd(notice->cmdId, notice->info);
       });
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "org/directory_tree.h"
 #include "Conv/list/menu_cell_delegate.h"
 #include "platform/ui/search_display_controller.h"
@@ -115,7 +117,9 @@ class NewOrgViewController : public BaseViewController,
   // The touch at a point of the screen's view while a menu is open: the open
   // row's own view inside it, else the overlay (and the menu closes).
   platform::ui::View* overlayHitTest(platform::ui::Point p);
-  void handleUserDataCmd(int cmdId);
+  // `change`: the data and update type the answer is about, when it names
+  // them; an answer about another change is not this tab's.
+  void handleUserDataCmd(int cmdId, const nlohmann::json& change = nlohmann::json());
   bool pathHasCommonDepts() const;
 
   bool isResults(const platform::ui::TableView& table) const { return &table != org_table_.get(); }

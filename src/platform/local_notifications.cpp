@@ -48,6 +48,14 @@ std::vector<LocalNotification> LocalNotifications::presented() const {
   return presented_;
 }
 
+std::optional<LocalNotification> LocalNotifications::open(size_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (index >= presented_.size()) return std::nullopt;
+  LocalNotification opened = std::move(presented_[index]);
+  presented_.erase(presented_.begin() + static_cast<std::ptrdiff_t>(index));
+  return opened;
+}
+
 void LocalNotifications::reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   alerts_ = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ class LocalNotifications {
 
   void presentLocalNotificationNow(LocalNotification notification);
   std::vector<LocalNotification> presented() const;
+  // The user opens the notification at `index` of `presented()` from the
+  // notification centre: it leaves the centre and is answered, for the
+  // application delegate to hear; nothing when there is no such one.
+  std::optional<LocalNotification> open(size_t index);
   // Back to a fresh start (tests).
   void reset();
 

@@ -286,8 +286,20 @@ void OAGlobalManager::netRequestFailed(DataProvider* provider) {
 void OAGlobalManager::openThirdAppWithUrlDownloadUrl(const std::optional<std::string>& url,
                                                      const std::string& download) {
   if (!url) return;
-  if (shell::links::mayOpenInSystem(*url) && platform::ui::Application::shared().canOpenURL(*url)) {
+  // A link the policy refuses is refused, as the service list's browser
+  // links are, rather than taken for an application to install.
+  if (!shell::links::mayOpenInSystem(*url)) {
+    shell::Hud::showWarningWithText(shell::links::kRefusedLinkText);
+    return;
+  }
+  if (platform::ui::Application::shared().canOpenURL(*url)) {
     platform::ui::Application::shared().openURL(*url);
+    return;
+  }
+  // Nothing to download: the plain "not installed" notice, as a jump to
+  // another application shows, instead of an offer that leads nowhere.
+  if (download.empty()) {
+    platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), shell::localizedText("portal_app_not_installed"), nullptr, shell::localizedText("confirm"))->show();
     return;
   }
   downloadUrl = download;

@@ -91,4 +91,29 @@ TEST_F(TableStore, EveryColumnComesBackWithTheValueItHolds) {
   EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"name", huge}})).size(), 1u);
 }
 
+TEST_F(TableStore, ABlobReadBackIsWrittenAgainAsTheSameBytes) {
+  ASSERT_TRUE(store_.queryUpdate({"INSERT INTO people (userid, name) VALUES ('u1', x'00ff41')", {}}));
+  json row = all().at(0);
+  ASSERT_TRUE(row["name"].is_binary());
+  // Written again both ways: an update with the row read, and a new row.
+  ASSERT_TRUE(store_.queryUpdate(store_.getUpdateQueryWithDataAttribute({{"name", row["name"]}}, {{"userid", "u1"}})));
+  row["UserId"] = "u2";
+  ASSERT_TRUE(store_.queryUpdate(store_.getInsertQueryWithdata(row)));
+  const json kept = store_.querySelect({"SELECT typeof(name) AS kind, hex(name) AS bytes FROM people", {}});
+  EXPECT_EQ(kept, (json::array({{{"kind", "blob"}, {"bytes", "00FF41"}}, {{"kind", "blob"}, {"bytes", "00FF41"}}})));
+}
+
+TEST_F(TableStore, ABatchWhoseCommitFailsLeavesNoTransactionOpen) {
+  // A deferred reference is checked only at the commit, which then fails.
+  ASSERT_TRUE(store_.queryUpdate({"PRAGMA foreign_keys = ON", {}}));
+  ASSERT_TRUE(store_.queryUpdate({"CREATE TABLE teams (id INTEGER PRIMARY KEY)", {}}));
+  ASSERT_TRUE(store_.queryUpdate(
+      {"CREATE TABLE members (team INTEGER REFERENCES teams(id) DEFERRABLE INITIALLY DEFERRED)", {}}));
+  EXPECT_FALSE(store_.queryUpdates({{"INSERT INTO members VALUES (7)", {}}}));
+  EXPECT_TRUE(store_.querySelect({"SELECT * FROM members", {}}).empty());
+  // The next batch begins and commits its own transaction.
+  EXPECT_TRUE(store_.queryUpdates({store_.getInsertQueryWithdata({{"userid", "u1"}, {"name", "Ann"}})}));
+  EXPECT_EQ(all().size(), 1u);
+}
+
 }  // namespace

@@ -83,6 +83,29 @@ TEST_F(Scratch, ADelegateThatIsGoneIsNotTold) {
   EXPECT_TRUE(card_->showResult);  // nobody heard it: the turn stays open
 }
 
+// A surface kept after its card made a fresh one, or after the card is
+// gone, still takes the finger but tells nobody.
+TEST_F(Scratch, ASurfaceKeptAfterItsCardTellsNobody) {
+  auto rubKept = [&](const std::shared_ptr<ScratchSurface>& kept) {
+    window_->rootViewController()->view()->addSubview(kept);
+    kept->setFrame(Rect(0, 300, 200, 100));
+    const Point a = kept->convertPointToView({40, 38}, window_.get());
+    const Point b = kept->convertPointToView({160, 38}, window_.get());
+    ASSERT_TRUE(window_->pan(a, b, 10));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_GT(kept->measuredShare(), 0.95);
+    EXPECT_EQ(recorder_->told, 0);
+    kept->removeFromSuperview();
+  };
+  const std::shared_ptr<ScratchSurface> replaced = card_->sv;
+  card_->resetSTScratchView();
+  rubKept(replaced);
+  const std::shared_ptr<ScratchSurface> orphan = card_->sv;
+  card_->removeFromSuperview();
+  card_.reset();
+  rubKept(orphan);
+}
+
 TEST_F(Scratch, EachLiftWritesTheCoverFrameAndTheCountsToTheConsole) {
   std::vector<std::string> lines;
   platform::Console::setSink([&lines](const std::string& line) { lines.push_back(line); });

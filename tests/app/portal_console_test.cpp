@@ -7,7 +7,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "imserver/commands.h"
+#include "imserver/message_codec.h"
 #include "imserver/server_pair.h"
 #include "portal-server/portal_server.h"
 #include "run_tormi.h"
@@ -284,6 +287,42 @@ TEST(PortalConsole, APushOpenedFromTheNotificationCentreLeadsThroughTheLoginToIt
   const std::string opened = portalScreenAfter(out, "openurl zozazez://officehome");
   EXPECT_NE(opened.find("accepted"), std::string::npos) << out;
   EXPECT_NE(opened.find("==== 公告 ===="), std::string::npos) << out;
+}
+
+// A message that arrives while the application is in the background raises
+// a local notification; opened from the notification centre, it brings the
+// application back with its badge and the chats list in front.
+TEST(PortalConsole, ALocalNotificationOpenedFromTheCentreShowsTheChats) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  // Going to the background, the client reports its unread count: the
+  // message follows it.
+  std::thread sender([&] {
+    if (!im.im().requests().waitFor(imserver::cmd::kUnreadCount, std::chrono::seconds(60))) return;
+    imserver::MsgNotice n;
+    n.senderId = 1002;
+    n.receiverId = im.im().loggedInUser().value_or(0);
+    n.msgId = 880001;
+    n.time = 1700000000;
+    n.content = imserver::textContent("晚上加班吗");
+    im.im().pushMessageTo(n.receiverId, n);
+  });
+  const std::string out =
+      demoConsole(dir, portal, im, "background\nwait 4\nnotification\nnotification open\nwait 1\nnotification\nquit\n");
+  sender.join();
+  const std::string listed = portalScreenAfter(out, "notification");
+  EXPECT_NE(listed.find("notifications 1\n1. 张丽:晚上加班吗"), std::string::npos) << out;
+  EXPECT_EQ(listed.find("==== 消息 ===="), std::string::npos) << out;
+  const std::string opened = portalScreenAfter(out, "notification open");
+  EXPECT_EQ(opened.rfind("badge ", 0), 0u) << out;
+  EXPECT_NE(opened.find("==== 消息 ===="), std::string::npos) << out;
+  EXPECT_NE(opened.find("张丽 | "), std::string::npos) << out;
+  // Opened, it has left the notification centre.
+  const size_t last = out.rfind("> notification\n");
+  ASSERT_NE(last, std::string::npos) << out;
+  EXPECT_NE(out.find("notifications 0", last), std::string::npos) << out;
 }
 
 // The me page's cache clearing counts what the IM received and deletes it:

@@ -28,6 +28,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/search_display_controller.h"
+#include "session/roaming/user_data_conn.h"
+#include "session/session_notifications.h"
 #include "session/session_services.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
@@ -482,6 +484,49 @@ TEST_F(ContactsTab, AFailedAddOfACommonDepartmentChangesNothing) {
     settle();
     EXPECT_FALSE(dao->isCommonDept(2)) << "a confirmation that is not this tab's was taken";
   }
+}
+
+// A confirmation of another change (a colleague starred as a common contact
+// on a profile card) that comes while the tab's own request waits is not
+// the tab's answer: the department is not taken as common.
+TEST_F(ContactsTab, AConfirmationOfAnotherChangeIsNotTheTabsAnswer) {
+  open("演示科技有限公司");
+  const int row = rowOf("研发部");
+  ASSERT_GE(row, 0);
+  auto dao = UserDataDAO::getDatabase();
+  const size_t requests = received(imserver::cmd::kModifyUserData).size();
+  im().silence(imserver::cmd::kModifyUserData);
+  NewDeptCell* cell = openMenuOf(row);
+  ASSERT_TRUE(cell && !cell->isContextMenuHidden());
+  ASSERT_TRUE(tap(*cell->deleteButton()));
+  ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kModifyUserData).size() == requests + 1; }));
+  im().silence(imserver::cmd::kModifyUserData, false);
+
+  int confirmations = 0;
+  const int observer = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &observer, "UPDATE_USER_DATA_NOTIFICATION", [&](const platform::Notification& n) {
+        auto notice = session::imNotificationOf(n.object);
+        if (notice && notice->cmdId == 200) ++confirmations;
+      });
+  ASSERT_TRUE(UserDataConn::getConn()->sendModiRequestWithDataTypeAndUpdateTypeAndData(
+      session::kRoamingCommonEmps, session::kRoamingUpdateAdd, nlohmann::json::array({"1002"})));
+  const bool confirmed = pumpUntil([&] { return confirmations == 1; });
+  platform::NotificationCenter::defaultCenter().removeObserver(&observer);
+  ASSERT_TRUE(confirmed);
+  settle();
+  EXPECT_FALSE(dao->isCommonDept(2)) << "another change's confirmation was taken for the department";
+  // The tab still waits for its own answer; the request timer ends it.
+  EXPECT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  auto timedOut = std::make_shared<OrvixNotification>();
+  timedOut->cmdId = 202;
+  platform::NotificationCenter::defaultCenter().post("UPDATE_USER_DATA_NOTIFICATION", std::any(timedOut));
+  settle();
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr);
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "添加常用部门超时");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  settle();
+  EXPECT_FALSE(dao->isCommonDept(2));
 }
 
 // Inside the common-departments list every row slides; a removal takes the

@@ -62,7 +62,8 @@ class OlderOrg : public testsupport::ImScreenFixture {
   void tapName(const std::string& name) {
     const int row = rowOf(name);
     ASSERT_GE(row, 0) << name;
-    screen->orgTable().scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Top, false);
+    // As a person does: scrolled only as far as brings the row into view.
+    screen->orgTable().scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::None, false);
     ASSERT_TRUE(tapRow(screen->orgTable(), IndexPath{0, row}));
     settle();
   }
@@ -82,7 +83,12 @@ TEST_F(OlderOrg, OneOpenDepartmentPerLevelAndTheTappedOneAtTheTop) {
   tapName("演示科技有限公司");
   // Its employees first, then its departments, one level deeper.
   EXPECT_EQ(rows(), (std::vector<std::string>{"演示科技有限公司", "何军", "研发部", "市场部", "人事部", "财务部"}));
+  // The department is in view but not at the top when it is tapped: the
+  // screen itself moves it there.
+  ASSERT_GT(screen->orgTable().rectForRowAtIndexPath(IndexPath{0, rowOf("研发部")}).minY(),
+            screen->orgTable().contentOffset().y);
   tapName("研发部");
+  EXPECT_GT(screen->orgTable().contentOffset().y, 0);
   // The opened department at the top of the view, or the table scrolled
   // as far as its rows let it.
   auto atTop = [&](const std::string& name) {

@@ -17,6 +17,13 @@ TEST(LocalNotifications, RecordsWhatWasPresentedAndKeepsTheSettings) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].alertBody, "Ann:hi");
   EXPECT_EQ(shown[0].userInfo["url"], "vivuruza://contactViewController");
+  // Opened, a notification leaves the centre; there is nothing past the end.
+  EXPECT_FALSE(center.open(2).has_value());
+  const auto opened = center.open(0);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->alertBody, "Ann:hi");
+  ASSERT_EQ(center.presented().size(), 1u);
+  EXPECT_EQ(center.presented()[0].alertBody, "Bob:yo");
   for (int i = 0; i < 300; ++i) center.presentLocalNotificationNow({"n", "", {}});
   EXPECT_EQ(center.presented().size(), 200u);  // the oldest go first
   center.reset();

@@ -254,15 +254,25 @@ TEST_F(OfficeHome, ASwitchOfTheUserAsksForEveryListAgain) {
     return !page->oaNoticeDataProvider->allDatas.empty() && QZRestClient::sharedInstance().allApis.empty();
   }));
   server_.clearRecords();
+  const platform::Clock::TimePoint start = clock_->now();
   page->switchUserAccount();
-  const std::multiset<std::string> expected = {"oaapprovelist.html", "list.html", "list.html", "synccount.html",
-                                               "oanotice.html"};
-  std::multiset<std::string> asked;
+  // Each request with the time on the manual clock at which it went out
+  // (the clock stands still while one awaits its answer, so it is seen at
+  // the time it was sent), rounded down to the tenth of a second.
+  const std::multiset<std::pair<std::string, int64_t>> expected = {
+      {"oaapprovelist.html", 0}, {"list.html", 0}, {"synccount.html", 500}, {"oanotice.html", 1000}, {"list.html", 2000}};
+  std::multiset<std::pair<std::string, int64_t>> asked;
+  size_t looked = 0;
   auto collect = [&] {
-    asked.clear();
-    for (const auto& r : server_.requests()) {
-      const std::string name = r.path.substr(r.path.rfind('/') + 1);
-      if (expected.count(name)) asked.insert(name);
+    const auto records = server_.requests();
+    const int64_t at =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now() - start).count() / 100 * 100;
+    for (; looked < records.size(); ++looked) {
+      const std::string& path = records[looked].path;
+      const std::string name = path.substr(path.rfind('/') + 1);
+      if (name == "oaapprovelist.html" || name == "list.html" || name == "synccount.html" || name == "oanotice.html") {
+        asked.insert({name, at});
+      }
     }
     return asked.size() >= expected.size();
   };
@@ -987,23 +997,36 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
     EXPECT_EQ(host_->topViewController(), hall) << c.url;
   }
   // Another application's link opens it when the phone has it, else its
-  // download is offered.
+  // download is offered, or, with no download address, the plain notice; a
+  // link the policy refuses is refused whatever the phone has.
+  struct AppCase {
+    std::string url;
+    std::string download;
+    bool installed;
+    std::vector<std::string> systemOpens;
+    std::string alert;  // the message of the alert in front, if any
+    bool refused = false;
+  };
   auto& app = platform::ui::Application::shared();
-  for (const bool installed : {true, false}) {
-    SCOPED_TRACE(installed);
+  for (const AppCase& c :
+       {AppCase{"tel:10086", "itms-apps://x", true, {"tel:10086"}, ""},
+        AppCase{"tel:10086", "itms-apps://x", false, {}, "您尚未安装该应用，请先下载后使用。"},
+        AppCase{"tel:10086", "", false, {}, "您未安装该App"},
+        AppCase{"file:///etc/passwd", "itms-apps://x", true, {}, "", true},
+        AppCase{"file:///etc/passwd", "itms-apps://x", false, {}, "", true}}) {
+    SCOPED_TRACE(c.url + (c.installed ? " installed" : " missing") + " download " + c.download);
     app.reset();
-    app.canOpenURLHandler = [installed](const std::string&) { return installed; };
-    shell::didSelectedModuleButton(*hall, module({{"urltype", 3}, {"url", "tel:10086"}, {"downloadUrl", "itms-apps://x"}}));
-    auto* offer = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
-    if (installed) {
-      EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"tel:10086"});
-      EXPECT_EQ(offer, nullptr);
-    } else {
-      EXPECT_TRUE(app.openedURLs().empty());
-      ASSERT_NE(offer, nullptr);
-      EXPECT_EQ(offer->message, "您尚未安装该应用，请先下载后使用。");
-      platform::ui::ModalPanel::dismissAllWithoutCalls();
+    app.canOpenURLHandler = [installed = c.installed](const std::string&) { return installed; };
+    const size_t said = shell::Hud::shownWarnings().size();
+    shell::didSelectedModuleButton(*hall, module({{"urltype", 3}, {"url", c.url}, {"downloadUrl", c.download}}));
+    auto* alert = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
+    EXPECT_EQ(app.openedURLs(), c.systemOpens);
+    EXPECT_EQ(alert ? alert->message : "", c.alert);
+    EXPECT_EQ(shell::Hud::shownWarnings().size(), said + (c.refused ? 1 : 0));
+    if (c.refused) {
+      EXPECT_EQ(lastWarning(), "无法打开该链接");
     }
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
   }
   app.reset();
 }

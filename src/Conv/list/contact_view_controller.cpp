@@ -341,15 +341,22 @@ bool contactViewController::readStoredList(std::function<void(StoredList)> onMai
   refresh_queue_->async([this, db, alive, changesBefore, attempt, onMain = std::move(onMain)] {
     LogUtil::debug("refresh recent contact: reading the listed conversations");
     StoredList stored{db->getRecentConversation(0), db->getAllNumNotReadedMessge()};
-    platform::RunLoop::main().post([this, alive, changesBefore, attempt, onMain, stored = std::move(stored)] {
+    platform::RunLoop::main().post([this, db, alive, changesBefore, attempt, onMain, stored = std::move(stored)] {
       auto a = alive.lock();
       if (!a || !*a) return;
       --refreshes_running_;
       // A row changed on the main thread after the read began: the store
       // holds that change, the read may not.
-      if (list_changes_ != changesBefore && attempt < kStaleReadAttempts) {
-        // No store to read again: what was read is still the best there is.
-        if (!readStoredList(onMain, attempt + 1)) onMain(stored);
+      if (list_changes_ != changesBefore) {
+        if (attempt < kStaleReadAttempts) {
+          // No store to read again: what was read is still the best there is.
+          if (!readStoredList(onMain, attempt + 1)) onMain(stored);
+          return;
+        }
+        // Every read was overtaken by a change: the last one is taken here,
+        // on the main thread, where no change can come between the read
+        // and the list it gives.
+        onMain(StoredList{db->getRecentConversation(0), db->getAllNumNotReadedMessge()});
         return;
       }
       onMain(stored);

@@ -193,12 +193,22 @@ void UserDataConn::storeStatusOf(const _UserStatusNoticeList& list) {
   }
 }
 
+namespace {
+
+// Which change an answer is about, so that the screen that asked can tell
+// its own answer from another screen's.
+json answeredChange(const _roamingdata_modify_response& ack) {
+  return {{"dataType", static_cast<int>(ack.dataType)}, {"updateType", static_cast<int>(ack.updateType)}};
+}
+
+}  // namespace
+
 void UserDataConn::processUserDataModiAck(const _roamingdata_modify_response& ack) {
   auto c = conn::getConn();
   c->stopTimeoutTimer(session::RequestKind::UpdateUserData);
   if (ack.result != 0) {
     session::logf("修改个人漫游数据失败");
-    session::postImNotification("UPDATE_USER_DATA_NOTIFICATION", 201);
+    session::postImNotification("UPDATE_USER_DATA_NOTIFICATION", 201, answeredChange(ack));
     return;
   }
   const int32_t stamp = static_cast<int32_t>(ack.value9);
@@ -221,7 +231,7 @@ void UserDataConn::processUserDataModiAck(const _roamingdata_modify_response& ac
     c->newCommonDeptUpdateTime = stamp;
     OrvixUser::getDatabase()->saveCommomDeptUpdateTime();
   }
-  session::postImNotification("UPDATE_USER_DATA_NOTIFICATION", 200);
+  session::postImNotification("UPDATE_USER_DATA_NOTIFICATION", 200, answeredChange(ack));
 }
 
 void UserDataConn::processUserDataModiNotice(const _roamingdata_modify_notice& notice) {

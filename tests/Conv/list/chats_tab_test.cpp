@@ -171,6 +171,29 @@ TEST_F(ChatsTab, AChangeMadeWhileTheListIsReadOutlivesTheRead) {
   for (const auto& c : fresh->itemArray()) EXPECT_EQ(c->unread.get(), 0) << c->conv_id.get();
 }
 
+// However many reads in a row are overtaken by changes, the list handed back
+// holds the last change.
+TEST_F(ChatsTab, AChangeAfterEveryReadIsInterruptedStillOutlivesTheLastRead) {
+  ASSERT_GT(tab->unreadTotal(), 0);
+  auto fresh = std::make_shared<contactViewController>();
+  fresh->view();
+  for (int read = 1; read <= contactViewController::kStaleReadAttempts; ++read) {
+    fresh->waitForStoreRead();  // read, not yet handed back
+    if (read < contactViewController::kStaleReadAttempts) {
+      // A change the rows do not show yet (the list is still empty).
+      fresh->toggleTopAtIndex(0);
+    } else {
+      fresh->makeReaded();
+    }
+    platform::RunLoop::main().runUntilIdle();
+  }
+  fresh->waitForRefresh();
+  settle();
+  ASSERT_FALSE(fresh->itemArray().empty());
+  EXPECT_EQ(fresh->unreadTotal(), 0);
+  for (const auto& c : fresh->itemArray()) EXPECT_EQ(c->unread.get(), 0) << c->conv_id.get();
+}
+
 TEST_F(ChatsTab, APushedMessageMovesItsRowToTheTopAndRaisesBadgeAndTotal) {
   const auto& items = tab->itemArray();
   // The single chat lowest in the list.
