@@ -43,6 +43,7 @@ std::shared_ptr<TextField> addOwnFieldEditor(ViewController& screen, std::functi
                                                                  std::move(save));
   auto field = std::make_shared<TextField>(Rect(20, 19, 280, 40));
   field->borderStyle = TextBorderStyle::RoundedRect;
+  field->contentVerticalAlignment = ContentVerticalAlignment::Center;
   screen.view()->addSubview(field);
   return field;
 }
