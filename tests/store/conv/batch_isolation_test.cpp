@@ -177,8 +177,9 @@ std::shared_ptr<APPListModel> app(const std::string& id, int32_t sync, int32_t s
 TEST_F(ConvTest, AnAppRemovedByAListPushIsAnnouncedOnlyOnceTheMainThreadCanWrite) {
   auto apps = APPPlatformDOA::getDatabase();
   ASSERT_EQ(apps->getDbHandle(), db_->getDbHandle());
-  for (const auto& [what, change] : {std::pair{"hidden", app("a1", 1, 0)}, std::pair{"removed", app("a1", 3, 0)}}) {
-    SCOPED_TRACE(what);
+  for (const auto& c : {std::pair{"hidden", app("a1", 1, 0)}, std::pair{"removed", app("a1", 3, 0)}}) {
+    SCOPED_TRACE(c.first);
+    const auto change = c.second;  // a lambda below takes it (not a structured binding)
     ASSERT_TRUE(apps->saveAPPListInfo({app("a1", 2, 1)}));
     ASSERT_EQ(scalar("select count(*) from conversation where conv_id = 'a1'"), "1");
     platform::RunLoop::main().runUntilIdle();
