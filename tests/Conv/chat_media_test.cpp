@@ -1500,6 +1500,44 @@ TEST_F(ChatForward, AForwardedFileIsCheckedOnTheServiceAndAnExpiredOneShowsExpir
   }
 }
 
+TEST_F(ChatForward, AFileGoneFromTheServiceShowsExpiredOnEveryShownRowOfIt) {
+  open(peerId());
+  const std::string key = files().putFile("file bytes", "report.txt");
+  const int32_t earlier = storeShown(4, key, "report.txt", 10, false);
+  const int32_t received = storeShown(4, key, "report.txt", 10, true);
+  const int32_t unrelated = storeShown(4, files().putFile("other", "other.txt"), "other.txt", 5, false);
+  const int32_t forwarded = storeShown(4, key, "report.txt", 10, false);
+  ASSERT_GE(chat->getArrayIndexByMsgId(forwarded), 0);
+  files().expire(key);
+  auto record = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(forwarded));
+  ASSERT_TRUE(record);
+  record->conv_type = 0;
+  chat->sendForwardFileMsg(record);
+  ASSERT_TRUE(pumpUntil([&] {
+    return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(forwarded))->send_flag.get() == 5;
+  }));
+  settle();
+  auto shownFlag = [&](int32_t id) {
+    const int i = chat->getArrayIndexByMsgId(id);
+    return i < 0 ? -1 : chat->convRecordArray()[static_cast<size_t>(i)]->send_flag.get();
+  };
+  const struct {
+    const char* what;
+    int32_t id;
+    int flag;
+  } cases[] = {
+      {"an earlier own copy", earlier, 5},
+      {"a received copy", received, 5},
+      {"another file", unrelated, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shownFlag(c.id), c.flag) << c.what;
+    EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(c.id))->send_flag.get(), c.flag) << c.what;
+  }
+  while (ModalPanel::frontPanel()) ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  settle();
+}
+
 TEST_F(ChatForward, TheSearchFindsConversationsAndAOneCharacterSearchOnlyShowsTheTip) {
   addLocalGroup("g-search-fwd");
   auto db = OrvixDAO::getDatabase();
@@ -1664,6 +1702,30 @@ TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUser
     advance(milliseconds(600));
     settle();
   }
+}
+
+TEST_F(ChatForward, AFetchedPictureOpensNoPickerOnceAnotherScreenIsInFront) {
+  auto png = Image::filled(Color::rgb255(40, 90, 200), Size{320, 240}, 1)->pngData();
+  ASSERT_TRUE(png);
+  open(peerId());
+  const std::string key = files().putFile(*png, "fwd.png");
+  files().setAnswerDelayMillis(1000);
+  const int32_t id = storeShown(1, key, key + ".png", png->size());
+  ASSERT_GE(chat->getArrayIndexByMsgId(id), 0);
+  const std::string path =
+      conv::talkSessionUtil::getBigPicPath(*chat->convRecordArray()[static_cast<size_t>(chat->getArrayIndexByMsgId(id))]);
+  ASSERT_TRUE(chooseOnLast("forward"));
+  // While the picture is fetched the person opens another screen.
+  auto* nav = chat->navigationController();
+  ASSERT_NE(nav, nullptr);
+  auto other = std::make_shared<ViewController>();
+  nav->pushViewController(other, false);
+  files().setAnswerDelayMillis(0);
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(path); }));
+  settle();
+  EXPECT_EQ(nav->topViewController(), other.get());
+  EXPECT_EQ(presentedPicker(), nullptr);
+  EXPECT_EQ(other->presentedViewController(), nullptr);
 }
 
 TEST_F(ChatForward, APictureWhoseCopyCannotBeStoredClosesThePickerWithAWord) {

@@ -162,3 +162,46 @@ TEST_F(MessageCellsPicture, MediaAndFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageCellsPicture, APictureCastsItsShadowAroundTheOutline) {
+  const Color steel = Color::rgb255(70, 130, 180);
+  testsupport::writeFile(dir / "r" / "P1.png", *Image::filled(steel, Size{240, 160})->pngData());
+  add(1, 1, "P1");
+  auto p = draw("cells_picture_shadow.png");
+  // The picture's own pixels (in the 2x picture).
+  int minY = 1 << 30, maxY = -1;
+  for (int y = 0; y < p.image->pixelHeight(); ++y) {
+    for (int x = 0; x < p.image->pixelWidth(); ++x) {
+      if (rendertest::distance(p.image->pixelAt(x, y), steel) > 0.05) continue;
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  }
+  ASSERT_GE(maxY, minY + 60);
+  // Just outside the picture's edge on the tail's side, above the tail and
+  // below it, the shadow darkens the row's white.
+  const Color background = Color::white();
+  // The first pixel of the picture along a row.
+  auto firstOfRow = [&](int y) {
+    for (int x = 0; x < p.image->pixelWidth(); ++x) {
+      if (rendertest::distance(p.image->pixelAt(x, y), steel) <= 0.05) return x;
+    }
+    return -1;
+  };
+  const struct {
+    const char* where;
+    int x, y;
+  } cases[] = {
+      {"left, above the tail", firstOfRow(minY + 16) - 2, minY + 16},
+      {"left, below the tail", firstOfRow(maxY - 16) - 2, maxY - 16},
+  };
+  for (const auto& c : cases) {
+    const Color got = p.image->pixelAt(c.x, c.y);
+    EXPECT_LT(got.red, background.red - 0.1) << c.where;
+    EXPECT_NEAR(got.red, got.blue, 0.02) << c.where << ": the shadow is grey";
+  }
+}
+
+}  // namespace

@@ -473,8 +473,11 @@ TEST_F(ChatExtras, APortalTextOverItsLengthLimitIsStoredAsALongMessage) {
   const std::vector<Case> cases = {
       {std::string(780, 'a'), 0},
       {std::string(781, 'a'), 7},
-      {repeat("中", 260), 0},
-      {repeat("中", 261), 7},
+      {repeat("中", 390), 0},
+      {repeat("中", 391), 7},
+      {repeat("中", 389) + "ab", 0},
+      {repeat("中", 389) + "abc", 7},
+      {repeat("日本", 195) + "。", 7},
       {std::string(16000, 'z'), 7},
   };
   conv::talkSessionUtil2::getTalkSessionUtil().createSingleConversationAndTitle("1005", "1005");

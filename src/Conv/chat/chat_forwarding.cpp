@@ -295,7 +295,12 @@ void ChatForwarding::forwardDownloadEnded(const ConvRecord& record) {
   std::error_code ec;
   const std::string path = record.isPicMsg() ? conv::talkSessionUtil::getBigPicPath(record)
                                              : conv::talkSessionUtil::getLongMsgPath(record);
-  if (fs::exists(path, ec) && !host_.chatPage().presentedViewController()) {
+  // The picker opens over the chat only while the chat is the screen in
+  // front: a screen pushed or presented over it since the press keeps it.
+  auto* nav = host_.chatPage().navigationController();
+  const bool inFront = nav && nav->topViewController() == &host_.chatPage() &&
+                       !host_.chatPage().presentedViewController() && !nav->presentedViewController();
+  if (fs::exists(path, ec) && inFront) {
     // The pasteboard holds what a forward of a record on the device leaves.
     if (record.isPicMsg()) {
       Pasteboard::generalPasteboard().setString(path);
@@ -539,7 +544,18 @@ void ChatForwarding::fileCheckAnswered(const std::shared_ptr<ConvRecord>& record
     OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(idText, kFileExpired);
     record->send_flag = kFileExpired;
     screen_.markSendFlag(id, kFileExpired);
-    OrvixDAO::getDatabase()->setConvRecordsHasExpiredWithUrl(record->msg_body.get());
+    const std::string key = record->msg_body.get();
+    OrvixDAO::getDatabase()->setConvRecordsHasExpiredWithUrl(key);
+    // The other shown records of the same file are gone from the service
+    // too: their rows say so now, as the store does.
+    std::vector<int32_t> sameFile;
+    for (const auto& shown : host_.shownRecords()) {
+      if (shown && shown.get() != record.get() && shown->msg_type.get() == 4 && shown->msg_body.get() == key &&
+          shown->send_flag.get() != kFileExpired) {
+        sameFile.push_back(shown->msgId.get());
+      }
+    }
+    for (const int32_t other : sameFile) screen_.markSendFlag(other, kFileExpired);
     if (host_.shownIndexOf(id) >= 0) {
       FileAssistantUtil::showFileNonexistViewInView(*host_.chatPage().view(), true);
     }

@@ -9,20 +9,44 @@
 #include "store/records/shared_records.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
+#include "util/utf8.h"
 #include "util/ui/KRVLoadingView.h"
 
 namespace conv {
 
 namespace {
 
-// A portal text longer than this (in the IM's one measure of a message,
-// its UTF-8 bytes) travels as a long message, kept to its first 15,000
-// characters.
+// A portal text longer than this (in portal units: a CJK character counts
+// two, any other character one) travels as a long message, kept to its
+// first 15,000 characters.
 constexpr size_t kTormiLongUnits = 780;
 constexpr size_t kTormiMaxUnits = 15000;
 constexpr int32_t kPortalStateSending = 0;
 constexpr int32_t kPortalStateUploading = 2;
 constexpr int32_t kPortalSendWithoutShowing = 0;
+
+bool isCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+}  // namespace
+
+size_t portalTextUnits(const std::string& text) {
+  const std::u16string units = util::toUtf16(text);
+  size_t n = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    }
+    n += isCjk(c) ? 2 : 1;
+  }
+  return n;
+}
+
+namespace {
 
 void showSentTip() {
   auto& indicator = KRVLoadingView::currentIndicator();
@@ -48,7 +72,7 @@ bool ChatPortal::saveMsgFromTormi() {
   if (!lauchChatParm || !lauchChatParm->convRecord) return false;
   auto& record = *lauchChatParm->convRecord;
   const std::string text = record.msg_body.get();
-  const bool isLong = StringUtil::getMsgLen(text) > kTormiLongUnits;
+  const bool isLong = portalTextUnits(text) > kTormiLongUnits;
   std::string body = text;
   if (isLong) {
     body = cutToUnits(text, kTormiMaxUnits);

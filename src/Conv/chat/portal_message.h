@@ -6,6 +6,7 @@
 // that waits for its tip and whether one waits for its group.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,10 @@ struct LaunchChatParm;
 namespace conv {
 
 class ChatHost;
+
+// The length of a portal text in its own units: a CJK character (ideographs,
+// kana, hangul, full-width forms) counts two, every other character one.
+size_t portalTextUnits(const std::string& text);
 
 class ChatPortal {
  public:

@@ -49,6 +49,9 @@ void setPicture(View& view, const platform::ui::ImagePtr& image, Rect frame,
   view.cornerRadius = 3;
   if (auto* picture = dynamic_cast<IrregularView*>(&view)) {
     picture->image = image;
+    picture->shadowColor = platform::ui::Color::black();
+    picture->shadowOffset = platform::ui::Size{0, 0};
+    picture->shadowOpacity = 1;
     picture->setTrackPoints(outline);
     picture->setMask();
   } else if (auto* plain = dynamic_cast<platform::ui::ImageView*>(&view)) {

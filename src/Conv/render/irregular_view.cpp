@@ -87,6 +87,16 @@ void IrregularView::setMask() {
 void IrregularView::drawRect(platform::ui::GraphicsContext& context, Rect rect) {
   // Unmasked, the view shows its picture as any image view does.
   if (!temp_path_) return;
+  if (shadowOpacity > 0 && shadowColor.alpha > 0) {
+    // The outline filled once under the picture casts the shadow around it.
+    platform::ui::Color shade = shadowColor;
+    shade.alpha *= std::min(shadowOpacity, 1.0);
+    context.save();
+    context.setShadow(shadowOffset, shadowRadius, shade);
+    context.fillPath(*temp_path_, masked_background_.alpha > 0 ? masked_background_
+                                                                 : platform::ui::Color::white());
+    context.restore();
+  }
   context.save();
   context.clipToPath(*temp_path_);
   if (masked_background_.alpha > 0) context.fillRect(rect, masked_background_);

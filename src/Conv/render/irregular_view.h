@@ -27,6 +27,12 @@ class IrregularView : public platform::ui::ImageView {
   double cornerRadius = 0;
   double borderWidth = 0;
   std::optional<platform::ui::Color> borderColor;
+  // The shadow the outline casts (a layer's shadow: none while the opacity
+  // is 0; the radius is the blur in points).
+  platform::ui::Color shadowColor = platform::ui::Color::black();
+  platform::ui::Size shadowOffset{0, -3};
+  double shadowOpacity = 0;
+  double shadowRadius = 3;
 
   void setMask();
   // The outline the last setMask built; nothing before the first.
