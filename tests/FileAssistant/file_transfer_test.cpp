@@ -427,10 +427,10 @@ TEST_F(FileTransferTest, AServiceSendingInBurstsEndsAtTheWholeBound) {
 // kept as the answer and the transfer stops there instead of reading on.
 TEST_F(FileTransferTest, AnAnswerThatNeverEndsIsCutOnceItsKeptPartIsFull) {
   std::atomic<int64_t> served{0};
-  const int64_t safety = int64_t{256} << 20;
+  constexpr int64_t safety = int64_t{256} << 20;
   auto endless = [&](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
-    res.set_chunked_content_provider("text/html", [&, safety](size_t sent, httplib::DataSink& sink) {
+    res.set_chunked_content_provider("text/html", [&](size_t sent, httplib::DataSink& sink) {
       served = static_cast<int64_t>(sent);
       if (static_cast<int64_t>(sent) >= safety) {
         sink.done();
