@@ -317,7 +317,9 @@ TEST(PortalConsole, ALocalNotificationOpenedFromTheCentreShowsTheChats) {
   EXPECT_EQ(listed.find("==== 消息 ===="), std::string::npos) << out;
   const std::string opened = portalScreenAfter(out, "notification open");
   EXPECT_EQ(opened.rfind("badge ", 0), 0u) << out;
-  EXPECT_NE(opened.find("==== 消息 ===="), std::string::npos) << out;
+  // The chats tab in front with the message's row (its title may still say
+  // "收取中..." while the link that came back to the front receives).
+  EXPECT_NE(opened.find("*{tab 2}"), std::string::npos) << out;
   EXPECT_NE(opened.find("张丽 | "), std::string::npos) << out;
   // Opened, it has left the notification centre.
   const size_t last = out.rfind("> notification\n");
