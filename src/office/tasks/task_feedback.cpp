@@ -14,6 +14,7 @@
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/file_fetch.h"
 #include "office/tasks/task_download_progress_view.h"
+#include "office/zip_package.h"
 #include "platform/atomic_file.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -186,7 +187,7 @@ void DetailTaskViewController::feedback() {
 
 void DetailTaskViewController::openAttachment(const TaskProcessFile& file) {
   const std::string& p = file.path;
-  if (p.size() < 3 || p.compare(p.size() - 3, 3, "zip") != 0) return;
+  if (!office::endsWithZip(p)) return;
   const auto local = office::attachmentPath(file.name);
   auto openDocument = [this, file] {
     if (auto nav = navigator()) {
