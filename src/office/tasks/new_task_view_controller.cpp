@@ -10,6 +10,7 @@
 #include "office/projects/project_rows.h"
 #include "office/tasks/attachment_archive.h"
 #include "office/tasks/attachment_download.h"
+#include "office/tasks/document_picker.h"
 #include "office/tasks/file_fetch.h"
 #include "office/zip_package.h"
 #include "platform/atomic_file.h"
@@ -492,20 +493,10 @@ void NewTaskViewController::selectedProjectEntit(platform::ui::ViewController&, 
 }
 
 void NewTaskViewController::MyCellAddItem() {
-  auto nav = navigator();
-  if (!nav) return;
-  auto picker = nav->viewControllerForURLWithQuery(
-      "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
-  auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get());
-  if (!target) {
-    shell::Hud::showWarningWithText("无法选择文档");
-    return;
-  }
   std::weak_ptr<ViewController> weak = weak_from_this();
-  target->setDocumentChosen([weak](const nlohmann::json& doc) {
+  office::presentDocumentPicker(*this, [weak](const nlohmann::json& doc) {
     if (auto s = std::static_pointer_cast<NewTaskViewController>(weak.lock())) s->getDocuemntInfoWithModel(doc);
   });
-  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
 }
 
 void NewTaskViewController::getDocuemntInfoWithModel(const nlohmann::json& document) {
