@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_options.h"
 #include "imserver/message_codec.h"
 #include "imserver/server_pair.h"
 
@@ -151,12 +152,10 @@ int main(int argc, char** argv) {
   int burst = 5;
   bool console = false;
   bool silent = false;
+  bench::readIntOptions(argc, argv, {{"--messages=", &messages, 2}, {"--reconnects=", &reconnects, 1}, {"--burst=", &burst, 1}});
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--messages=", 11) == 0) messages = std::max(2, std::atoi(argv[i] + 11));
-    else if (std::strncmp(argv[i], "--reconnects=", 13) == 0) reconnects = std::max(1, std::atoi(argv[i] + 13));
-    else if (std::strncmp(argv[i], "--burst=", 8) == 0) burst = std::max(1, std::atoi(argv[i] + 8));
-    else if (std::strcmp(argv[i], "--console") == 0) console = true;
-    else if (std::strcmp(argv[i], "--silent") == 0) silent = true;
+    if (std::strcmp(argv[i], "--console") == 0) console = true;
+    if (std::strcmp(argv[i], "--silent") == 0) silent = true;
   }
   const fs::path dir = fs::temp_directory_path() / ("ack_bench." + std::to_string(getpid()));
   fs::create_directories(dir);

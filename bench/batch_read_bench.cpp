@@ -30,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_options.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "store/conv/conv_env.h"
@@ -51,15 +52,8 @@ struct Options {
 
 Options parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    auto value = [&](const char* flag) -> const char* {
-      size_t n = std::strlen(flag);
-      return std::strncmp(argv[i], flag, n) == 0 ? argv[i] + n : nullptr;
-    };
-    if (const char* v = value("--records=")) o.records = std::max(1, std::atoi(v));
-    if (const char* v = value("--rounds=")) o.rounds = std::max(1, std::atoi(v));
-    if (const char* v = value("--conversations=")) o.conversations = std::max(2, std::atoi(v));
-  }
+  bench::readIntOptions(argc, argv, {{"--records=", &o.records, 1}, {"--rounds=", &o.rounds, 1},
+                                     {"--conversations=", &o.conversations, 2}});
   return o;
 }
 
@@ -124,17 +118,6 @@ json batchOf(const Options& o, int round) {
   return batch;
 }
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 // The two screens' reads, each timed on its own: the conversation list,
 // then the first page of the chat on top of it.
 struct Reads {
@@ -152,25 +135,25 @@ void screenWrites(OrvixDAO& db, int n, Reads& reads) {
   const std::string conv_id = std::to_string(2 + n % 50);
   auto start = Clock::now();
   db.updateLastInputMsgByConvIdLastInputMsg(conv_id, std::string("草稿 ") + std::to_string(n));
-  reads.write.push_back(msSince(start));
+  reads.write.push_back(bench::millisSince(start));
   start = Clock::now();
   db.updateLastInputMsgTimeByConvIdNowTime(conv_id, std::to_string(1800000000 + n));
-  reads.write.push_back(msSince(start));
+  reads.write.push_back(bench::millisSince(start));
 }
 
 void screenReads(OrvixDAO& db, Reads& reads) {
   auto start = Clock::now();
   store::ConvList list = db.getRecentConversation();
   if (list.empty()) return;
-  reads.list.push_back(msSince(start));
+  reads.list.push_back(bench::millisSince(start));
   start = Clock::now();
-  if (!db.getConvRecordListByAndPage(list.front()->conv_id.get(), 1).empty()) reads.page.push_back(msSince(start));
+  if (!db.getConvRecordListByAndPage(list.front()->conv_id.get(), 1).empty()) reads.page.push_back(bench::millisSince(start));
 }
 
 void printReads(const char* what, const Reads& reads) {
   std::printf("%s: conversation list p50 %.2f ms, p95 %.2f ms; chat's first page p50 %.2f ms, p95 %.2f ms\n", what,
-              percentile(reads.list, 0.5), percentile(reads.list, 0.95), percentile(reads.page, 0.5),
-              percentile(reads.page, 0.95));
+              bench::percentile(reads.list, 0.5), bench::percentile(reads.list, 0.95), bench::percentile(reads.page, 0.5),
+              bench::percentile(reads.page, 0.95));
 }
 
 }  // namespace
@@ -215,7 +198,7 @@ int main(int argc, char** argv) {
           while (!started.load()) std::this_thread::yield();
           const auto start = Clock::now();
           saved = db->saveOfflineMsgs(batch);
-          batches.push_back(msSince(start));
+          batches.push_back(bench::millisSince(start));
           done = true;
         });
         started = true;
@@ -236,24 +219,24 @@ int main(int argc, char** argv) {
       }
       if (answer == 0) {
         // Judged by the slower of the two screens.
-        const bool list_slower = percentile(during.list, 0.95) >= percentile(during.page, 0.95);
+        const bool list_slower = bench::percentile(during.list, 0.95) >= bench::percentile(during.page, 0.95);
         const std::vector<double>& slower = list_slower ? during.list : during.page;
-        const double p95 = percentile(slower, 0.95);
+        const double p95 = bench::percentile(slower, 0.95);
         std::printf("%d rounds, each an offline batch of %d records into %d chats\n", o.rounds, o.records,
                     o.conversations);
         printReads("no batch running", idle);
         printReads("during the batch", during);
         std::printf("screen read during an offline batch of %d records: p50 %.2f ms, p95 %.2f ms "
                     "(goal: p95 at most 50 ms) %s; %zu reads of the %s\n",
-                    o.records, percentile(slower, 0.5), p95, slower.empty() ? "no read" : p95 <= 50 ? "ok" : "MISSED",
+                    o.records, bench::percentile(slower, 0.5), p95, slower.empty() ? "no read" : p95 <= 50 ? "ok" : "MISSED",
                     slower.size(), list_slower ? "conversation list" : "chat's first page");
-        const double write_p95 = percentile(during.write, 0.95);
+        const double write_p95 = bench::percentile(during.write, 0.95);
         std::printf("main-thread write during an offline batch of %d records: p50 %.2f ms, p95 %.2f ms "
                     "(goal: p95 at most 100 ms) %s; %zu writes\n",
-                    o.records, percentile(during.write, 0.5), write_p95,
+                    o.records, bench::percentile(during.write, 0.5), write_p95,
                     during.write.empty() ? "no write" : write_p95 <= 100 ? "ok" : "MISSED", during.write.size());
         std::printf("offline batch of %d records: p50 %.1f ms, slowest %.1f ms\n", o.records,
-                    percentile(batches, 0.5), *std::max_element(batches.begin(), batches.end()));
+                    bench::percentile(batches, 0.5), *std::max_element(batches.begin(), batches.end()));
       }
     }
     db->closeSqliteDatabase();

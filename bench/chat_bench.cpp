@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "Conv/talk_session_view_controller.h"
 #include "bench_memory.h"
 #include "platform/paths.h"
@@ -46,16 +47,8 @@ struct Options {
 
 Options parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    auto value = [&](const char* flag) -> const char* {
-      size_t n = std::strlen(flag);
-      return std::strncmp(argv[i], flag, n) == 0 ? argv[i] + n : nullptr;
-    };
-    if (const char* v = value("--big=")) o.big = std::max(1000, std::atoi(v));
-    if (const char* v = value("--small=")) o.small = std::max(10, std::atoi(v));
-    if (const char* v = value("--opens=")) o.opens = std::max(3, std::atoi(v));
-    if (const char* v = value("--back=")) o.back = std::max(10, std::atoi(v));
-  }
+  bench::readIntOptions(argc, argv, {{"--big=", &o.big, 1000}, {"--small=", &o.small, 10},
+                                     {"--opens=", &o.opens, 3}, {"--back=", &o.back, 10}});
   o.back = std::min(o.back, o.big - 10);
   return o;
 }
@@ -105,13 +98,6 @@ bool generate(sqlite3* db, const Options& o) {
   const bool ok = insert("2", o.big) && insert("3", o.small);
   sqlite3_finalize(rec);
   return exec(db, ok ? "COMMIT" : "ROLLBACK") && ok;
-}
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
 }  // namespace
@@ -176,7 +162,7 @@ int main(int argc, char** argv) {
     chat->setConvId(convId);
     chat->setNeedUpdateTag(true);
     nav->pushViewController(chat, false);
-    const double took = ms(Clock::now() - start);
+    const double took = bench::millis(Clock::now() - start);
     if (chat->convRecordArray().size() != 10) std::fprintf(stderr, "chat_bench: the first page is not 10 records\n");
     nav->popToRootViewControllerAnimated(false);
     return took;
@@ -188,8 +174,8 @@ int main(int argc, char** argv) {
     bigOpens.push_back(open("2"));
     smallOpens.push_back(open("3"));
   }
-  const double bigMedian = percentile(bigOpens, 0.5);
-  const double smallMedian = percentile(smallOpens, 0.5);
+  const double bigMedian = bench::percentile(bigOpens, 0.5);
+  const double smallMedian = bench::percentile(smallOpens, 0.5);
   const double openRatio = bigMedian / smallMedian;
   std::printf("open a chat, first page shown: %d records %.2f ms, %d records %.2f ms (medians of %d); "
               "ratio %.2f (goal <= 1.5) %s\n",
@@ -204,12 +190,12 @@ int main(int argc, char** argv) {
     const size_t before = chat->convRecordArray().size();
     const auto start = Clock::now();
     chat->getHistoryRecord();
-    pages.push_back(ms(Clock::now() - start));
+    pages.push_back(bench::millis(Clock::now() - start));
     if (chat->convRecordArray().size() == before) break;
   }
   nav->popToRootViewControllerAnimated(false);
   const double first = pages.empty() ? 0 : pages.front();
-  const double p95 = pages.empty() ? 0 : percentile(pages, 0.95);
+  const double p95 = pages.empty() ? 0 : bench::percentile(pages, 0.95);
   const double pageRatio = first > 0 ? p95 / first : 0;
   std::printf("page back %zu pages (%zu records shown): first %.2f ms, p95 %.2f ms; ratio %.2f (goal <= 2) %s\n",
               pages.size(), chat->convRecordArray().size(), first, p95, pageRatio, pageRatio <= 2 ? "ok" : "MISSED");

@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_options.h"
 #include "bench_memory.h"
 #include "org/directory_search.h"
 #include "org/org_tunables.h"
@@ -51,16 +52,8 @@ struct Options {
 
 Options parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    auto value = [&](const char* flag) -> const char* {
-      size_t n = std::strlen(flag);
-      return std::strncmp(argv[i], flag, n) == 0 ? argv[i] + n : nullptr;
-    };
-    if (const char* v = value("--employees=")) o.employees = std::max(1, std::atoi(v));
-    if (const char* v = value("--depts=")) o.depts = std::max(1, std::atoi(v));
-    if (const char* v = value("--queries=")) o.queries = std::max(1, std::atoi(v));
-    if (const char* v = value("--page=")) o.page = std::max(1, std::atoi(v));
-  }
+  bench::readIntOptions(argc, argv, {{"--employees=", &o.employees, 1}, {"--depts=", &o.depts, 1},
+                                     {"--queries=", &o.queries, 1}, {"--page=", &o.page, 1}});
   return o;
 }
 

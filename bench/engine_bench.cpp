@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_options.h"
 #include "engine/cipher.h"
 #include "engine/engine.h"
 
@@ -111,9 +112,7 @@ double batchSeconds(Fn fn) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   int rounds = 2000;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
-  }
+  bench::readIntOptions(argc, argv, {{"--rounds=", &rounds, 1}});
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

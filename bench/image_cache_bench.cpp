@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "NetWorks/http/image_fetcher.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
@@ -47,16 +48,8 @@ struct Options {
 
 Options parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    auto value = [&](const char* flag) -> const char* {
-      size_t n = std::strlen(flag);
-      return std::strncmp(argv[i], flag, n) == 0 ? argv[i] + n : nullptr;
-    };
-    if (const char* v = value("--requests=")) o.requests = std::max(1, std::atoi(v));
-    if (const char* v = value("--addresses=")) o.addresses = std::max(1, std::atoi(v));
-    if (const char* v = value("--side=")) o.side = std::max(8, std::atoi(v));
-    if (const char* v = value("--burst=")) o.burst = std::max(1, std::atoi(v));
-  }
+  bench::readIntOptions(argc, argv, {{"--requests=", &o.requests, 1}, {"--addresses=", &o.addresses, 1},
+                                     {"--side=", &o.side, 8}, {"--burst=", &o.burst, 1}});
   return o;
 }
 
@@ -69,16 +62,6 @@ std::string jpegPicture(int index, int side) {
     canvas.fillRect(platform::ui::Rect(x, y, side / 5.0, side / 7.0), platform::ui::Color::rgb255(250 - k * 30, k * 40, 128));
   }
   return canvas.image()->jpegData(0.85).value_or("");
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
-
-double millisSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Counts the fetches of each address and those that start while the same
@@ -155,7 +138,7 @@ int main(int argc, char** argv) {
         const auto asked = Clock::now();
         manager.downloadWithURL(urls[static_cast<size_t>(order[k])], {},
                                 [&, asked](ImagePtr image, WebImageCacheType from, const std::string&) {
-                                  const double ms = millisSince(asked);
+                                  const double ms = bench::millisSince(asked);
                                   if (!image) ++failed;
                                   (from == WebImageCacheType::Memory ? memoryHits : misses).push_back(ms);
                                   --pending;
@@ -181,7 +164,7 @@ int main(int argc, char** argv) {
       const auto asked = Clock::now();
       manager.downloadWithURL(urls[static_cast<size_t>(index)], {},
                               [&, asked](ImagePtr image, WebImageCacheType from, const std::string&) {
-                                const double ms = millisSince(asked);
+                                const double ms = bench::millisSince(asked);
                                 if (!image) ++failed;
                                 if (from == WebImageCacheType::Memory) memoryHits.push_back(ms);
                                 else if (from == WebImageCacheType::Disk) diskHits.push_back(ms);
@@ -199,11 +182,11 @@ int main(int argc, char** argv) {
   std::printf("image cache: %d requests over %d addresses of %d x %d JPEG pictures (%zu bytes in all)\n",
               o.requests, o.addresses, o.side, o.side, bytes);
   std::printf("image cache: cold pass in bursts of %d: %zu not from memory (p95 %.3f ms), %zu memory hits (p95 %.4f ms)\n",
-              o.burst, misses.size(), percentile(misses, 0.95), coldMemoryHits.size(), percentile(coldMemoryHits, 0.95));
+              o.burst, misses.size(), bench::percentile(misses, 0.95), coldMemoryHits.size(), bench::percentile(coldMemoryHits, 0.95));
   std::printf("image cache: memory hit p95 %.4f ms, p50 %.4f ms over %zu (goal: at most 0.05 ms)\n",
-              percentile(memoryHits, 0.95), percentile(memoryHits, 0.5), memoryHits.size());
+              bench::percentile(memoryHits, 0.95), bench::percentile(memoryHits, 0.5), memoryHits.size());
   std::printf("image cache: disk hit p95 %.3f ms, p50 %.3f ms over %zu (goal: at most 2 ms)\n",
-              percentile(diskHits, 0.95), percentile(diskHits, 0.5), diskHits.size());
+              bench::percentile(diskHits, 0.95), bench::percentile(diskHits, 0.5), diskHits.size());
   std::printf("image cache: %d fetches for %d addresses, %d fetched again while their fetch ran (goal: at most 0)\n",
               watch.fetches, o.addresses, watch.overlapping);
   if (failed) std::printf("image cache: %d requests failed\n", failed);

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "platform/paths.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/orvix_dao.h"
@@ -53,16 +54,9 @@ struct Options {
 
 Options parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    auto value = [&](const char* flag) -> const char* {
-      size_t n = std::strlen(flag);
-      return std::strncmp(argv[i], flag, n) == 0 ? argv[i] + n : nullptr;
-    };
-    if (const char* v = value("--records=")) o.records = std::max(1000, std::atoi(v));
-    if (const char* v = value("--conversations=")) o.conversations = std::max(2, std::atoi(v));
-    if (const char* v = value("--big=")) o.big = std::max(1, std::atoi(v));
-    if (const char* v = value("--queries=")) o.queries = std::max(1, std::atoi(v));
-  }
+  bench::readIntOptions(argc, argv, {{"--records=", &o.records, 1000},
+                                     {"--conversations=", &o.conversations, 2}, {"--big=", &o.big, 1},
+                                     {"--queries=", &o.queries, 1}});
   o.big = std::min(o.big, o.records / 2);
   return o;
 }
@@ -215,13 +209,6 @@ std::vector<std::string> queriesOf(const std::vector<std::string>& sample, int c
   return out;
 }
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
 struct Timing {
   double p50_ms = 0, p95_ms = 0;
   size_t rows = 0;
@@ -237,8 +224,8 @@ Timing timeQueries(const std::vector<std::string>& queries, F run) {
     t.rows += run(q);
     ms.push_back(seconds(Clock::now() - start) * 1000);
   }
-  t.p50_ms = percentile(ms, 0.5);
-  t.p95_ms = percentile(ms, 0.95);
+  t.p50_ms = bench::percentile(ms, 0.5);
+  t.p95_ms = bench::percentile(ms, 0.95);
   t.ms = ms;
   return t;
 }
@@ -357,8 +344,8 @@ int main(int argc, char** argv) {
       plain_all.ms.insert(plain_all.ms.end(), plain.ms.begin(), plain.ms.end());
     }
     for (Timing* t : {&store_all, &fast_all, &plain_all}) {
-      t->p50_ms = percentile(t->ms, 0.5);
-      t->p95_ms = percentile(t->ms, 0.95);
+      t->p50_ms = bench::percentile(t->ms, 0.5);
+      t->p95_ms = bench::percentile(t->ms, 0.95);
     }
     print("all", store_all, fast_all, plain_all);
     std::printf("\n");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "NetWorks/cache/portal_store.h"
 #include "NetWorks/providers/service_content_provider.h"
 #include "NetWorks/server_info.h"
@@ -40,15 +41,8 @@ struct Options {
 
 Options parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    auto value = [&](const char* flag) -> const char* {
-      size_t n = std::strlen(flag);
-      return std::strncmp(argv[i], flag, n) == 0 ? argv[i] + n : nullptr;
-    };
-    if (const char* v = value("--big=")) o.big = std::max(1, std::atoi(v));
-    if (const char* v = value("--small=")) o.small = std::max(1, std::atoi(v));
-    if (const char* v = value("--opens=")) o.opens = std::max(1, std::atoi(v));
-  }
+  bench::readIntOptions(argc, argv, {{"--big=", &o.big, 1}, {"--small=", &o.small, 1},
+                                     {"--opens=", &o.opens, 1}});
   return o;
 }
 
@@ -61,13 +55,6 @@ bool store(const std::string& service, int count) {
                     {"content", "第 " + std::to_string(i) + " 条消息"}, {"updatetime", 0}});
   }
   return s.save();
-}
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -103,7 +90,7 @@ int main(int argc, char** argv) {
     page->serviceContentDataProvider->fetchDataFromCache();
     page->tableView->reloadData();
     page->tableView->layoutIfNeeded();
-    const double took = ms(Clock::now() - start);
+    const double took = bench::millis(Clock::now() - start);
     if (page->shownMessages().size() != 3) std::fprintf(stderr, "service_bench: the window is not 3 messages\n");
     nav->popToRootViewControllerAnimated(false);
     return took;
@@ -115,7 +102,7 @@ int main(int argc, char** argv) {
     bigOpens.push_back(open("big"));
     smallOpens.push_back(open("small"));
   }
-  const double b = median(bigOpens), s = median(smallOpens);
+  const double b = bench::median(bigOpens), s = bench::median(smallOpens);
   const double ratio = b / s;
   std::printf("open a service account, newest window shown: %d messages %.2f ms, %d messages %.2f ms "
               "(medians of %d); ratio %.2f (goal <= 1.5) %s\n",

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_options.h"
 #include "store/krv_sqlite.h"
 #include "store_bench_workload.h"
 
@@ -153,9 +154,7 @@ STORE_BENCH_REGISTER(Stock, openStock);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   int pairs = 4;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--pairs=", 8) == 0) pairs = std::max(0, std::atoi(argv[i] + 8));
-  }
+  bench::readIntOptions(argc, argv, {{"--pairs=", &pairs, 0}});
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (pairs > 0) pairedFigures(pairs);

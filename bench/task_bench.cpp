@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "NetWorks/cache/portal_store.h"
 #include "NetWorks/providers/task_list_providers.h"
 #include "Utils/qz_utils.h"
@@ -183,11 +184,7 @@ std::pair<double, double> measureHolding(platform::ui::Window& window, const std
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strncmp(argv[i], "--long=", 7)) o.longList = std::atoi(argv[i] + 7);
-    if (!std::strncmp(argv[i], "--short=", 8)) o.shortList = std::atoi(argv[i] + 8);
-    if (!std::strncmp(argv[i], "--runs=", 7)) o.runs = std::max(1, std::atoi(argv[i] + 7));
-  }
+  bench::readIntOptions(argc, argv, {{"--long=", &o.longList, 0}, {"--short=", &o.shortList, 0}, {"--runs=", &o.runs, 1}});
   const fs::path home = fs::temp_directory_path() / ("task_bench_" + std::to_string(::getpid()));
   fs::create_directories(home);
   platform::Paths::setHomeFolder(home);

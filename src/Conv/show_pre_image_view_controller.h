@@ -44,7 +44,8 @@ class showPreImageViewController : public platform::ui::ViewController {
   platform::ui::Label* bottomBar() const { return bottom_bar_.get(); }
 
   void viewDidLoad() override;
-  // The unloaded view's parts go; the picture stays for the view made again.
+  // The unloaded view's parts go, and with them the picture and the chat
+  // screen it was for: a send still waiting has nothing left to hand over.
   void viewDidUnload() override;
   unsigned supportedInterfaceOrientations() override;
 

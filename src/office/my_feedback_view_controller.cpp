@@ -1,8 +1,8 @@
 #include "office/my_feedback_view_controller.h"
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/date_helpers.h"
 #include "Utils/qz_utils.h"
-#include "office/exit_release.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -185,7 +185,7 @@ void MyFeedbackViewController::viewDidLoad() {
   progressHUD->hidden = true;
   view()->addSubview(progressHUD);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  office::releaseAtExit([weak] {
+  networks::releaseAtExit([weak] {
     if (auto self = std::static_pointer_cast<MyFeedbackViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       self->serviceMyFeedbackProvider.reset();

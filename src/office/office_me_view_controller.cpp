@@ -1,8 +1,8 @@
-#include "office/exit_release.h"
 #include "office/office_me_view_controller.h"
 
 #include <algorithm>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "NetWorks/qz_rest_client.h"
 #include "Utils/controls/view_decorations.h"
 #include "Utils/controls/view_helpers.h"
@@ -177,7 +177,7 @@ void OfficeMeViewController::viewDidLoad() {
   tableView->backgroundColor = platform::ui::Color::clear();
   view()->addSubview(tableView);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  office::releaseAtExit([weak] {
+  networks::releaseAtExit([weak] {
     if (auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       self->userInfoDataProvider.reset();

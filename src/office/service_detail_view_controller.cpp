@@ -1,8 +1,8 @@
 #include "office/service_detail_view_controller.h"
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "NetWorks/qz_rest_client.h"
 #include "Utils/date_helpers.h"
-#include "office/exit_release.h"
 #include "office/office_time.h"
 #include "office/server_links.h"
 #include "platform/ui/application.h"
@@ -109,7 +109,7 @@ void ServiceDetailViewController::viewDidLoad() {
   refreshLoadMoreView->setScrollView(tableView.get());
 
   std::weak_ptr<ViewController> weakSelf = weak_from_this();
-  office::releaseAtExit([weakSelf] {
+  networks::releaseAtExit([weakSelf] {
     if (auto self = std::static_pointer_cast<ServiceDetailViewController>(weakSelf.lock())) {
       self->serviceContentDataProvider.reset();
       self->serviceMenuDataProvider.reset();

@@ -3,17 +3,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Conv/render/talk_session_util.h"
 #include "Conv/chat_opener.h"
+#include "Conv/render/talk_session_util.h"
 #include "org/image_source_picker.h"
+#include "platform/atomic_file.h"
 #include "platform/debug_log.h"
-#include "platform/user_defaults.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
+#include "platform/user_defaults.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/image_codec.h"
@@ -168,7 +169,7 @@ void chatBackgroudViewController::imagePickerControllerDidFinishPickingMediaWith
   if (picker.sourceType == ImagePickerSourceType::Camera) {
     auto data = backgroundJpeg(media.originalImage, false);
     if (data) {
-      if (!util::writeFileAtomically(org::chatBackgroundPath(one_chat_imagename_), *data)) return;
+      if (!platform::writeFileAtomically(org::chatBackgroundPath(one_chat_imagename_), *data)) return;
       markChanged();
     }
     backToTalkSession();
@@ -181,7 +182,7 @@ void chatBackgroudViewController::imagePickerControllerDidFinishPickingMediaWith
                                                        : util::safeFileComponent("Temp" + one_chat_imagename_)))
                              .string();
   if (!data) return;
-  if (!util::writeFileAtomically(pre_image_full_path_, *data)) return;
+  if (!platform::writeFileAtomically(pre_image_full_path_, *data)) return;
   platform::debugLog("--------datalength-%zu-----picpath---%s", data->size(), pre_image_full_path_.c_str());
   auto gallery = std::make_shared<fileassistant::TrevikViewController>(this, 0);
   gallery->setOne_chat_imagename(one_chat_imagename_);
@@ -286,7 +287,7 @@ void chooseChatBackGroudViewController::clickAction(int tag) {
   const std::string path = org::chatBackgroundPath(one_chat_imagename_);
   if (!data) return;
   platform::debugLog("--------datalength-%zu-----picpath---%s", data->size(), path.c_str());
-  if (!util::writeFileAtomically(path, *data)) return;
+  if (!platform::writeFileAtomically(path, *data)) return;
   markChanged();
   if (one_chat_imagename_.empty() || !navigationController()) return;
   for (const auto& vc : navigationController()->viewControllers()) {

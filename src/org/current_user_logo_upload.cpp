@@ -10,6 +10,7 @@
 #include "FileAssistant/trevik_view_controller.h"
 #include "org/image_source_picker.h"
 #include "org/user_info_view_controller.h"
+#include "platform/atomic_file.h"
 #include "platform/debug_log.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -197,7 +198,7 @@ void CurrentUserInfoViewController::handleCmd(const std::string& name, int cmdId
   if (auto db = OrvixDAO::getDatabase()) db->updateUserAvatar(response_, own);
   if (emp_) emp_->setEmp_logo(response_);
   StringUtil::deleteUserLogoIfExist(own);
-  util::writeFileAtomically(StringUtil::getLogoFilePathByAndLogo(own, response_), data_obj_);
-  util::writeFileAtomically(StringUtil::getBigLogoFilePathByAndLogo(own, response_), data_obj_);
+  platform::writeFileAtomically(StringUtil::getLogoFilePathByAndLogo(own, response_), data_obj_);
+  platform::writeFileAtomically(StringUtil::getBigLogoFilePathByAndLogo(own, response_), data_obj_);
   person_table_->reloadData();
 }

@@ -1,5 +1,6 @@
 #include "org/emp_logo_util.h"
 
+#include "platform/atomic_file.h"
 #include "platform/debug_log.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -103,7 +104,7 @@ void EmpLogoUtil::handleCmd(const std::string& name, int cmdId) {
     StringUtil::createAndSaveMicroLogoAndEmpIdAndLogo(*picture, own, "0");
     StringUtil::createAndSaveSmallLogoAndEmpIdAndLogo(*picture, own, "0");
   }
-  util::writeFileAtomically(StringUtil::getBigLogoFilePathByAndLogo(own, logo), new_logo_data_);
+  platform::writeFileAtomically(StringUtil::getBigLogoFilePathByAndLogo(own, logo), new_logo_data_);
   c->newCurUserLogoUpdateTime = new_logo_timestamp_;
   if (auto users = OrvixUser::getDatabase()) users->saveCurUserLogoUpdateTime();
   StringUtil::sendUserlogoChangeNotification({{"emp_id", own}, {"emp_logo", logo}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "platform/user_defaults.h"
@@ -9,20 +10,6 @@
 #include "shell/office_service_list_cell.h"
 
 namespace {
-
-// The page hangs off the window, which outlives the portal store at exit;
-// its provider goes before the store.
-struct ContainerProviderReleasers {
-  std::vector<std::function<void()>> releasers;
-  ~ContainerProviderReleasers() {
-    for (auto& r : releasers) r();
-  }
-};
-void releaseAtExit(std::function<void()> releaser) {
-  networks::PortalStore::shared();
-  static ContainerProviderReleasers keeper;
-  keeper.releasers.push_back(std::move(releaser));
-}
 
 }  // namespace
 
@@ -46,7 +33,7 @@ void ContainerListViewController::viewDidLoad() {
 
 void ContainerListViewController::releaseProviderAtExit() {
   std::weak_ptr<ViewController> weak = weak_from_this();
-  releaseAtExit([weak] {
+  networks::releaseAtExit([weak] {
     if (auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock())) {
       self->releaseProviders();
     }

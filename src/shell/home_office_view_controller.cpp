@@ -4,21 +4,22 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "NetWorks/cache/release_at_exit.h"
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "shell/hud.h"
 #include "shell/login_manager.h"
 #include "shell/office_data_manager.h"
-#include "platform/ui/screen.h"
 #include "shell/office_oa_aprove_list_cell.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
-#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -35,21 +36,6 @@ constexpr const char* kNoticeModel = "公告";
 std::string userId() {
   const auto& account = *REZAAccountManager::sharedInstance().account();
   return account.userid.value_or("");
-}
-// The page hangs off the application's window, which outlives the portal
-// store at exit, while a provider must go before the store it reads. This
-// keeper is made after the store was first opened, so it goes before it,
-// and drops the providers of every page still alive.
-struct ProviderReleasers {
-  std::vector<std::function<void()>> releasers;
-  ~ProviderReleasers() {
-    for (auto& r : releasers) r();
-  }
-};
-void releaseProvidersAtExit(std::function<void()> releaser) {
-  networks::PortalStore::shared();
-  static ProviderReleasers keeper;
-  keeper.releasers.push_back(std::move(releaser));
 }
 
 double now() { return static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0; }
@@ -122,7 +108,7 @@ void HomeOfficeViewController::viewDidLoad() {
   view()->addSubview(tableView);
   initDataProvider();
   std::weak_ptr<ViewController> weakPage = weak_from_this();
-  releaseProvidersAtExit([weakPage] {
+  networks::releaseAtExit([weakPage] {
     if (auto self = std::static_pointer_cast<HomeOfficeViewController>(weakPage.lock())) {
       self->oaApproveListProvider.reset();
       self->oaNoticeDataProvider.reset();

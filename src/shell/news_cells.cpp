@@ -79,29 +79,12 @@ void NewsListCell::layoutSubviews() {
   dateLabel->setFrame(Rect(90 + (w - 100) / 2, 52, (w - 100) / 2, 14));
 }
 
-OfficeReportCell::OfficeReportCell()
-    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "OfficeReportCell") {
-  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
-  bgImageView = std::make_shared<platform::ui::ImageView>();
-  bgImageView->image = platform::ui::Image::pictureNamed("celloffice_background");
-  titleLabel = std::make_shared<platform::ui::Label>();
-  titleLabel->font = platform::ui::Font::systemFont(15);
-  titleLabel->numberOfLines = 2;
-  titleLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
-  dateLabel = std::make_shared<platform::ui::Label>();
-  dateLabel->font = platform::ui::Font::systemFont(12);
+OfficeReportCell::OfficeReportCell() : OfficeRowCell("OfficeReportCell") {
   dateLabel->textColor = grey();
   sourceFromLabel = std::make_shared<platform::ui::Label>();
   sourceFromLabel->font = platform::ui::Font::systemFont(12);
   sourceFromLabel->textColor = grey();
-  isReadImageView = std::make_shared<platform::ui::ImageView>();
-  isReadImageView->image = platform::ui::Image::pictureNamed("unreadmark");
-  isReadImageView->accessibilityLabel = "未读";
-  backgroundView = bgImageView;
-  for (const platform::ui::ViewPtr& v : std::initializer_list<platform::ui::ViewPtr>{
-           isReadImageView, titleLabel, dateLabel, sourceFromLabel}) {
-    contentView().addSubview(v);
-  }
+  contentView().addSubview(sourceFromLabel);
 }
 
 void OfficeReportCell::setReportEntity(const networks::ObjectPtr& report) {
@@ -114,20 +97,8 @@ void OfficeReportCell::setReportEntity(const networks::ObjectPtr& report) {
   setNeedsLayout();
 }
 
-void OfficeReportCell::setIsRead(int32_t read) {
-  isRead_ = read;
-  titleLabel->textColor = platform::ui::Color::rgb255(0x3a, 0x40, 0x4a);
-  isReadImageView->hidden = read != 0;
-}
-
-void OfficeReportCell::setHighlighted(bool highlighted, bool animated) {
-  platform::ui::TableViewCell::setHighlighted(highlighted, animated);
-  bgImageView->image = platform::ui::Image::pictureNamed(highlighted ? "cell_office_highlight" : "celloffice_background");
-}
-
 void OfficeReportCell::layoutSubviews() {
-  platform::ui::TableViewCell::layoutSubviews();
-  isReadImageView->setFrame(Rect(16, 16, 8, 8));
+  OfficeRowCell::layoutSubviews();
   if (!reportEntity) return;
   // The title in at most two lines measured at a fixed width; a report
   // without a title keeps the title's one-line height.
@@ -140,4 +111,3 @@ void OfficeReportCell::layoutSubviews() {
   sourceFromLabel->setFrame(Rect(kTitleLeft + 130, 8 + titleHeight + 6, kTitleWidthPoints - 130, 18));
 }
 
-std::string OfficeReportCell::consoleDescription() const { return isRead_ == 0 ? "(未读)" : ""; }

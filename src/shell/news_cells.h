@@ -1,6 +1,6 @@
 // Two list cells of the home's content: a news item (picture, title, brief,
 // source and month-day date) and a report row, drawn like the notice row
-// (title, "yyyy.MM.dd" date, unread marker).
+// (title, "yyyy.MM.dd" date, unread marker: `OfficeRowCell`).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"
+#include "shell/office_row_cell.h"
 
 class NewsListCell : public platform::ui::TableViewCell {
  public:
@@ -26,26 +27,15 @@ class NewsListCell : public platform::ui::TableViewCell {
   networks::ObjectPtr newsEntity;
 };
 
-class OfficeReportCell : public platform::ui::TableViewCell {
+class OfficeReportCell : public OfficeRowCell {
  public:
   static constexpr double kTitleWidthPoints = 253;
 
   OfficeReportCell();
   static std::shared_ptr<OfficeReportCell> loadFromXib() { return std::make_shared<OfficeReportCell>(); }
   void setReportEntity(const networks::ObjectPtr& report);
-  int32_t isRead() const { return isRead_; }
-  void setIsRead(int32_t read);
-  void setHighlighted(bool highlighted, bool animated) override;
   void layoutSubviews() override;
-  std::string consoleDescription() const override;
 
-  std::shared_ptr<platform::ui::ImageView> isReadImageView;
-  std::shared_ptr<platform::ui::Label> titleLabel;
-  std::shared_ptr<platform::ui::Label> dateLabel;
   std::shared_ptr<platform::ui::Label> sourceFromLabel;
   networks::ObjectPtr reportEntity;
-  std::shared_ptr<platform::ui::ImageView> bgImageView;
-
- private:
-  int32_t isRead_ = 0;
 };

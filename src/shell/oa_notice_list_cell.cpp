@@ -13,25 +13,7 @@ constexpr double kNoticeTitleLeft = 32;
 constexpr double kNoticeTitleMarginsPoints = 67;
 }
 
-OaNoticeListCell::OaNoticeListCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
-  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
-  bgImageView = std::make_shared<platform::ui::ImageView>();
-  bgImageView->image = platform::ui::Image::pictureNamed("celloffice_background");
-  titleLabel = std::make_shared<platform::ui::Label>();
-  titleLabel->font = platform::ui::Font::systemFont(15);
-  titleLabel->numberOfLines = 2;
-  titleLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
-  dateLabel = std::make_shared<platform::ui::Label>();
-  dateLabel->font = platform::ui::Font::systemFont(12);
-  dateLabel->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
-  isReadImageView = std::make_shared<platform::ui::ImageView>();
-  isReadImageView->image = platform::ui::Image::pictureNamed("unreadmark");
-  isReadImageView->accessibilityLabel = "未读";
-  backgroundView = bgImageView;
-  contentView().addSubview(isReadImageView);
-  contentView().addSubview(titleLabel);
-  contentView().addSubview(dateLabel);
-}
+OaNoticeListCell::OaNoticeListCell() : OfficeRowCell("CellId") {}
 
 void OaNoticeListCell::setOaNoticeEntity(const networks::ObjectPtr& entity) {
   entity_ = entity;
@@ -47,20 +29,8 @@ void OaNoticeListCell::setOaNoticeEntity(const networks::ObjectPtr& entity) {
   setNeedsLayout();
 }
 
-void OaNoticeListCell::setIsRead(int32_t read) {
-  isRead_ = read;
-  titleLabel->textColor = platform::ui::Color::rgb255(0x3a, 0x40, 0x4a);
-  isReadImageView->hidden = read != 0;
-}
-
-void OaNoticeListCell::setHighlighted(bool highlighted, bool animated) {
-  platform::ui::TableViewCell::setHighlighted(highlighted, animated);
-  bgImageView->image = platform::ui::Image::pictureNamed(highlighted ? "cell_office_highlight" : "celloffice_background");
-}
-
 void OaNoticeListCell::layoutSubviews() {
-  platform::ui::TableViewCell::layoutSubviews();
-  isReadImageView->setFrame(platform::ui::Rect(16, 16, 8, 8));
+  OfficeRowCell::layoutSubviews();
   if (!entity_) return;
   // The title measured at the screen's width less the margins, in at most
   // two lines; a notice without a title gives it no room. The date under it.
@@ -72,4 +42,3 @@ void OaNoticeListCell::layoutSubviews() {
   dateLabel->setFrame(platform::ui::Rect(kNoticeTitleLeft, 8 + titleHeight + 6, width, 18));
 }
 
-std::string OaNoticeListCell::consoleDescription() const { return isRead_ == 0 ? "(未读)" : ""; }

@@ -1,5 +1,7 @@
 #include "shell/oa_notice_view_controller.h"
 
+#include "NetWorks/cache/release_at_exit.h"
+#include "platform/checked_numbers.h"
 #include "shell/hud.h"
 #include "shell/log_recorder.h"
 #include "shell/module_button.h"
@@ -9,25 +11,10 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
-#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Rect;
 constexpr double kStripHeight = 44;
-
-// The page hangs off the window, which outlives the portal store at exit;
-// the providers go before the store (see the office home).
-struct NoticeProviderReleasers {
-  std::vector<std::function<void()>> releasers;
-  ~NoticeProviderReleasers() {
-    for (auto& r : releasers) r();
-  }
-};
-void releaseNoticeProvidersAtExit(std::function<void()> releaser) {
-  networks::PortalStore::shared();
-  static NoticeProviderReleasers keeper;
-  keeper.releasers.push_back(std::move(releaser));
-}
 }  // namespace
 
 OaNoticeViewController::~OaNoticeViewController() {
@@ -58,7 +45,7 @@ void OaNoticeViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  releaseNoticeProvidersAtExit([weak] {
+  networks::releaseAtExit([weak] {
     if (auto self = std::static_pointer_cast<OaNoticeViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       for (int type = 1; type <= 3; ++type) self->providerSlot(type)->reset();

@@ -86,31 +86,4 @@ std::string encodeJpeg(const Image& image, double quality) {
   return out;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-  const std::filesystem::path target(path);
-  // The temporary name starts with "." and ends in ".tmp" so that no avatar
-  // clean-up or listing mistakes it for a finished file.
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX.tmp")).string();
-  const int fd = mkstemps(temp.data(), 4);
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ok = false;
-    } else {
-      done += static_cast<size_t>(n);
-    }
-  }
-  if (::close(fd) != 0) ok = false;
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) std::filesystem::remove(temp, ec);
-  return ok;
-}
-
 }  // namespace util

@@ -25,8 +25,4 @@ std::optional<Image> loadImageFile(const std::string& path);
 std::optional<Image> scaleImage(const Image& image, int width, int height);
 // JPEG with the quality from 0 to 1; empty on failure.
 std::string encodeJpeg(const Image& image, double quality);
-// Writes the bytes to a temporary file beside the path and renames it into
-// place, so that readers see the old file or the whole new one.
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
-
 }  // namespace util

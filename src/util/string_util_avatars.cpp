@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "util/StringUtil.h"
 #include "util/background_tasks.h"
 #include "util/console.h"
@@ -57,7 +58,7 @@ bool StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(const std::string& empId,
     const std::string path = getLogoFilePathByAndLogo(empId, "0");
     const std::string jpeg =
         image ? util::encodeJpeg(*image, util::kDownloadedLogoJpegQuality) : std::string();
-    if (jpeg.empty() || !util::writeFileAtomically(path, jpeg)) {
+    if (jpeg.empty() || !platform::writeFileAtomically(path, jpeg)) {
       // The employee keeps the avatar files it had.
       util::console("头像下载成功保存失败，" + logo);
       return;
@@ -89,7 +90,7 @@ void StringUtil::downloadCurUserLogo() {
     auto image = util::decodeImage(*body);
     const std::string jpeg =
         image ? util::encodeJpeg(*image, util::kDownloadedLogoJpegQuality) : std::string();
-    if (jpeg.empty() || !util::writeFileAtomically(getLogoFilePathByAndLogo(empId, "0"), jpeg)) {
+    if (jpeg.empty() || !platform::writeFileAtomically(getLogoFilePathByAndLogo(empId, "0"), jpeg)) {
       util::console("当前用户头像下载成功保存失败，" + empId);
       return;
     }
@@ -110,7 +111,7 @@ void StringUtil::downloadBigUserLogoByEmpIdAndEmpLogo(const std::string& empId,
     auto body = util::httpGet(url, util::FetchKind::kBigAvatar, getRequestTimeout());
     // Kept as received, but only once it is known to be a picture.
     if (body && !body->empty() && util::isDecodableImage(*body)) {
-      util::writeFileAtomically(path, *body);
+      platform::writeFileAtomically(path, *body);
     }
   });
 }
@@ -124,7 +125,7 @@ bool StringUtil::createAndSaveMicroLogoAndEmpIdAndLogo(const util::Image& image,
     return false;
   }
   const std::string jpeg = util::encodeJpeg(*micro, util::kMicroLogoJpegQuality);
-  if (jpeg.empty() || !util::writeFileAtomically(getMicroLogoFilePathByAndLogo(empId, logo), jpeg)) {
+  if (jpeg.empty() || !platform::writeFileAtomically(getMicroLogoFilePathByAndLogo(empId, logo), jpeg)) {
     util::console("保存微头像失败");
     return false;
   }
@@ -140,7 +141,7 @@ bool StringUtil::createAndSaveSmallLogoAndEmpIdAndLogo(const util::Image& bigIma
     return false;
   }
   const std::string jpeg = util::encodeJpeg(*small, util::kSmallLogoJpegQuality);
-  if (jpeg.empty() || !util::writeFileAtomically(getLogoFilePathByAndLogo(empId, logo), jpeg)) {
+  if (jpeg.empty() || !platform::writeFileAtomically(getLogoFilePathByAndLogo(empId, logo), jpeg)) {
     util::console("根据大头像保存小头像失败");
     return false;
   }

@@ -112,7 +112,8 @@ TEST(StringRepresentations, PrintfForms) {
 TEST(StringValues, RectsUrlsAndNumbers) {
   EXPECT_EQ(utils::stringToRect("1,2.5,30,40"), platform::ui::Rect(1, 2.5, 30, 40));
   EXPECT_EQ(utils::stringToRect("1,x,3"), platform::ui::Rect(1, 0, 3, 0));
-  EXPECT_TRUE(utils::isOk(""));
+  // "Ok" answers yes for every text, the ones a check of content would refuse too.
+  for (const char* text : {"", "0", "NO", "false", " ", "\n"}) EXPECT_TRUE(utils::isOk(text)) << text;
   EXPECT_EQ(utils::ps_URL("https://a.example/x?y=1"), "https://a.example/x?y=1");
   EXPECT_EQ(utils::ps_URL("/tmp/a b/c.txt"), "file:///tmp/a%20b/c.txt");
   EXPECT_EQ(utils::ps_URL(""), std::nullopt);

@@ -1,10 +1,10 @@
 // Avatar changes and the portal's avatar by account against the test IM
 // server and its file service.
-#include "session_fixture.h"
-
 #include "imserver/commands.h"
+#include "platform/atomic_file.h"
 #include "session/avatars/emp_logo_conn.h"
 #include "session/login_chain.h"
+#include "session_fixture.h"
 #include "store/conv/orvix_dao.h"
 #include "util/image_codec.h"
 
@@ -69,7 +69,7 @@ class AvatarSync : public SessionE2E {
   }
   void putAvatarOnDevice(const std::string& empId, const util::Image& img) {
     std::filesystem::create_directories(StringUtil::newLogoPath());
-    ASSERT_TRUE(util::writeFileAtomically(StringUtil::getLogoFilePathByAndLogo(empId, "0"), jpegOf(img)));
+    ASSERT_TRUE(platform::writeFileAtomically(StringUtil::getLogoFilePathByAndLogo(empId, "0"), jpegOf(img)));
   }
   std::vector<std::string> portraits;
 };

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <httplib.h>
 
 #include "imserver/directory_sync.h"
+#include "imserver/hex_digest.h"
 #include "imserver/org_files.h"
 #include "platform/deployment_settings.h"
 #include "util/digest.h"
@@ -29,23 +29,6 @@ namespace {
 constexpr const char* kDatabaseArchive = "Orvix_encrypt.zip";
 constexpr const char* kUserDatabase = "orvix_user.sqlite";
 constexpr size_t kTokenBytes = 16;
-
-std::string hexOf(const unsigned char* p, size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(digits[p[i] >> 4]);
-    out.push_back(digits[p[i] & 15]);
-  }
-  return out;
-}
-
-std::string md5Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr);
-  return hexOf(digest, n);
-}
 
 bool sameText(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -1,6 +1,5 @@
 #include "imserver/message_files.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <chrono>
@@ -9,26 +8,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "imserver/hex_digest.h"
+
 namespace imserver {
 
 namespace {
-
-std::string msgFileHexOf(const unsigned char* p, size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(digits[p[i] >> 4]);
-    out.push_back(digits[p[i] & 15]);
-  }
-  return out;
-}
-
-std::string msgFileMd5Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
-  return msgFileHexOf(digest, n);
-}
 
 std::optional<int64_t> msgFileNumberOf(const std::string& s) {
   if (s.empty() || s.size() > 18) return std::nullopt;
@@ -58,7 +42,7 @@ MessageFiles::MessageFiles(SignatureCheck check, std::function<bool()> require)
 std::string MessageFiles::newKey() {
   unsigned char raw[16];
   if (RAND_bytes(raw, sizeof raw) != 1) return "";
-  return msgFileHexOf(raw, sizeof raw);
+  return hexOf(raw, sizeof raw);
 }
 
 void MessageFiles::install(httplib::Server& server, std::function<std::string()> prefix) {
@@ -217,7 +201,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
         answer = {{"result", "fail"}, {"msg", "bad file description"}};
       } else {
         for (const auto& [key, held] : files_) {
-          if (!held.expired && static_cast<int64_t>(held.bytes.size()) == *size && msgFileMd5Hex(held.bytes) == md5) {
+          if (!held.expired && static_cast<int64_t>(held.bytes.size()) == *size && md5Hex(held.bytes) == md5) {
             answer = {{"result", "success"}, {"token", key}, {"uploadsize", *size}};
             break;
           }
@@ -299,7 +283,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
         int64_t now = static_cast<int64_t>(p.bytes.size());
         if (dropped || now < p.filesize) {
           answer = {{"result", "incomplete"}, {"uploadsize", now}};
-        } else if (now > p.filesize || msgFileMd5Hex(p.bytes) != p.filemd5) {
+        } else if (now > p.filesize || md5Hex(p.bytes) != p.filemd5) {
           pending_.erase(it);
           answer = {{"result", "fail"}, {"msg", "digest or size mismatch"}};
         } else {

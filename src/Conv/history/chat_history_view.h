@@ -309,13 +309,14 @@ class ChatHistoryView : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::View> listenModeView_;
   platform::Cancelable listenModeTimer_;
   int32_t receiptMsgFlag_ = 0;
+  // Mass conversation: the position after the last record read.
   int32_t mass_end_ = 0;
   // The no-alert icon beside the right button, added to the bar at each
   // showing.
   std::shared_ptr<platform::ui::ImageView> rcvFlagView_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
 
-  conv::WebLinkOpener web_link_opener_;  // mass conversation: the position after the last record read
+  conv::WebLinkOpener web_link_opener_;
 
   void initData();
   void initTitle();

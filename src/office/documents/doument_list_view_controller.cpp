@@ -5,9 +5,11 @@
 #include "Utils/bar_adjustments.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
+#include "office/documents/document_rows.h"
 #include "office/documents/file_info_cell.h"
 #include "office/documents/file_search_view_controller.h"
 #include "office/projects/project_rows.h"
+#include "office/zip_package.h"
 #include "platform/ui/screen.h"
 #include "shell/hud.h"
 #include "shell/link_policy.h"
@@ -17,14 +19,7 @@ namespace {
 using platform::ui::Color;
 using platform::ui::Rect;
 
-std::string textOf(const networks::ManagedObject& row, const char* key) {
-  const nlohmann::json v = row.valueForKey(key);
-  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : "";
-}
-
 std::string beforeBlank(const std::string& s) { return s.substr(0, s.find(' ')); }
-
-bool endsWithZip(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "zip") == 0; }
 
 constexpr double kDocumentSearchBarHeight = 44;
 // Where the bar sits while the search is open and the navigation bar is
@@ -58,7 +53,7 @@ DoumentListViewController::~DoumentListViewController() {
 }
 
 std::string DoumentListViewController::packagePath(const networks::ManagedObject& row) {
-  return networks::documentCacheFile(textOf(row, "documentID") + ".zip").string();
+  return networks::documentCacheFile(office::documentText(row, "documentID") + ".zip").string();
 }
 
 std::string DoumentListViewController::folderId() const {
@@ -237,13 +232,13 @@ platform::ui::TableViewCellPtr DoumentListViewController::tableViewCellForRowAtI
   }
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArray.size()) return cell;
   const auto& row = *dataArray[static_cast<size_t>(ip.row)];
-  cell->fileNameLab->text = textOf(row, "title");
-  cell->createTimeLab->text = beforeBlank(textOf(row, "lastUpdateTime"));
-  const std::string sharer = textOf(row, "sharerID");
-  const std::string sharerName = textOf(row, "sharerName");
+  cell->fileNameLab->text = office::documentText(row, "title");
+  cell->createTimeLab->text = beforeBlank(office::documentText(row, "lastUpdateTime"));
+  const std::string sharer = office::documentText(row, "sharerID");
+  const std::string sharerName = office::documentText(row, "sharerName");
   cell->lastRefreshlab->text =
       sharer == QZUtils::getLoginName() ? "分享人:我" : "分享人: " + (sharerName.empty() ? sharer : sharerName);
-  if (textOf(row, "isMydownload") == "1") {
+  if (office::documentText(row, "isMydownload") == "1") {
     cell->showDownloadedStatus("已下载");
   } else {
     cell->showDownloadIcon();
@@ -265,7 +260,7 @@ platform::ui::TableViewCellPtr DoumentListViewController::tableViewCellForRowAtI
 void DoumentListViewController::startDownload(FileInfoCell& cell, size_t row) {
   if (row >= dataArray.size() || !dataProvider) return;
   const auto& record = *dataArray[row];
-  const std::string url = textOf(record, "downloadURL");
+  const std::string url = office::documentText(record, "downloadURL");
   // The package address is outside input: only what the link policy
   // allows is fetched.
   if (!shell::links::isAllowedWebLink(url)) {
@@ -275,7 +270,7 @@ void DoumentListViewController::startDownload(FileInfoCell& cell, size_t row) {
   cell.showDownloading();
   cell.isDownloading = true;
   auto shared = std::dynamic_pointer_cast<FileInfoCell>(cell.shared_from_this());
-  const std::string id = textOf(record, "documentID");
+  const std::string id = office::documentText(record, "documentID");
   dataProvider->addDownloadTaskWithUserIdAndDocuemntIDAndDocumentNameWithFileInfoCell(url, QZUtils::getLoginName(), id,
                                                                                     id + ".zip", shared);
 }
@@ -286,10 +281,10 @@ void DoumentListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::T
   const auto& row = *dataArray[static_cast<size_t>(ip.row)];
   std::error_code ec;
   if (std::filesystem::exists(packagePath(row), ec)) {
-    if (!endsWithZip(textOf(row, "downloadName"))) return;
+    if (!office::endsWithZip(office::documentText(row, "downloadName"))) return;
     if (auto nav = navigator()) {
       nav->openString("vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=" +
-                      utils::percentEncodeUnreserved(textOf(row, "documentID")));
+                      utils::percentEncodeUnreserved(office::documentText(row, "documentID")));
     }
     return;
   }
@@ -300,7 +295,7 @@ void DoumentListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::T
 
 bool DoumentListViewController::tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArray.size()) return false;
-  return textOf(*dataArray[static_cast<size_t>(ip.row)], "sharerID") == QZUtils::getLoginName();
+  return office::documentText(*dataArray[static_cast<size_t>(ip.row)], "sharerID") == QZUtils::getLoginName();
 }
 
 void DoumentListViewController::tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&,
@@ -322,6 +317,6 @@ void DoumentListViewController::alertViewClickedButtonAtIndex(platform::ui::Aler
   removing = dataArray[static_cast<size_t>(ip->row)];
   if (removalProvider) removalProvider->delegate = nullptr;
   removalProvider = DataProvider::initWithDelegate<DocumentRemovalProvider>(this);
-  removalProvider->setParamListWithUserInfoDocumentId(QZUtils::getLoginName(), textOf(*removing, "documentID"));
+  removalProvider->setParamListWithUserInfoDocumentId(QZUtils::getLoginName(), office::documentText(*removing, "documentID"));
   removalProvider->refresh();
 }

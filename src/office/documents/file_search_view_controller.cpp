@@ -5,8 +5,10 @@
 #include "Utils/controls/rt_label.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
+#include "office/documents/document_rows.h"
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/file_info_cell.h"
+#include "office/zip_package.h"
 #include "platform/notification_center.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/keyboard.h"
@@ -23,14 +25,6 @@ using platform::ui::Rect;
 constexpr double kFileSearchTopPoints = 64;
 constexpr double kFileSearchKeyboardSeconds = 0.25;
 
-std::string fileSearchText(const networks::ManagedObject& row, const char* key) {
-  const nlohmann::json v = row.valueForKey(key);
-  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : "";
-}
-
-bool fileSearchEndsWithZip(const std::string& s) {
-  return s.size() >= 3 && s.compare(s.size() - 3, 3, "zip") == 0;
-}
 }  // namespace
 
 FileSearchViewController::~FileSearchViewController() {
@@ -103,13 +97,13 @@ platform::ui::TableViewCellPtr FileSearchViewController::tableViewCellForRowAtIn
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return cell;
   const networks::ObjectPtr record = rows[static_cast<size_t>(ip.row)];
   cell->arrowIcon->hidden = true;
-  const std::string title = fileSearchText(*record, "title");
+  const std::string title = office::documentText(*record, "title");
   cell->SearchLab->setText(QZRTLabel::getAttributedStringWithStrKeyWord(title, currentKeyWord));
   cell->SearchLab->accessibilityLabel = title;
-  const std::string created = fileSearchText(*record, "createTime");
+  const std::string created = office::documentText(*record, "createTime");
   cell->createTimeLab->text = created.substr(0, created.find(' '));
-  cell->lastRefreshlab->text = "分享人: " + fileSearchText(*record, "sharerID");
-  if (fileSearchText(*record, "isMydownload") == "1") {
+  cell->lastRefreshlab->text = "分享人: " + office::documentText(*record, "sharerID");
+  if (office::documentText(*record, "isMydownload") == "1") {
     cell->showDownloadedStatus("已下载");
   } else {
     cell->showDownloadIcon();
@@ -132,7 +126,7 @@ void FileSearchViewController::startDownload(FileInfoCell& cell, size_t row) {
   const auto& rows = documentListDataProvider->allDatas;
   if (row >= rows.size()) return;
   const auto& record = *rows[row];
-  const std::string url = fileSearchText(record, "downloadURL");
+  const std::string url = office::documentText(record, "downloadURL");
   // The package address is outside input: only what the link policy allows
   // is fetched.
   if (!shell::links::isAllowedWebLink(url)) {
@@ -142,7 +136,7 @@ void FileSearchViewController::startDownload(FileInfoCell& cell, size_t row) {
   cell.showDownloading();
   cell.isDownloading = true;
   auto shared = std::dynamic_pointer_cast<FileInfoCell>(cell.shared_from_this());
-  const std::string id = fileSearchText(record, "documentID");
+  const std::string id = office::documentText(record, "documentID");
   documentListDataProvider->addDownloadTaskWithUserIdAndDocuemntIDAndDocumentNameWithFileInfoCell(
       url, QZUtils::getLoginName(), id, id + ".zip", shared);
 }
@@ -156,7 +150,7 @@ void FileSearchViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
   selectCell = std::dynamic_pointer_cast<FileInfoCell>(table.cellForRowAtIndexPath(ip));
   std::error_code ec;
   if (std::filesystem::exists(DoumentListViewController::packagePath(*record), ec)) {
-    if (!fileSearchEndsWithZip(fileSearchText(*record, "downloadName"))) return;
+    if (!office::endsWithZip(office::documentText(*record, "downloadName"))) return;
     // The folder's search closes and its list refreshes before the viewer
     // opens over it.
     auto host = superViewContrller.lock();
@@ -164,7 +158,7 @@ void FileSearchViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     auto* page = dynamic_cast<SDKViewController*>(host.get());
     if (auto nav = page ? page->navigator() : nullptr) {
       nav->openString("vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=" +
-                      utils::percentEncodeUnreserved(fileSearchText(*record, "documentID")));
+                      utils::percentEncodeUnreserved(office::documentText(*record, "documentID")));
     }
     return;
   }
@@ -176,7 +170,7 @@ void FileSearchViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
 
 void FileSearchViewController::alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) {
   if (&alert != redownloadAlert_.get() || index != 1 || !selected_ || !selectCell) return;
-  const std::string url = fileSearchText(*selected_, "downloadURL");
+  const std::string url = office::documentText(*selected_, "downloadURL");
   if (!shell::links::isAllowedWebLink(url)) {
     shell::Hud::showWarningWithText("下载地址不可用");
     return;
@@ -185,5 +179,5 @@ void FileSearchViewController::alertViewClickedButtonAtIndex(platform::ui::Alert
   // when the package is on the device.
   selectCell->isDownloading = true;
   documentListDataProvider->addDownloadTaskAndDocumentNameWithFileInfoCell(
-      url, fileSearchText(*selected_, "documentID") + ".zip", selectCell);
+      url, office::documentText(*selected_, "documentID") + ".zip", selectCell);
 }

@@ -4,9 +4,11 @@
 
 #include "Utils/qz_utils.h"
 #include "Utils/safe_file_name.h"
+#include "office/documents/document_rows.h"
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/file_info_cell.h"
 #include "office/projects/project_rows.h"
+#include "office/zip_package.h"
 #include "platform/checked_numbers.h"
 #include "platform/paths.h"
 #include "platform/ui/bar_button_item.h"
@@ -16,11 +18,6 @@
 
 namespace {
 using platform::ui::Rect;
-
-std::string recordText(const networks::ManagedObject& row, const char* key) {
-  const nlohmann::json v = row.valueForKey(key);
-  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : "";
-}
 }  // namespace
 
 SelectDocumentListViewController::~SelectDocumentListViewController() {
@@ -106,18 +103,18 @@ platform::ui::TableViewCellPtr SelectDocumentListViewController::tableViewCellFo
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return cell;
   const auto& row = *rows[static_cast<size_t>(ip.row)];
   if (selectType == 2) {
-    cell->fileNameLab->text = recordText(row, "title");
+    cell->fileNameLab->text = office::documentText(row, "title");
     cell->createTimeLab->hidden = true;
-    const std::string created = recordText(row, "createTime");
+    const std::string created = office::documentText(row, "createTime");
     cell->lastRefreshlab->text = "创建时间: " + created.substr(0, created.find(' '));
     cell->typeIcon->image = platform::ui::Image::pictureNamed("oa_file_icon");
     cell->typeIcon->accessibilityLabel = "oa_file_icon";
     return cell;
   }
-  cell->fileNameLab->text = recordText(row, "fileName");
-  const std::string last = recordText(row, "lastDocumentTitle");
+  cell->fileNameLab->text = office::documentText(row, "fileName");
+  const std::string last = office::documentText(row, "lastDocumentTitle");
   cell->lastRefreshlab->text = last.empty() ? "该文件夹没有数据" : "最近更新＜" + last + "＞";
-  const std::string when = recordText(row, "lastDocumentCreateTime");
+  const std::string when = office::documentText(row, "lastDocumentCreateTime");
   cell->createTimeLab->hidden = false;
   cell->createTimeLab->text = when.substr(0, when.find(' '));
   cell->typeIcon->image = platform::ui::Image::pictureNamed("File-Folder");
@@ -131,7 +128,7 @@ void SelectDocumentListViewController::tableViewDidSelectRowAtIndexPath(platform
   if (selectType == 4) {
     const auto rows = shownRows();
     if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return;
-    const std::string folder = recordText(*rows[static_cast<size_t>(ip.row)], "fileDoumentID");
+    const std::string folder = office::documentText(*rows[static_cast<size_t>(ip.row)], "fileDoumentID");
     if (sendValue_) sendValue_(folder);
     dismissViewControllerAnimated(true);
     return;
@@ -145,21 +142,21 @@ void SelectDocumentListViewController::tableViewDidSelectRowAtIndexPath(platform
   std::error_code ec;
   const std::string package = DoumentListViewController::packagePath(*row);
   if (std::filesystem::exists(package, ec)) {
-    const std::string name = recordText(*row, "downloadName");
-    if (name.size() < 3 || name.compare(name.size() - 3, 3, "zip") != 0) return;
+    const std::string name = office::documentText(*row, "downloadName");
+    if (!office::endsWithZip(name)) return;
     if (!getDocumentInfo) {
       // A copy for the opener under a name made from the title, inside
       // the home's tmp folder. A file already there is replaced: it may be
       // another document's of the same title, whose package would be
       // handed back instead. A failed copy does not stop the hand-back.
-      const auto copy = platform::Paths::homeFolder() / "tmp" / utils::safeFileName(recordText(*row, "title") + ".zip");
+      const auto copy = platform::Paths::homeFolder() / "tmp" / utils::safeFileName(office::documentText(*row, "title") + ".zip");
       std::filesystem::create_directories(copy.parent_path(), ec);
       std::filesystem::copy_file(package, copy, std::filesystem::copy_options::overwrite_existing, ec);
-      if (sendTitleDocumentID_) sendTitleDocumentID_(copy.string(), recordText(*row, "documentID"));
+      if (sendTitleDocumentID_) sendTitleDocumentID_(copy.string(), office::documentText(*row, "documentID"));
     } else if (chosen_) {
-      chosen_({{"title", recordText(*row, "title")},
-               {"documentID", recordText(*row, "documentID")},
-               {"downloadURL", recordText(*row, "downloadURL")}});
+      chosen_({{"title", office::documentText(*row, "title")},
+               {"documentID", office::documentText(*row, "documentID")},
+               {"downloadURL", office::documentText(*row, "downloadURL")}});
     }
     dismissViewControllerAnimated(true);
     return;
@@ -172,7 +169,7 @@ void SelectDocumentListViewController::tableViewDidSelectRowAtIndexPath(platform
 
 void SelectDocumentListViewController::alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) {
   if (&alert != redownloadAlert_.get() || index != 1 || !selected_ || !selectCell) return;
-  const std::string url = recordText(*selected_, "downloadURL");
+  const std::string url = office::documentText(*selected_, "downloadURL");
   if (!shell::links::isAllowedWebLink(url)) {
     shell::Hud::showWarningWithText("下载地址不可用");
     return;
@@ -180,5 +177,5 @@ void SelectDocumentListViewController::alertViewClickedButtonAtIndex(platform::u
   selectCell->isDownloading = true;
   selectCell->onFailed = [](FileInfoCell&) { shell::Hud::showWarningWithText("下载失败"); };
   documentListDataProvider->addDownloadTaskAndDocumentNameWithFileInfoCellWithNoStatus(
-      url, recordText(*selected_, "documentID") + ".zip", selectCell, true);
+      url, office::documentText(*selected_, "documentID") + ".zip", selectCell, true);
 }

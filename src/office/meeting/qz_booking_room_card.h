@@ -1,5 +1,5 @@
-// The room's card at the top of the booking form. Until the results'
-// room card is there, a view of the card's size shows the room's name line.
+// The room's card at the top of the booking form: the results rows' own
+// card (name, equipment, seats and the free span on its time axis).
 #pragma once
 
 #include <memory>

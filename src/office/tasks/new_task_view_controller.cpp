@@ -10,8 +10,11 @@
 #include "office/projects/project_rows.h"
 #include "office/tasks/attachment_archive.h"
 #include "office/tasks/attachment_download.h"
+#include "office/tasks/document_picker.h"
 #include "office/tasks/file_fetch.h"
+#include "office/zip_package.h"
 #include "platform/atomic_file.h"
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
@@ -26,7 +29,6 @@
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
-#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Color;
@@ -491,20 +493,10 @@ void NewTaskViewController::selectedProjectEntit(platform::ui::ViewController&, 
 }
 
 void NewTaskViewController::MyCellAddItem() {
-  auto nav = navigator();
-  if (!nav) return;
-  auto picker = nav->viewControllerForURLWithQuery(
-      "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
-  auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get());
-  if (!target) {
-    shell::Hud::showWarningWithText("无法选择文档");
-    return;
-  }
   std::weak_ptr<ViewController> weak = weak_from_this();
-  target->setDocumentChosen([weak](const nlohmann::json& doc) {
+  office::presentDocumentPicker(*this, [weak](const nlohmann::json& doc) {
     if (auto s = std::static_pointer_cast<NewTaskViewController>(weak.lock())) s->getDocuemntInfoWithModel(doc);
   });
-  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
 }
 
 void NewTaskViewController::getDocuemntInfoWithModel(const nlohmann::json& document) {
@@ -671,18 +663,17 @@ void NewTaskViewController::openAttachment(const nlohmann::json& file) {
                             std::nullopt);
     }
   };
-  auto endsWithZip = [](const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "zip") == 0; };
   std::error_code ec;
   if (std::filesystem::exists(local, ec)) {
-    if (endsWithZip(address)) openArchive();
+    if (office::endsWithZip(address)) openArchive();
     return;
   }
   std::string url = address;
   const std::string prefix = taskFormPagePrefix();
   if (!prefix.empty() && url.rfind(prefix, 0) == 0) url = url.substr(prefix.size());
-  office::downloadAttachmentWithProgress(url, local, [weak, local, openArchive, endsWithZip] {
+  office::downloadAttachmentWithProgress(url, local, [weak, local, openArchive] {
     if (!weak.lock()) return;
-    if (endsWithZip(local.string())) {
+    if (office::endsWithZip(local.string())) {
       openArchive();
     } else {
       platform::ui::AlertView::make("", "文档格式不正常", nullptr, "取消")->show();

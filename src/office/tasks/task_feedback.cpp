@@ -11,9 +11,11 @@
 #include "Utils/string_helpers.h"
 #include "office/tasks/attachment_archive.h"
 #include "office/tasks/attachment_download.h"
+#include "office/tasks/document_picker.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/file_fetch.h"
 #include "office/tasks/task_download_progress_view.h"
+#include "office/zip_package.h"
 #include "platform/atomic_file.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -74,20 +76,10 @@ void DetailTaskViewController::refreshAttachmentList() {
 }
 
 void DetailTaskViewController::selectDocumentAction() {
-  auto nav = navigator();
-  if (!nav) return;
-  auto picker = nav->viewControllerForURLWithQuery(
-      "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
-  auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get());
-  if (!target) {
-    shell::Hud::showWarningWithText("无法选择文档");
-    return;
-  }
   std::weak_ptr<ViewController> weak = weak_from_this();
-  target->setDocumentChosen([weak](const nlohmann::json& doc) {
+  office::presentDocumentPicker(*this, [weak](const nlohmann::json& doc) {
     if (auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock())) self->addDocuments({doc});
   });
-  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
 }
 
 void DetailTaskViewController::addDocument(DocumentTableView&) {
@@ -186,7 +178,7 @@ void DetailTaskViewController::feedback() {
 
 void DetailTaskViewController::openAttachment(const TaskProcessFile& file) {
   const std::string& p = file.path;
-  if (p.size() < 3 || p.compare(p.size() - 3, 3, "zip") != 0) return;
+  if (!office::endsWithZip(p)) return;
   const auto local = office::attachmentPath(file.name);
   auto openDocument = [this, file] {
     if (auto nav = navigator()) {

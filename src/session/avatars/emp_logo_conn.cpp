@@ -8,6 +8,7 @@
 
 #include "engine/commands/directory.h"
 #include "engine/commands/directory_lists.h"
+#include "platform/atomic_file.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session/conn.h"
@@ -58,7 +59,7 @@ Fetched fetchAvatar(const std::string& empId) {
 bool storeAvatar(const std::string& empId, const Fetched& f) {
   if (f.jpeg.empty()) return false;
   const std::string path = StringUtil::getLogoFilePathByAndLogo(empId, "0");
-  if (!util::writeFileAtomically(path, f.jpeg)) return false;
+  if (!platform::writeFileAtomically(path, f.jpeg)) return false;
   std::error_code ec;
   for (const std::string& other : {StringUtil::getBigLogoFilePathByAndLogo(empId, "0"),
                                    StringUtil::getMicroLogoFilePathByAndLogo(empId, "0")}) {

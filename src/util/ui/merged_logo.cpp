@@ -1,5 +1,10 @@
 #include "util/ui/merged_logo.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+
 namespace util::ui {
 
 using platform::ui::Rect;
@@ -37,15 +42,6 @@ platform::ui::ImagePtr drawMergedLogo(const platform::ui::ImagePtr& background,
   return canvas.image();
 }
 
-}  // namespace util::ui
-
-#include <atomic>
-#include <cstdio>
-#include <filesystem>
-
-#include "platform/private_files.h"
-
-namespace util::ui {
 
 MergedLogoWrite writeMergedLogo(const platform::ui::ImagePtr& logo, const std::string& fileName,
                                 const std::string& path) {
@@ -53,29 +49,16 @@ MergedLogoWrite writeMergedLogo(const platform::ui::ImagePtr& logo, const std::s
   if (fileName.empty() || path.empty()) return MergedLogoWrite::NoName;
   auto jpeg = logo->jpegData(1.0);
   if (!jpeg) return MergedLogoWrite::WriteFailed;
-  std::filesystem::path target(path);
-  // Each write has a temporary file of its own: two drawings of one group
-  // may run at once, and neither may truncate what the other renames into
-  // place. The later rename wins.
-  static std::atomic<uint64_t> writes{0};
-  std::filesystem::path temp = target;
-  temp += "." + std::to_string(writes.fetch_add(1) + 1) + ".tmp";
-  {
-    std::FILE* out = platform::openPrivateFile(temp, "wb");
-    if (out == nullptr) return MergedLogoWrite::WriteFailed;
-    const bool written = std::fwrite(jpeg->data(), 1, jpeg->size(), out) == jpeg->size();
-    if (std::fclose(out) != 0 || !written) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return MergedLogoWrite::WriteFailed;
-    }
-  }
+  // The logo goes into the folder the layout made; one that is gone is a
+  // failed write, not a folder to make again here.
   std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
     return MergedLogoWrite::WriteFailed;
   }
+  // Two drawings of one group may run at once: each write goes through a
+  // temporary file of its own, and the later rename wins.
+  if (!platform::writeFileAtomically(path, *jpeg)) return MergedLogoWrite::WriteFailed;
   return MergedLogoWrite::Written;
 }
 

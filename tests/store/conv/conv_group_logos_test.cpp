@@ -1,13 +1,13 @@
 // Merged group logos: when the conversion draws one, what it is drawn
 // from, and which groups an avatar change redraws.
-#include "conv_fixture.h"
-
 #include <filesystem>
 
+#include "conv_fixture.h"
+#include "platform/atomic_file.h"
 #include "platform/bundle.h"
 #include "platform/ui/image.h"
-#include "store/records/emp.h"
 #include "store/records/conversation.h"
+#include "store/records/emp.h"
 #include "support/test_support.h"
 #include "util/StringUtil.h"
 #include "util/background_tasks.h"
@@ -37,7 +37,7 @@ class GroupLogos : public ConvTest {
     util::Image img;
     img.width = img.height = 16;
     for (int i = 0; i < 256; ++i) img.rgb.insert(img.rgb.end(), {230, 10, 10});
-    ASSERT_TRUE(util::writeFileAtomically(StringUtil::getLogoFilePathByAndLogo(emp_id, "0"),
+    ASSERT_TRUE(platform::writeFileAtomically(StringUtil::getLogoFilePathByAndLogo(emp_id, "0"),
                                           util::encodeJpeg(img, 1.0)));
   }
   static void drawn() {

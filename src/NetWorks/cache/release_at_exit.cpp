@@ -1,14 +1,14 @@
-#include "office/exit_release.h"
+#include "NetWorks/cache/release_at_exit.h"
 
 #include <vector>
 
 #include "NetWorks/cache/portal_store.h"
 
-namespace office {
+namespace networks {
 namespace {
-struct OfficeReleasers {
+struct Releasers {
   std::vector<std::function<void()>> releasers;
-  ~OfficeReleasers() {
+  ~Releasers() {
     for (auto& r : releasers) r();
   }
 };
@@ -16,8 +16,8 @@ struct OfficeReleasers {
 
 void releaseAtExit(std::function<void()> releaser) {
   // The store is made first, so it is destroyed after the keeper.
-  networks::PortalStore::shared();
-  static OfficeReleasers keeper;
+  PortalStore::shared();
+  static Releasers keeper;
   keeper.releasers.push_back(std::move(releaser));
 }
-}  // namespace office
+}  // namespace networks
