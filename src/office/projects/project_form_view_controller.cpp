@@ -816,47 +816,29 @@ void EditProjectViewController::querySuccessed(DataProvider* provider) {
     return;
   }
   QZListViewController::querySuccessed(provider);
-  if (!detailsProvider->haveDatas()) {
-    if (verifyingSave_) saveUnverified();
-    return;
-  }
-  const auto& d = *detailsProvider->allDatas.back();
-  if (verifyingSave_) {
-    verifyingSave_ = false;
-    // Saved in place when the project now holds what was sent.
-    const office::ProjectDraft& sent = savedDraft_;
-    const bool same = office::rowText(d, "personliable") == office::memberNames(sent.members) &&
-                      office::rowText(d, "bz") == sent.description &&
-                      platform::checkedInteger<int>(office::rowNumber(d, "type"), 0) == sent.type &&
-                      dayText(static_cast<int64_t>(office::rowMillis(d, "endtime"))) ==
-                          dayText(static_cast<int64_t>(sent.endDayMillis));
-    saveChecked(same);
-    return;
-  }
-  fillFromDetails(d);
+  if (detailsProvider->haveDatas()) fillFromDetails(*detailsProvider->allDatas.back());
 }
+
+namespace {
+// The project an insert's answer names: its "ID", else the "ID" of its
+// "info"; empty when it names none.
+std::string answeredProjectId(const nlohmann::json& answer) {
+  std::string id = QZUtils::stringFromObject(QZUtils::member(answer, "ID")).value_or("");
+  if (id.empty()) {
+    if (const nlohmann::json* info = QZUtils::member(answer, "info")) {
+      id = QZUtils::stringFromObject(QZUtils::member(*info, "ID")).value_or("");
+    }
+  }
+  return id;
+}
+}  // namespace
 
 void EditProjectViewController::projectSaved() {
-  const std::string id = projectId();
-  const std::string answered = QZUtils::stringFromObject(QZUtils::member(dataProvider->dic, "ID")).value_or("");
-  if (!answered.empty()) {
-    saveChecked(answered == id);
-    return;
-  }
-  // The answer names no project: the details tell whether this one changed.
-  savedDraft_ = draft();
-  verifyingSave_ = true;
-  detailsProvider->refresh();
-}
-
-// The re-read after a save that named no project failed or came back
-// empty. The portal did accept the save, and the re-read only looks for a
-// portal that makes new projects, so the user hears that the save was made
-// rather than waiting under the indicator for an answer that will not come.
-void EditProjectViewController::saveUnverified() {
-  verifyingSave_ = false;
-  platform::Console::log("project form: the saved project could not be read back; the save is taken as made");
-  saveChecked(true);
+  const std::string answered = answeredProjectId(dataProvider->dic);
+  // An answer that names no project cannot tell a new one from this one;
+  // the portal accepted the save, so it is taken as made in place rather
+  // than refusing every later edit on a guess.
+  saveChecked(answered.empty() || answered == projectId());
 }
 
 void EditProjectViewController::saveChecked(bool inPlace) {
@@ -923,5 +905,4 @@ void EditProjectViewController::netRequestFailed(DataProvider* provider) {
     return;
   }
   QZListViewController::netRequestFailed(provider);
-  if (verifyingSave_) saveUnverified();
 }

@@ -190,13 +190,10 @@ class EditProjectViewController : public NewProjectViewController {
 
  private:
   void fillFromDetails(const networks::ManagedObject& d);
-  // The insert's answer to a save: in place, as a new project, or unknown
-  // (then the project's details are read again and compared).
+  // The insert's answer to a save: in place when it names this project (or
+  // none), as a new project when it names another.
   void projectSaved();
   void saveChecked(bool inPlace);
-  void saveUnverified();
-  bool verifyingSave_ = false;
-  office::ProjectDraft savedDraft_;
 
  protected:
   bool isEditForm() const override { return true; }
