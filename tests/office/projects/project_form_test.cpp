@@ -7,15 +7,16 @@
 
 #include "Utils/custom_action_sheet.h"
 #include "Utils/qz_utils.h"
-#include "office/projects/project_form_view_controller.h"
+#include "office/projects/edit_project_view_controller.h"
+#include "office/projects/new_project_view_controller.h"
 #include "office/projects/project_pickers.h"
-#include "platform/ui/pickers.h"
-#include "platform/ui/screen.h"
 #include "office/projects/project_view_controller.h"
 #include "office/tasks/new_task_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/task_pages.h"
+#include "platform/ui/pickers.h"
+#include "platform/ui/screen.h"
 #include "project_screen_fixture.h"
 
 namespace {
