@@ -1,8 +1,9 @@
 #include "office/projects/project_pages.h"
 
+#include "office/projects/edit_project_view_controller.h"
 #include "office/projects/member_view_controller.h"
+#include "office/projects/new_project_view_controller.h"
 #include "office/projects/project_details_view_controller.h"
-#include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_pickers.h"
 #include "office/projects/project_view_controller.h"
 #include "shell/page_registry.h"

@@ -7,15 +7,16 @@
 
 #include "Utils/custom_action_sheet.h"
 #include "Utils/qz_utils.h"
-#include "office/projects/project_form_view_controller.h"
+#include "office/projects/edit_project_view_controller.h"
+#include "office/projects/new_project_view_controller.h"
 #include "office/projects/project_pickers.h"
-#include "platform/ui/pickers.h"
-#include "platform/ui/screen.h"
 #include "office/projects/project_view_controller.h"
 #include "office/tasks/new_task_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/task_pages.h"
+#include "platform/ui/pickers.h"
+#include "platform/ui/screen.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -626,38 +627,62 @@ TEST_F(ProjectForms, AnEditFormSavedUntouchedKeepsTheProject) {
   EXPECT_EQ(again->projectStartTimeLable->text, "2026年3月10日");
 }
 
-// A portal whose insert ignores "ID" makes a project of its own for a
-// save: the form says so instead of "项目已保存！", whether the answer names
-// the new project or nothing (then the details, unchanged, tell), and sends
-// no further edit to that portal (each test has a portal of its own).
-class EditSavedAsNew : public ProjectForms {
- protected:
-  void check(const nlohmann::json& answer) {
-    server_.setBehavior("insterProject.do", portalserver::Behavior::make(portalserver::Behavior::Kind::Json, answer));
-    auto* form = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
-    ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(until([&] { return !form->bjGridView->names().empty(); }));
-    ASSERT_TRUE(form->editBtn->press());
-    form->projectDescTextField->setText("新机房");
-    form->createProject();
-    ASSERT_TRUE(until([&] { return frontAlert() != nullptr; }));
-    EXPECT_EQ(closeAlert(), EditProjectViewController::kSavedAsNewText);
-    EXPECT_NE(nav_->topViewController(), form);
-
-    auto* again = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造");
-    ASSERT_NE(again, nullptr);
-    ASSERT_TRUE(until([&] { return !again->bjGridView->names().empty(); }));
-    const size_t sent = pageRequests();
-    again->createProject();
-    settle();
-    EXPECT_EQ(closeAlert(), EditProjectViewController::kSavedAsNewText);
-    EXPECT_EQ(pageRequests(), sent) << "nothing more is sent";
-  }
+// How a portal may answer a save, and what the form makes of it. The
+// project's id decides: an answer naming this project (at its top or in its
+// "info"), or naming none, is a save in place, and later edits go on, even
+// though this portal keeps the description tidied; one naming another
+// project made a new one, which the form says instead of "项目已保存！", also
+// for an untouched save, and no further edit goes to that portal (each case
+// has a portal of its own).
+struct SaveAnswer {
+  const char* what;
+  nlohmann::json answer;
+  bool asNew;
 };
+void PrintTo(const SaveAnswer& c, std::ostream* os) { *os << c.what; }
 
-TEST_F(EditSavedAsNew, WhenTheAnswerNamesAnotherProject) { check({{"status", 0}, {"msg", "ok"}, {"ID", "new-7"}}); }
+class EditSaveAnswers : public ProjectForms, public ::testing::WithParamInterface<SaveAnswer> {};
 
-TEST_F(EditSavedAsNew, WhenTheAnswerNamesNoneAndTheProjectIsUnchanged) { check({{"status", 0}, {"msg", "ok"}}); }
+TEST_P(EditSaveAnswers, TheAnsweredProjectIdDecidesWhereTheEditWent) {
+  const SaveAnswer& c = GetParam();
+  server_.setBehavior("insterProject.do", portalserver::Behavior::make(portalserver::Behavior::Kind::Json, c.answer));
+  const char* const url = "vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造";
+  auto* form = open<EditProjectViewController>(url);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(until([&] { return !form->bjGridView->names().empty(); }));
+  ASSERT_TRUE(answered());
+  if (!c.asNew) {
+    ASSERT_TRUE(form->editBtn->press());
+    form->projectDescTextField->setText("  新机房 ");
+    nlohmann::json details = server_.fixture("m/projectDetails.do");
+    details["$pages"]["answers"]["p2"]["info"]["Bz"] = "新机房";
+    server_.setFixture("m/projectDetails.do", details);
+  }
+  form->createProject();  // a project made anew: saved untouched
+  ASSERT_TRUE(until([&] { return frontAlert() != nullptr; }));
+  EXPECT_FALSE(form->progressHUD->isShown());
+  EXPECT_EQ(closeAlert(), c.asNew ? EditProjectViewController::kSavedAsNewText : "项目已保存！");
+  EXPECT_NE(nav_->topViewController(), form);
+
+  auto* again = open<EditProjectViewController>(url);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(until([&] { return !again->bjGridView->names().empty(); }));
+  ASSERT_TRUE(answered());
+  const size_t inserts = requestsTo("insterProject.do");
+  again->createProject();
+  ASSERT_TRUE(until([&] { return frontAlert() != nullptr; }));
+  EXPECT_EQ(closeAlert(), c.asNew ? EditProjectViewController::kSavedAsNewText : "项目已保存！");
+  EXPECT_EQ(requestsTo("insterProject.do"), inserts + (c.asNew ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EditSaveAnswers,
+    ::testing::Values(SaveAnswer{"ThisIdAtTheTop", {{"status", 0}, {"msg", "ok"}, {"ID", "p2"}}, false},
+                      SaveAnswer{"ThisIdInItsInfo", {{"status", 0}, {"msg", "ok"}, {"info", {{"ID", "p2"}}}}, false},
+                      SaveAnswer{"NoId", {{"status", 0}, {"msg", "ok"}}, false},
+                      SaveAnswer{"AnotherIdAtTheTop", {{"status", 0}, {"msg", "ok"}, {"ID", "new-7"}}, true},
+                      SaveAnswer{"AnotherIdInItsInfo", {{"status", 0}, {"msg", "ok"}, {"info", {{"ID", "new-7"}}}}, true}),
+    [](const ::testing::TestParamInfo<SaveAnswer>& info) { return std::string(info.param.what); });
 
 // A save the portal accepted without naming the project, whose details
 // then cannot be read back: the form does not stay under its indicator, it

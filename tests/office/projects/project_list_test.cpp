@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "office/projects/edit_project_view_controller.h"
+#include "office/projects/new_project_view_controller.h"
 #include "office/projects/project_figures.h"
-#include "office/projects/project_form_view_controller.h"
-#include "platform/ui/image.h"
 #include "office/projects/project_view_controller.h"
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "project_screen_fixture.h"
 

@@ -1,19 +1,17 @@
-// The new-project form and its twin, the edit form. Both collect the type,
-// name, description, start and node days, priority and the responsible
-// members, and send the project record through "m/insterProject.do". The
-// edit form shows the project's risk, time progress and task counts on top,
-// opens read-only with a "编辑" / "保存" switch, and sends the record with
-// the project's "ID", so the server saves it in place; either form says a
-// project was created or saved only once the server has said so.
+// The new-project form. It collects the type, name, description, start and
+// node days, priority and the responsible members, and sends the project
+// record through "m/insterProject.do"; it says a project was created only
+// once the server has said so. The edit form is its twin.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "NetWorks/http/http_request.h"
-#include "NetWorks/providers/contact_providers.h"
 #include "NetWorks/providers/project_providers.h"
+#include "office/projects/priority_segment.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_pickers.h"
 #include "office/projects/project_view_controller.h"
@@ -23,24 +21,10 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
-#include "platform/ui/progress_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "shell/hud.h"
 #include "shell/qz_list_view_controller.h"
-
-// The three-level priority switch: low, middle, high.
-class PrioritySegment : public platform::ui::View {
- public:
-  PrioritySegment();
-  // Marks the button (0 low, 1 middle, 2 high) chosen and tells the handler.
-  void touchUpInsideAction(int index);
-  // 0 shows all three buttons; 1 to 3 only that level's, chosen.
-  void showWithLevelOfRisk(int level);
-  void dimAllButtonsExcept(int index);
-  std::vector<std::shared_ptr<platform::ui::Button>> buttons;
-  std::function<void(int)> handler;
-};
 
 class NewProjectViewController : public QZListViewController,
                                  public platform::ui::TableViewDataSource,
@@ -154,6 +138,11 @@ class NewProjectViewController : public QZListViewController,
   std::vector<std::vector<Row>> sections_;
   // Whether the account may add tasks to the project.
   virtual bool takesTasks() const;
+  // Fills a status row (risk, time progress, task counts), which only the
+  // edit form has.
+  virtual void fillStatusRow(Row, platform::ui::TableViewCell&) {}
+  // Lets the providers go when the program ends.
+  virtual void releaseProviders() { dataProvider.reset(); }
 
  private:
   void openTypeSheet();
@@ -165,45 +154,4 @@ class NewProjectViewController : public QZListViewController,
   bool uploadFailed_ = false;
   bool uploadLost_ = false;
   std::shared_ptr<class DaySheetHolder> daySheet_;
-};
-
-class EditProjectViewController : public NewProjectViewController {
- public:
-  EditProjectViewController(const std::string& url, const shell::Query& query) : NewProjectViewController(url, query) {}
-  ~EditProjectViewController() override;
-
-  void viewDidLoad() override;
-  void querySuccessed(DataProvider* provider) override;
-  void netRequestFailed(DataProvider* provider) override;
-  void editAction();
-
-  bool isEdit = false;
-  platform::ui::BarButtonItemPtr editBtn;
-  std::shared_ptr<platform::ui::Button> modeButton;
-  std::shared_ptr<EditProjectDataProvider> detailsProvider;
-  std::shared_ptr<platform::ui::Label> riskLevelLable, timeProgressLable, taskCountsLabel;
-  std::shared_ptr<platform::ui::ProgressView> timeProgressView;
-
-  // The text shown when a save made a project of its own instead of
-  // saving this one in place.
-  static constexpr const char* kSavedAsNewText = "服务器没有按原项目保存，而是另建了一个项目；此后本次运行不再发送项目的修改";
-
- private:
-  void fillFromDetails(const networks::ManagedObject& d);
-  // The insert's answer to a save: in place, as a new project, or unknown
-  // (then the project's details are read again and compared).
-  void projectSaved();
-  void saveChecked(bool inPlace);
-  void saveUnverified();
-  bool verifyingSave_ = false;
-  office::ProjectDraft savedDraft_;
-
- protected:
-  bool isEditForm() const override { return true; }
-  std::string projectId() const override;
-  std::string sendRefusal() const override;
-  bool editable() const override { return isEdit; }
-  std::string successText() const override { return "项目已保存！"; }
-  void buildSections() override;
-  bool takesTasks() const override { return false; }
 };
