@@ -17,6 +17,7 @@
 #include "FileAssistant/transfer/file_transfer.h"
 #include "FileAssistant/transfer/transfer_tunables.h"
 #include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/checked_numbers.h"
 #include "platform/json_text.h"
 #include "platform/run_loop.h"
 #include "store/file_assistant_doa.h"
