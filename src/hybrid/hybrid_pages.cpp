@@ -4,9 +4,8 @@
 #include "hybrid/bridge/plugin_registry.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/page_fetcher.h"
-#include "hybrid/web_view_controller.h"
-#include "hybrid/services/service_introduce_view_controller.h"
 #include "hybrid/share/share_services.h"
+#include "hybrid/web_view_controller.h"
 #include "shell/page_registry.h"
 
 namespace hybrid {
@@ -15,8 +14,6 @@ void installHybridPages() {
   registerApplicationPlugins();
   shell::registerPageClass("HybridRootViewController", shell::pageClassOf<HybridRootViewController>());
   shell::registerPageClass("WebViewController", shell::pageClassOf<WebViewController>());
-  shell::registerPageClass("ServiceIntroduceViewController", shell::pageClassOf<ServiceIntroduceViewController>());
-  shell::registerPageClass("OutServiceViewController", shell::pageClassOf<OutServiceViewController>());
   // Made by class name only: no router address opens the augmented-reality view.
   shell::registerPageClass("AugmentedViewController", shell::pageClassOf<ar::AugmentedViewController>());
   shell::registerPageClass("AugmentedGeoViewController", shell::pageClassOf<ar::AugmentedGeoViewController>());

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "Utils/language_tools.h"
-#include "office/office_cells.h"
+#include "office/clear_cache_table_view_cell.h"
+#include "office/personal_page_rows.h"
 #include "platform/checked_numbers.h"
 #include "platform/paths.h"
 #include "platform/url_cache.h"

@@ -1,7 +1,7 @@
 #include "office/language_view_controller.h"
 
 #include "Utils/language_tools.h"
-#include "office/office_cells.h"
+#include "office/language_select_cell.h"
 #include "platform/notification_center.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image.h"

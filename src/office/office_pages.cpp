@@ -9,11 +9,13 @@
 #include "office/my_feedback_view_controller.h"
 #include "office/office_me_modify_info_view_controller.h"
 #include "office/office_me_view_controller.h"
-#include "office/person_information_view_controller.h"
 #include "office/office_oa_aprove_view_controller.h"
-#include "office/setting_view_controller.h"
+#include "office/out_service_view_controller.h"
+#include "office/person_information_view_controller.h"
 #include "office/service_detail_view_controller.h"
+#include "office/service_introduce_view_controller.h"
 #include "office/service_view_controller.h"
+#include "office/setting_view_controller.h"
 #include "shell/page_registry.h"
 
 namespace office {
@@ -31,6 +33,8 @@ void installOfficePages() {
   shell::registerPageClass("OfficeOAAproveViewController", shell::pageClassOf<OfficeOAAproveViewController>());
   shell::registerPageClass("ServiceViewController", shell::pageClassOf<ServiceViewController>());
   shell::registerPageClass("ServiceDetailViewController", shell::pageClassOf<ServiceDetailViewController>());
+  shell::registerPageClass("ServiceIntroduceViewController", shell::pageClassOf<ServiceIntroduceViewController>());
+  shell::registerPageClass("OutServiceViewController", shell::pageClassOf<OutServiceViewController>());
   meeting::registerHomePages();
   meeting::registerRoomPages();
   meeting::registerSearchPages();

@@ -1,6 +1,7 @@
 #include "office/person_information_view_controller.h"
 
-#include "office/office_cells.h"
+#include "office/office_me_info_cell.h"
+#include "office/personal_page_rows.h"
 #include "platform/ui/text_measurer.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"

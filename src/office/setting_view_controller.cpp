@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "office/office_cells.h"
 #include "office/office_time.h"
+#include "office/personal_page_rows.h"
+#include "office/setting_cell.h"
 #include "platform/checked_numbers.h"
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"

@@ -11,6 +11,8 @@
 #include <random>
 
 #include "hybrid/share/share_js_bridge.h"
+#include "hybrid/share/share_limits.h"
+#include "hybrid/share/sorvane_oauth_entity.h"
 #include "hybrid/share/sorvane_oauth_utils.h"
 #include "hybrid/share/sorvane_share_utils.h"
 #include "hybrid/web_view_controller.h"

@@ -8,11 +8,14 @@
 #include <filesystem>
 
 #include "Utils/language_tools.h"
+#include "office/clear_cache_table_view_cell.h"
 #include "office/clear_cache_view_controller.h"
+#include "office/default_cell.h"
 #include "office/language_view_controller.h"
-#include "office/office_cells.h"
+#include "office/office_me_info_cell.h"
 #include "office/office_me_view_controller.h"
 #include "office/person_information_view_controller.h"
+#include "office/setting_cell.h"
 #include "office/setting_view_controller.h"
 #include "office_fixture.h"
 #include "platform/bundle.h"

@@ -3,10 +3,10 @@
 // edited field), the account and the me page after it, a failed save, and
 // the read-only person information page.
 #include "Utils/controls/property_animation.h"
+#include "office/office_me_info_cell.h"
 #include "office/office_me_modify_info_view_controller.h"
 #include "office/person_information_view_controller.h"
 #include "shell/shell_texts.h"
-#include "office/office_cells.h"
 #include "office_fixture.h"
 #include "platform/notification_center.h"
 

@@ -4,7 +4,7 @@
 // its account or its page.
 #include <map>
 
-#include "hybrid/services/service_introduce_view_controller.h"
+#include "office/service_introduce_view_controller.h"
 #include "office/service_view_controller.h"
 #include "office_fixture.h"
 #include "platform/notification_center.h"

@@ -6,14 +6,14 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/http/http_request.h"
 #include "Utils/controls/hud_helpers.h"
-#include "hybrid/share/sorvane_oauth_utils.h"
+#include "hybrid/share/share_limits.h"
 #include "hybrid/share/sorvane_share_data.h"
 #include "hybrid/share/sorvane_share_utils.h"
 #include "platform/paths.h"
-#include "platform/ui/web_image_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/utf16.h"
+#include "platform/ui/web_image_view.h"
 
 namespace hybrid::share {
 

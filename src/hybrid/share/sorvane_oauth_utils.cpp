@@ -1,52 +1,14 @@
+// The sign-in manager: the helpers keyed and the stored sign-ins restored,
+// the state of each service by type, sign-ins and look-ups, and the
+// helpers' reports turned into the callers' completions.
 #include "hybrid/share/sorvane_oauth_utils.h"
 
-#include "Utils/qz_utils.h"
-#include "Utils/string_helpers.h"
-#include "platform/keychain.h"
-#include "platform/ui/image.h"
-#include "platform/ui/utf16.h"
-#include "platform/user_defaults.h"
+#include <utility>
+
+#include "hybrid/share/sorvane_oauth_entity.h"
 
 namespace hybrid::share {
 namespace {
-// What stands in an address unescaped: the reserved characters and "%".
-constexpr std::string_view kAddressCharacters = "-._~:/?#[]@!$&'()*+,;=%";
-
-constexpr const char* kStoreKeychainService = "keychainUlvaneOAuth";
-
-platform::UserDefaults& prefs() { return platform::UserDefaults::standard(); }
-
-void putText(const char* key, const std::string& v) {
-  prefs().setString(key, v);
-  prefs().synchronize();
-}
-void putInt(const char* key, int v) {
-  prefs().setInteger(key, v);
-  prefs().synchronize();
-}
-void putDate(const char* key, std::optional<double> v) {
-  if (v) {
-    prefs().setDouble(key, *v);
-  } else {
-    prefs().removeObjectForKey(key);
-  }
-  prefs().synchronize();
-}
-std::optional<double> getDate(const char* key) {
-  auto v = prefs().objectForKey(key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->get<double>();
-}
-std::string getSecret(const char* account) {
-  return platform::Keychain::shared().password(kStoreKeychainService, account).value_or("");
-}
-void putSecret(const char* account, const std::string& v) {
-  if (v.empty()) {
-    platform::Keychain::shared().deletePassword(kStoreKeychainService, account);
-  } else {
-    platform::Keychain::shared().setPassword(kStoreKeychainService, account, v);
-  }
-}
 std::optional<std::string> noneWhenEmpty(const std::string& s) {
   return s.empty() ? std::nullopt : std::optional<std::string>(s);
 }
@@ -69,73 +31,7 @@ void fireOnce(F& slot, A&&... args) {
   f(std::forward<A>(args)...);
 }
 
-std::string pngOf(const platform::ui::Image* image) {
-  if (!image) return {};
-  return image->pngData().value_or("");
-}
-
 }  // namespace
-
-// ---- text limits ----
-
-std::string utf16Prefix(const std::string& text, size_t count) {
-  std::u16string units = platform::ui::toUtf16(text);
-  if (units.size() <= count) return text;
-  size_t n = count;
-  if (n > 0 && units[n - 1] >= 0xD800 && units[n - 1] <= 0xDBFF) --n;  // keep a pair whole
-  return platform::ui::toUtf8(std::u16string_view(units).substr(0, n));
-}
-
-std::string cutToFit(const std::string& text, size_t limit, size_t keep) {
-  return platform::ui::utf16Length(text) > limit ? utf16Prefix(text, keep) : text;
-}
-
-// ---- stored users ----
-
-SorvaneOAuthEntity& SorvaneOAuthEntity::shared() {
-  static SorvaneOAuthEntity e;
-  return e;
-}
-
-std::string SorvaneOAuthEntity::qq_uid() const { return prefs().stringForKey("kOAuthQQUID"); }
-void SorvaneOAuthEntity::setQq_uid(const std::string& v) { putText("kOAuthQQUID", v); }
-int SorvaneOAuthEntity::qq_gender() const { return static_cast<int>(prefs().integerForKey("kOAuthQQGender")); }
-void SorvaneOAuthEntity::setQq_gender(int v) { putInt("kOAuthQQGender", v); }
-std::string SorvaneOAuthEntity::qq_nick() const { return prefs().stringForKey("kOAuthQQNick"); }
-void SorvaneOAuthEntity::setQq_nick(const std::string& v) { putText("kOAuthQQNick", v); }
-std::string SorvaneOAuthEntity::qq_token() const { return getSecret("kOAuthQQToken"); }
-void SorvaneOAuthEntity::setQq_token(const std::string& v) { putSecret("kOAuthQQToken", v); }
-std::optional<double> SorvaneOAuthEntity::qq_expiredate() const { return getDate("kOAuthQQExpireDate"); }
-void SorvaneOAuthEntity::setQq_expiredate(std::optional<double> v) { putDate("kOAuthQQExpireDate", v); }
-
-std::string SorvaneOAuthEntity::sina_uid() const { return prefs().stringForKey("kOAuthSinaUID"); }
-void SorvaneOAuthEntity::setSina_uid(const std::string& v) { putText("kOAuthSinaUID", v); }
-int SorvaneOAuthEntity::sina_gender() const { return static_cast<int>(prefs().integerForKey("kOAuthSinaGender")); }
-void SorvaneOAuthEntity::setSina_gender(int v) { putInt("kOAuthSinaGender", v); }
-std::string SorvaneOAuthEntity::sina_nick() const { return prefs().stringForKey("kOAuthSinaNick"); }
-void SorvaneOAuthEntity::setSina_nick(const std::string& v) { putText("kOAuthSinaNick", v); }
-std::string SorvaneOAuthEntity::sina_token() const { return getSecret("kOAuthSinaToken"); }
-void SorvaneOAuthEntity::setSina_token(const std::string& v) { putSecret("kOAuthSinaToken", v); }
-std::optional<double> SorvaneOAuthEntity::sina_expiredate() const { return getDate("kOAuthSinaExpireDate"); }
-void SorvaneOAuthEntity::setSina_expiredate(std::optional<double> v) { putDate("kOAuthSinaExpireDate", v); }
-
-void SorvaneOAuthEntity::clearQQ() {
-  setQq_uid("");
-  setQq_gender(0);
-  setQq_nick("");
-  setQq_token("");
-  setQq_expiredate(std::nullopt);
-}
-
-void SorvaneOAuthEntity::clearSina() {
-  setSina_uid("");
-  setSina_gender(0);
-  setSina_nick("");
-  setSina_token("");
-  setSina_expiredate(std::nullopt);
-}
-
-// ---- manager ----
 
 SorvaneOAuthUtils& SorvaneOAuthUtils::shared() {
   static SorvaneOAuthUtils u;
@@ -278,136 +174,6 @@ bool SorvaneOAuthUtils::handleOpenURL(const std::string& url) {
   if (weiChatHelp && static_cast<WeiChatHelper*>(weiChatHelp)->handleOpenURL(url)) return true;
   if (weiboHelp && static_cast<SinaWeiboOAuthHelper*>(weiboHelp)->handleOpenURL(url)) return true;
   return false;
-}
-
-// ---- shares ----
-
-void SorvaneOAuthUtils::shareTextComplete(int type, const std::string& text, OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  if (type == kOAuthTypeWeChat && weiChatHelp) static_cast<WeiChatHelper*>(weiChatHelp)->shareWithText(text);
-  if (type == kOAuthTypeSinaWeibo && weiboHelp) static_cast<SinaWeiboOAuthHelper*>(weiboHelp)->shareWithText(text);
-}
-
-void SorvaneOAuthUtils::shareTextImageUrlComplete(int type, const std::string& text, const platform::ui::Image* image,
-                                                  const std::string& url, OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  if (type == kOAuthTypeWeChat && weiChatHelp) {
-    auto* w = static_cast<WeiChatHelper*>(weiChatHelp);
-    w->scene = 1;
-    w->shareWithTextUrlImage(text, url, pngOf(image));
-  } else if (type == kOAuthTypeQQ && qqHelp) {
-    platform::QQApiMessage m;
-    m.kind = platform::QQApiMessage::Kind::News;
-    m.title = text;
-    m.previewImageData = pngOf(image);
-    m.url = url;
-    static_cast<TencentOAuthHelper*>(qqHelp)->handleSendResult(platform::QQApiInterface::shared().sendReq(m));
-  } else if (type == kOAuthTypeSinaWeibo && weiboHelp) {
-    static_cast<SinaWeiboOAuthHelper*>(weiboHelp)->shareWithTextUrlImage(text, url, pngOf(image));
-  }
-}
-
-void SorvaneOAuthUtils::shareTextImageComplete(int type, const std::string& text, const platform::ui::Image* image,
-                                               OAuthCompletion complete) {
-  shareTextImageUrlComplete(type, text, image, std::string(), std::move(complete));
-}
-
-void SorvaneOAuthUtils::shareTextTitleImageUrlComplete(int type, const std::string& text, const std::string& title,
-                                                       const platform::ui::Image* image, const std::string& url,
-                                                       OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  if (type != kOAuthTypeWeChat || !weiChatHelp) return;
-  auto* w = static_cast<WeiChatHelper*>(weiChatHelp);
-  w->scene = 1;
-  w->shareWithTextTitleUrlImageMediaDataUrl(text, title, url, pngOf(image), std::string());
-}
-
-void SorvaneOAuthUtils::shareToFriendTextTitleImageUrlComplete(int type, const std::string& text,
-                                                               const std::string& title,
-                                                               const platform::ui::Image* image,
-                                                               const std::string& url, OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  if (type == kOAuthTypeWeChat && weiChatHelp) {
-    auto* w = static_cast<WeiChatHelper*>(weiChatHelp);
-    w->scene = 0;
-    w->shareWithTextTitleUrlImageMediaDataUrl(text, title, url, pngOf(image), std::string());
-  } else if (type == kOAuthTypeQQ && qqHelp) {
-    platform::QQApiMessage m;
-    m.kind = platform::QQApiMessage::Kind::News;
-    m.title = title;
-    m.description = text;
-    m.previewImageData = image ? image->jpegData(1.0).value_or("") : std::string();
-    m.url = url;
-    static_cast<TencentOAuthHelper*>(qqHelp)->handleSendResult(platform::QQApiInterface::shared().sendReq(m));
-  }
-}
-
-void SorvaneOAuthUtils::shareToWeChat(int scene, const std::string& title, const std::string& description,
-                                      const platform::ui::Image* image, const std::string& url, int contentType,
-                                      OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  auto* w = static_cast<WeiChatHelper*>(weiChatHelp);
-  if (!w || (contentType != 0 && contentType != 1)) return;  // nothing sent; the completion stays pending
-  platform::SendMessageToWXReq req;
-  req.scene = scene;
-  w->scene = scene;
-  if (contentType == 0) {
-    req.message.title = cutToFit(title, ShareLimits::kWeChatTitleMax, ShareLimits::kWeChatTitleMax - 1);
-    req.message.description =
-        cutToFit(description, ShareLimits::kWeChatDescriptionMax, ShareLimits::kWeChatDescriptionMax - 1);
-    if (image) {
-      std::string png = pngOf(image);
-      if (png.size() > ShareLimits::kWeChatThumbMaxBytes) {
-        auto small = QZUtils::rescaleImageToSizeWithImage(
-            {ShareLimits::kWeChatThumbPoints, ShareLimits::kWeChatThumbPoints}, *image);
-        png = pngOf(small.get());
-      }
-      req.message.thumbData = png;
-    }
-    req.message.object = platform::WXMediaMessage::Object::WebPage;
-    req.message.webpageUrl = url;
-  } else {
-    auto thumb = platform::ui::Image::pictureNamed("res5thumb.png");
-    req.message.thumbData = pngOf(thumb.get());
-    req.message.object = platform::WXMediaMessage::Object::Image;
-    req.message.imageData = pngOf(image);
-  }
-  w->sendRequest(req);
-}
-
-void SorvaneOAuthUtils::shareToQQFriend(const std::string& title, const std::string& description,
-                                        const std::string& imageUrl, const std::string& url,
-                                        OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  auto* q = static_cast<TencentOAuthHelper*>(qqHelp);
-  if (!q) return;
-  platform::QQApiMessage m;
-  m.kind = platform::QQApiMessage::Kind::News;
-  m.title = cutToFit(title, ShareLimits::kQQTitleMax, ShareLimits::kQQTitleMax - 1);
-  m.description = cutToFit(description, ShareLimits::kQQDescriptionMax, ShareLimits::kQQDescriptionMax - 1);
-  // The link and the picture address go as addresses: what may not stand
-  // in one is escaped as UTF-8, the reserved characters and escapes kept.
-  m.url = utils::percentEncodeExcept(url, kAddressCharacters);
-  m.previewImageUrl = utils::percentEncodeExcept(imageUrl, kAddressCharacters);
-  q->handleSendResult(platform::QQApiInterface::shared().sendReq(m));
-}
-
-void SorvaneOAuthUtils::shareToSinaWeibo(const std::string& status, const std::string& url,
-                                         const platform::ui::Image* image, OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  auto* w = static_cast<SinaWeiboOAuthHelper*>(weiboHelp);
-  if (!w) return;
-  w->shareWithTextUrlImage(cutToFit(status, ShareLimits::kWeiboStatusMax, ShareLimits::kWeiboStatusMax), url,
-                           pngOf(image));
-}
-
-void SorvaneOAuthUtils::shareToSinaWeiboImageUrl(const std::string& status, const std::string& url,
-                                                 const std::string& imageUrl, OAuthCompletion complete) {
-  shareBlock = std::move(complete);
-  auto* w = static_cast<SinaWeiboOAuthHelper*>(weiboHelp);
-  if (!w) return;
-  w->shareWithTextUrlImageUrl(cutToFit(status, ShareLimits::kWeiboStatusMax, ShareLimits::kWeiboStatusMax), url,
-                              imageUrl);
 }
 
 // ---- reports ----

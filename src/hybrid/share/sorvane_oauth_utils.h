@@ -21,38 +21,6 @@ class Image;
 
 namespace hybrid::share {
 
-// The stored QQ and Sina Weibo users: names, genders and expiry dates in the
-// preferences, the tokens in the keychain only.
-class SorvaneOAuthEntity {
- public:
-  static SorvaneOAuthEntity& shared();
-
-  std::string qq_uid() const;
-  void setQq_uid(const std::string& v);
-  int qq_gender() const;
-  void setQq_gender(int v);
-  std::string qq_nick() const;
-  void setQq_nick(const std::string& v);
-  std::string qq_token() const;
-  void setQq_token(const std::string& v);
-  std::optional<double> qq_expiredate() const;
-  void setQq_expiredate(std::optional<double> v);
-
-  std::string sina_uid() const;
-  void setSina_uid(const std::string& v);
-  int sina_gender() const;
-  void setSina_gender(int v);
-  std::string sina_nick() const;
-  void setSina_nick(const std::string& v);
-  std::string sina_token() const;
-  void setSina_token(const std::string& v);
-  std::optional<double> sina_expiredate() const;
-  void setSina_expiredate(std::optional<double> v);
-
-  void clearQQ();
-  void clearSina();
-};
-
 using OAuthCompletion = std::function<void(bool success, const std::string& message, int type)>;
 using NickCompletion =
     std::function<void(bool success, const std::string& message, int type, const std::string& nick)>;
@@ -133,22 +101,5 @@ class SorvaneOAuthUtils : public SorvaneOAuthManager {
  private:
   bool keyed_ = false;
 };
-
-// The share limits of the services, in UTF-16 code units, and the thumbnail
-// rule of WeChat.
-struct ShareLimits {
-  static constexpr size_t kWeChatTitleMax = 256;        // longer: cut to 255
-  static constexpr size_t kWeChatDescriptionMax = 512;  // longer: cut to 511
-  static constexpr size_t kQQTitleMax = 30;             // longer: cut to 29
-  static constexpr size_t kQQDescriptionMax = 40;       // longer: cut to 39
-  static constexpr size_t kWeiboStatusMax = 120;        // longer: cut to 120
-  static constexpr size_t kWeChatThumbMaxBytes = 31744;
-  static constexpr double kWeChatThumbPoints = 100;
-};
-
-// The first `count` UTF-16 code units of the text (never cutting a pair).
-std::string utf16Prefix(const std::string& text, size_t count);
-// Text longer than `limit` units becomes its first `keep` units.
-std::string cutToFit(const std::string& text, size_t limit, size_t keep);
 
 }  // namespace hybrid::share

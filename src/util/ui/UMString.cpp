@@ -100,6 +100,7 @@ std::string UMSTRING::addParams(const std::string& url, const std::map<std::stri
 
 namespace {
 using platform::ui::Rect;
+using platform::ui::View;
 double up(double v) { return std::ceil(v); }
 }  // namespace
 

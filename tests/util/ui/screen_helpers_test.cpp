@@ -22,6 +22,7 @@
 #include "util/ui/UserTipsUtil.h"
 #include "support/test_support.h"
 #include "util/LanUtil.h"
+#include "util/ui/grouped_cell_background_view.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;

@@ -2,9 +2,10 @@
 // share) and the partner services list, also before login.
 #include <gtest/gtest.h>
 
-#include "hybrid/services/service_introduce_view_controller.h"
+#include "hybrid/hybrid_fixture.h"
 #include "hybrid/share/sorvane_share_utils.h"
-#include "hybrid_fixture.h"
+#include "office/out_service_view_controller.h"
+#include "office/service_introduce_view_controller.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/web_image_manager.h"

@@ -3,16 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/simple_controls.h"
 #include "shell/qz_view_controller.h"
-
-namespace networks {
-class HttpRequest;
-}
 
 class ServiceIntroduceViewController : public QZViewController {
  public:
@@ -37,20 +34,4 @@ class ServiceIntroduceViewController : public QZViewController {
   std::shared_ptr<platform::ui::Switch> messageSwitch;
 
  private:
-};
-
-// The partner services: the container "TORMI_FRIEND", also before login.
-#include "shell/container_list_view_controller.h"
-
-class OutServiceViewController : public ContainerListViewController {
- public:
-  OutServiceViewController(const std::string& url, const shell::Query& query)
-      : ContainerListViewController(url, query) {}
-  void viewDidLoad() override;
-  void requestServiceList();
-  void didSelectedCellAtIndex(int index) override;
-  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
-                                                                platform::ui::IndexPath ip) override;
-  void querySuccessed(DataProvider* provider) override;
-  void netRequestFailed(DataProvider* provider) override;
 };

@@ -1,22 +1,16 @@
-#include "hybrid/services/service_introduce_view_controller.h"
+#include "office/service_introduce_view_controller.h"
 
-#include <algorithm>
+#include <vector>
 
-#include "NetWorks/http/http_queue.h"
-#include "NetWorks/http/http_request.h"
 #include "hybrid/share/sorvane_share_utils.h"
-#include "platform/ui/web_image_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_measurer.h"
+#include "platform/ui/web_image_view.h"
 #include "shell/hud.h"
-#include "shell/module_button.h"
-#include "shell/sdk_navigation_controller.h"
 #include "shell/office_data_manager.h"
-#include "shell/office_service_list_cell.h"
-#include "shell/rez_account.h"
-#include "platform/checked_numbers.h"
+#include "shell/sdk_navigation_controller.h"
 
 using platform::ui::Rect;
 
@@ -124,63 +118,4 @@ void ServiceIntroduceViewController::onShare() {
   utils.setViewController(weak_from_this());
   utils.setSdkNav(std::weak_ptr<platform::ui::NavigationController>(navigator()));
   utils.shareWithShareDataInViewShareCompleteBlock(record, view().get(), nullptr);
-}
-
-// ---- partner services ----
-
-void OutServiceViewController::viewDidLoad() {
-  ContainerListViewController::viewDidLoad();
-  QZViewController::setTitle("合作伙伴");
-  requestServiceList();
-  // Pulled down, the list asks the server again.
-  addRefreshLoadMoreView(1);
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  emptyView()->tapBlock = [weak] {
-    if (auto self = std::static_pointer_cast<OutServiceViewController>(weak.lock()); self && self->serviceListProvider) {
-      self->serviceListProvider->query();
-    }
-  };
-  if (tableView) tableView->reloadData();
-}
-
-void OutServiceViewController::requestServiceList() {
-  if (!serviceListProvider) serviceListProvider = DataProvider::initWithDelegate<ServiceListDataProvider>(this);
-  setMyProvider(serviceListProvider);
-  auto account = REZAAccountManager::sharedInstance().account();
-  // Before login no user id is sent.
-  const std::string user = account && account->isLogin() ? account->userid.value_or("") : "";
-  serviceListProvider->setParamListWithEmployeeIdContainerCode(user, "TORMI_FRIEND");
-  serviceListProvider->query();
-}
-
-platform::ui::TableViewCellPtr OutServiceViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
-                                                                                       platform::ui::IndexPath ip) {
-  // The container list's cell, with the default selection look.
-  auto cell = ContainerListViewController::tableViewCellForRowAtIndexPath(table, ip);
-  if (cell) cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Default;
-  return cell;
-}
-
-void OutServiceViewController::didSelectedCellAtIndex(int index) {
-  if (index < 0 || index >= static_cast<int>(sortedDatas.size())) return;
-  openServiceRow(sortedDatas[static_cast<size_t>(index)]);
-}
-
-void OutServiceViewController::querySuccessed(DataProvider* provider) {
-  ContainerListViewController::querySuccessed(provider);
-  if (provider && provider == serviceListProvider.get()) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    sortUpDatasWithCompleteBlock([weak] {
-      if (auto s = std::static_pointer_cast<OutServiceViewController>(weak.lock()); s && s->tableView) s->tableView->reloadData();
-    });
-  }
-}
-
-void OutServiceViewController::netRequestFailed(DataProvider* provider) {
-  ContainerListViewController::netRequestFailed(provider);
-  std::string message;
-  if (provider && provider->dic.is_object() && provider->dic.contains("msg") && provider->dic["msg"].is_string()) {
-    message = provider->dic["msg"].get<std::string>();
-  }
-  shell::Hud::showWarningWithText(message);
 }
