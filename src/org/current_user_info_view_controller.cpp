@@ -34,6 +34,7 @@ double ownValueHeight(const std::string& text) {
 }
 
 }  // namespace
+
 void CurrentUserInfoViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::processController(*this);

@@ -26,6 +26,7 @@ std::vector<int32_t> subtreeOf(int32_t deptId) {
 }
 
 }  // namespace
+
 size_t ChooseMemberViewController::roomLeft() const {
   const size_t limit = static_cast<size_t>(std::max(0, max_group_num_));
   return limit > old_emps_.size() ? limit - old_emps_.size() : 0;

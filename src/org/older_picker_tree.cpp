@@ -51,6 +51,7 @@ template <typename Row>
 void eraseRun(std::vector<Row>& rows, size_t index, size_t n) {
   rows.erase(rows.begin() + static_cast<long>(index) + 1, rows.begin() + static_cast<long>(index + 1 + n));
 }
+
 }  // namespace
 
 void ChooseMemberViewController::getRootItem() {
