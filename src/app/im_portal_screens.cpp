@@ -1,8 +1,9 @@
 #include "app/im_portal_screens.h"
 
+#include "Conv/chat_opener.h"
 #include "Conv/lauch_chat_util.h"
 #include "Conv/talk_session_util2.h"
-#include "Conv/chat_opener.h"
+#include "org/current_user_info_view_controller.h"
 #include "org/emp_logo_util.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/user_info_view_controller.h"

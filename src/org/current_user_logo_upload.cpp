@@ -2,6 +2,8 @@
 // picker, the form upload to the file service and the announcement of the
 // new picture key, which goes out for the logged-in user only; the local
 // picture files and the stored key change only once the server accepted it.
+#include "org/current_user_info_view_controller.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,7 +11,6 @@
 
 #include "FileAssistant/trevik_view_controller.h"
 #include "org/image_source_picker.h"
-#include "org/user_info_view_controller.h"
 #include "platform/atomic_file.h"
 #include "platform/debug_log.h"
 #include "platform/notification_center.h"

@@ -1,7 +1,8 @@
 #include "org/new_org_view_controller.h"
 
-#include "Conv/list/new_group_cell.h"
 #include "Conv/chat_opener.h"
+#include "Conv/list/new_group_cell.h"
+#include "org/current_user_info_view_controller.h"
 #include "org/directory_search.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_dept_cell.h"

@@ -22,6 +22,7 @@
 #include "imserver/commands.h"
 #include "imserver/message_codec.h"
 #include "imserver/read_state_codec.h"
+#include "org/current_user_info_view_controller.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/receipt_msg_read_stat_view_controller.h"
 #include "org/user_info_view_controller.h"

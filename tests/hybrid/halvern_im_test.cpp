@@ -11,6 +11,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/server_info.h"
 #include "imserver/commands.h"
+#include "org/current_user_info_view_controller.h"
 #include "org/user_info_view_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_hud.h"

@@ -12,8 +12,8 @@
 
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
+#include "org/current_user_info_view_controller.h"
 #include "org/emp_logo_util.h"
-#include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"

@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "imserver/commands.h"
+#include "org/current_user_info_view_controller.h"
 #include "org/my_cell.h"
 #include "org/new_org_view_controller.h"
 #include "org/user_info_view_controller.h"
