@@ -7,7 +7,6 @@
 #include "Utils/controls/view_decorations.h"
 #include "Utils/controls/view_helpers.h"
 #include "office/default_cell.h"
-#include "office/exit_release.h"
 #include "office/office_time.h"
 #include "office/personal_page_rows.h"
 #include "platform/checked_numbers.h"
