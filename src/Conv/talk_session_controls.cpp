@@ -1,26 +1,27 @@
 // The chat screen's controls, built once when its one instance is made, and
 // the input bar's actions: typing, the keyboard, the three toggles
 // (voice, emoticon board, add panel) and the back button.
+#include "Conv/talk_session_view_controller.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "Conv/chat/chat_forwarding.h"
 #include "Conv/chat/emoticon_board.h"
 #include "Conv/chat/group_name_bar.h"
+#include "Conv/chat/picture_sending.h"
+#include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/voice_input.h"
 #include "Conv/choose_tip_view_controller.h"
 #include "Conv/details/open_conversation_details.h"
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
-#include "Conv/chat/receipt_mode.h"
-#include "Conv/chat/voice_input.h"
-#include "Conv/chat/picture_sending.h"
-#include "Conv/chat/chat_forwarding.h"
-#include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
-#include "platform/ui/image.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
@@ -117,7 +118,7 @@ void talkSessionViewController::initControls() {
   loadingIndic_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
   loadingIndic_->setFrame(Rect(145, 5, 30, 30));
   loadingIndic_->hidden = true;
-  isLoading_ = false;
+  list_.isLoading = false;
 
   // Title bar.
   backButton_ = UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(
@@ -141,85 +142,85 @@ void talkSessionViewController::initControls() {
   // Input bar.
   double Y = std::floor(H - kInputBarHeight - 44);
   if (!UIAdapterUtil::isBefore7()) Y -= 20;
-  footerView_ = std::make_shared<View>(Rect(0, Y, 320, kInputBarHeight));
-  footerView_->borderWidth = 1;
-  footerView_->borderColor = Color::rgb255(212, 212, 212);
-  footerView_->backgroundColor = Color::rgb255(242, 245, 241);
-  root.addSubview(footerView_);
-  subfooterView_ = std::make_shared<View>(Rect(0, 0, 320, 260));
-  footerView_->addSubview(subfooterView_);
+  bar_.footerView = std::make_shared<View>(Rect(0, Y, 320, kInputBarHeight));
+  bar_.footerView->borderWidth = 1;
+  bar_.footerView->borderColor = Color::rgb255(212, 212, 212);
+  bar_.footerView->backgroundColor = Color::rgb255(242, 245, 241);
+  root.addSubview(bar_.footerView);
+  bar_.subfooterView = std::make_shared<View>(Rect(0, 0, 320, 260));
+  bar_.footerView->addSubview(bar_.subfooterView);
 
-  talkButton_ = imageButton(Rect(5, 7, 30, 30), "speaking_ico.png",
+  bar_.talkButton = imageButton(Rect(5, 7, 30, 30), "speaking_ico.png",
                             StringUtil::getLocalizableString("chats_talksession_message_audio"), 1);
-  talkButton_->addTarget([this](Control&) { talkAction(); }, kTouchUpInside, this);
-  subfooterView_->addSubview(talkButton_);
+  bar_.talkButton->addTarget([this](Control&) { talkAction(); }, kTouchUpInside, this);
+  bar_.subfooterView->addSubview(bar_.talkButton);
 
-  messageTextField_x_ = 10;
-  messageTextField_width_ = 220;
-  messageTextField_ = std::make_shared<conv::InputTextView>(Rect(10, 5, 220, kFieldHeight));
-  messageTextField_->borderWidth = 1;
-  messageTextField_->borderColor = Color::gray();
-  messageTextField_->cornerRadius = 5;
-  messageTextField_->font = Font::systemFont(14);
-  messageTextField_->backgroundColor = Color::white();
-  messageTextField_->copypic = false;
-  messageTextField_->setContentSize(Size{210, 33});
-  messageTextField_->returnKeyType = ReturnKeyType::Send;
-  messageTextField_->delegate = this;
-  footerView_->addSubview(messageTextField_);
+  bar_.messageTextFieldX = 10;
+  bar_.messageTextFieldWidth = 220;
+  bar_.messageTextField = std::make_shared<conv::InputTextView>(Rect(10, 5, 220, kFieldHeight));
+  bar_.messageTextField->borderWidth = 1;
+  bar_.messageTextField->borderColor = Color::gray();
+  bar_.messageTextField->cornerRadius = 5;
+  bar_.messageTextField->font = Font::systemFont(14);
+  bar_.messageTextField->backgroundColor = Color::white();
+  bar_.messageTextField->copypic = false;
+  bar_.messageTextField->setContentSize(Size{210, 33});
+  bar_.messageTextField->returnKeyType = ReturnKeyType::Send;
+  bar_.messageTextField->delegate = this;
+  bar_.footerView->addSubview(bar_.messageTextField);
 
-  pressButton_ = std::make_shared<Button>(ButtonType::Custom,
-                                          Rect(40, 5, UIAdapterUtil::isBefore7() ? 198 : 192, kFieldHeight));
-  pressButton_->hidden = true;
-  pressButton_->setBackgroundImage(Image::pictureNamed("speaking_Button.png", pressButton_->frame().size));
+  bar_.pressButton = std::make_shared<Button>(ButtonType::Custom,
+                                              Rect(40, 5, UIAdapterUtil::isBefore7() ? 198 : 192, kFieldHeight));
+  bar_.pressButton->hidden = true;
+  bar_.pressButton->setBackgroundImage(Image::pictureNamed("speaking_Button.png", bar_.pressButton->frame().size));
   for (unsigned state : {kStateHighlighted, kStateSelected, kStateDisabled}) {
-    pressButton_->setBackgroundImage(Image::pictureNamed("speaking_Button_click.png", pressButton_->frame().size),
-                                     state);
+    bar_.pressButton->setBackgroundImage(
+        Image::pictureNamed("speaking_Button_click.png", bar_.pressButton->frame().size), state);
   }
-  pressButton_->setTitleColor(Color::black());
-  pressButton_->setTitleColor(Color::white(), kStateHighlighted);
-  pressButton_->setTitleColor(Color::white(), kStateSelected);
-  pressButton_->backgroundColor = Color::rgb255(250, 250, 250);
-  footerView_->addSubview(pressButton_);
+  bar_.pressButton->setTitleColor(Color::black());
+  bar_.pressButton->setTitleColor(Color::white(), kStateHighlighted);
+  bar_.pressButton->setTitleColor(Color::white(), kStateSelected);
+  bar_.pressButton->backgroundColor = Color::rgb255(250, 250, 250);
+  bar_.footerView->addSubview(bar_.pressButton);
 
-  iconButton_ = imageButton(Rect(UIAdapterUtil::isBefore7() ? 243 : 239, 7, 30, 30), "facepic_ico.png",
+  bar_.iconButton = imageButton(Rect(UIAdapterUtil::isBefore7() ? 243 : 239, 7, 30, 30), "facepic_ico.png",
                             StringUtil::getLocalizableString("face"), 1);
-  iconButton_->addTarget([this](Control&) { moodIconAction(); }, kTouchUpInside, this);
-  subfooterView_->addSubview(iconButton_);
+  bar_.iconButton->addTarget([this](Control&) { moodIconAction(); }, kTouchUpInside, this);
+  bar_.subfooterView->addSubview(bar_.iconButton);
 
-  picButton_ = imageButton(Rect(270, 7, 50, 30), "type_select_btn_nor.png",
+  bar_.picButton = imageButton(Rect(270, 7, 50, 30), "type_select_btn_nor.png",
                            StringUtil::getLocalizableString("more"), 1);
-  picButton_->addTarget([this](Control&) { chooseItemAction(); }, kTouchUpInside, this);
-  subfooterView_->addSubview(picButton_);
+  bar_.picButton->addTarget([this](Control&) { chooseItemAction(); }, kTouchUpInside, this);
+  bar_.subfooterView->addSubview(bar_.picButton);
 
   auto line = std::make_shared<ImageView>(Image::pictureNamed("Layer_line.png", Size{320, 1}));
   line->setFrame(Rect(0, 50, 320, 1));
-  subfooterView_->addSubview(line);
+  bar_.subfooterView->addSubview(line);
 
-  sendButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(250, 220, 60, 30));
-  sendButton_->setTitle(StringUtil::getLocalizableString("send"));
-  sendButton_->titleLabel().font = Font::boldSystemFont(14);
-  sendButton_->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png", Size{60, 30}));
+  bar_.sendButton = std::make_shared<Button>(ButtonType::Custom, Rect(250, 220, 60, 30));
+  bar_.sendButton->setTitle(StringUtil::getLocalizableString("send"));
+  bar_.sendButton->titleLabel().font = Font::boldSystemFont(14);
+  bar_.sendButton->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png", Size{60, 30}));
   for (unsigned state : {kStateHighlighted, kStateSelected}) {
-    sendButton_->setBackgroundImage(Image::pictureNamed("Button_exit_click_ico.png", Size{60, 30}), state);
+    bar_.sendButton->setBackgroundImage(Image::pictureNamed("Button_exit_click_ico.png", Size{60, 30}), state);
   }
-  sendButton_->backgroundColor = Color::rgb255(102, 153, 0);
-  sendButton_->setTitleColor(Color::white());
-  sendButton_->addTarget([this](Control&) { sendMessage_Click(); }, kTouchUpInside, this);
-  subfooterView_->addSubview(sendButton_);
+  bar_.sendButton->backgroundColor = Color::rgb255(102, 153, 0);
+  bar_.sendButton->setTitleColor(Color::white());
+  bar_.sendButton->addTarget([this](Control&) { sendMessage_Click(); }, kTouchUpInside, this);
+  bar_.subfooterView->addSubview(bar_.sendButton);
 
   // The emoticon board, its page control under the send key.
-  emoticons_->build(*subfooterView_, sendButton_.get());
+  emoticons_->build(*bar_.subfooterView, bar_.sendButton.get());
 
-  pictures_->buildAddPanel(*subfooterView_);
+  pictures_->buildAddPanel(*bar_.subfooterView);
   groupName_->build();
-  voice_->build(conv::ChatVoice::Bar{pressButton_.get(), talkButton_.get(), backButton_.get(), addButton_.get(),
-                                     picButton_.get(), iconButton_.get(), footerView_.get(),
+  voice_->build(conv::ChatVoice::Bar{bar_.pressButton.get(), bar_.talkButton.get(), backButton_.get(), addButton_.get(),
+                                     bar_.picButton.get(), bar_.iconButton.get(), bar_.footerView.get(),
                                      [this] { return sendMsgEnable_; }, [this] { talkAction(); },
                                      [this]() -> ChatFileTransfers& { return mediaTransfers(); },
                                      [this](double x, double width) {
-                                       messageTextField_x_ = x;
-                                       messageTextField_width_ = width;
+                                       bar_.messageTextFieldX = x;
+                                       bar_.messageTextFieldWidth = width;
                                      }});
   pictures_->setScreen(conv::ChatPictures::Screen{
       [this] { return sendMsgEnable_; }, [this] { openFileList(); },
@@ -228,22 +229,20 @@ void talkSessionViewController::initControls() {
   receipt_->build();
   receipt_->onBanner = [this](bool shown) {
     if (shown) {
-      hideModifyGroupNameButton();
+      groupName_->hideModifyGroupNameButton();
     } else {
-      showModifyGroupNameButton();
+      groupName_->showModifyGroupNameButton();
     }
   };
-  showAddScrollow();
+  pictures_->showAddScrollow();
 }
-
-void talkSessionViewController::choosefacePic(size_t slot) { emoticons_->choosefacePic(slot); }
 
 // --- typing ---
 
 void talkSessionViewController::textViewDidBeginEditing(TextView&) {
-  iconButton_->tag = 1;
-  iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
-  picButton_->tag = 1;
+  bar_.iconButton->tag = 1;
+  bar_.iconButton->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+  bar_.picButton->tag = 1;
 }
 
 void talkSessionViewController::textViewDidChange(TextView& field) {
@@ -251,8 +250,8 @@ void talkSessionViewController::textViewDidChange(TextView& field) {
   // picker; a text that got shorter opens nothing.
   const std::string& now = field.text();
   const auto units = static_cast<int32_t>(utf16Length(now));
-  if (talkType_ == 1 && !now.empty() && now.back() == '@' && message_len_ < units) {
-    message_len_ = units;
+  if (talkType_ == 1 && !now.empty() && now.back() == '@' && bar_.messageLen < units) {
+    bar_.messageLen = units;
     if (auto* nav = navigationController()) {
       auto picker = std::make_shared<chooseTipViewController>();
       picker->predelegate = this;
@@ -271,11 +270,11 @@ void talkSessionViewController::textViewDidChange(TextView& field) {
   if (lines < 4) {
     const double delta = content - field.frame().height();
     if (std::abs(delta) > 0.5) {
-      Rect f = footerView_->frame();
-      footerView_->setFrame(Rect(f.minX(), f.minY() - delta, f.width(), f.height() + delta));
-      Rect s = subfooterView_->frame();
-      subfooterView_->setFrame(Rect(0, s.minY() + delta, footerView_->frame().width(), 260));
-      field.setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, content));
+      Rect f = bar_.footerView->frame();
+      bar_.footerView->setFrame(Rect(f.minX(), f.minY() - delta, f.width(), f.height() + delta));
+      Rect s = bar_.subfooterView->frame();
+      bar_.subfooterView->setFrame(Rect(0, s.minY() + delta, bar_.footerView->frame().width(), 260));
+      field.setFrame(Rect(bar_.messageTextFieldX, 5, bar_.messageTextFieldWidth, content));
       // Two lines show from their top, three lines fill the field exactly;
       // neither scrolls.
       const double width = field.frame().width();
@@ -298,46 +297,48 @@ void talkSessionViewController::textViewDidChange(TextView& field) {
     // y for one position of one screen size would misplace the bar on
     // the others.
     constexpr double kExtra = kFieldMaxHeight - kFieldHeight;
-    const Rect f = footerView_->frame();
-    const Rect s = subfooterView_->frame();
+    const Rect f = bar_.footerView->frame();
+    const Rect s = bar_.subfooterView->frame();
     double y = f.minY();
     if (std::abs(s.minY() - kExtra) > 0.5) y = f.minY() - (kExtra - s.minY());
-    footerView_->setFrame(Rect(0, y, 320, 310 + kExtra));
-    subfooterView_->setFrame(Rect(0, kExtra, 320, 260));
-    field.setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, kFieldMaxHeight));
+    bar_.footerView->setFrame(Rect(0, y, 320, 310 + kExtra));
+    bar_.subfooterView->setFrame(Rect(0, kExtra, 320, 260));
+    field.setFrame(Rect(bar_.messageTextFieldX, 5, bar_.messageTextFieldWidth, kFieldMaxHeight));
     // Scrolled to the newest line.
     field.setContentOffset(Point{0, std::max(0.0, content - 78)});
   }
   // A lone space typed into the empty field disappears.
   if (field.text() == " ") field.setText("");
-  message_len_ = static_cast<int32_t>(utf16Length(field.text()));
+  bar_.messageLen = static_cast<int32_t>(utf16Length(field.text()));
 }
 
+// The bar measured again after a mode change or a draft: one line in
+// voice mode, the text's height otherwise.
 void talkSessionViewController::setFooterView() {
-  if (!messageTextField_->hidden) {
-    textViewDidChange(*messageTextField_);
+  if (!bar_.messageTextField->hidden) {
+    textViewDidChange(*bar_.messageTextField);
     return;
   }
   // Voice mode: the bar is one line again, whatever the draft's height.
-  Rect f = footerView_->frame();
-  const double fieldHeight = messageTextField_->frame().height();
+  Rect f = bar_.footerView->frame();
+  const double fieldHeight = bar_.messageTextField->frame().height();
   const double y = f.minY() + (fieldHeight > kFieldHeight ? fieldHeight - kFieldHeight : 0);
-  footerView_->setFrame(Rect(0, y, 320, 50));
-  subfooterView_->setFrame(Rect(0, 0, 320, 260));
-  messageTextField_->setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, kFieldHeight));
-  messageTextField_->setContentOffset(Point{0, 0});
+  bar_.footerView->setFrame(Rect(0, y, 320, 50));
+  bar_.subfooterView->setFrame(Rect(0, 0, 320, 260));
+  bar_.messageTextField->setFrame(Rect(bar_.messageTextFieldX, 5, bar_.messageTextFieldWidth, kFieldHeight));
+  bar_.messageTextField->setContentOffset(Point{0, 0});
 }
 
 void talkSessionViewController::hideTextView() {
-  messageTextField_->hidden = true;
-  messageTextField_->resignFirstResponder();
+  bar_.messageTextField->hidden = true;
+  bar_.messageTextField->resignFirstResponder();
   setFooterView();
 }
 
 void talkSessionViewController::showTextView() {
-  messageTextField_->hidden = false;
+  bar_.messageTextField->hidden = false;
   setFooterView();
-  messageTextField_->becomeFirstResponder();
+  bar_.messageTextField->becomeFirstResponder();
 }
 
 bool talkSessionViewController::textViewShouldChangeTextInRangeReplacementText(TextView&, TextRange,
@@ -357,101 +358,101 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
   // The keyboard went down for a board: the bar stays where the board put
   // it.
   if (emoticons_->takeKeyboardGaveWay()) return;
-  const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
+  const double fieldExtra = bar_.messageTextField->frame().height() - kFieldHeight;
   // Only the bar moves: the toggles and boards keep their place in it,
   // below however many lines the field shows.
-  footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
+  bar_.footerView->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
   pictures_->addPanel()->hidden = true;
   chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
-  if (convRecordArray_.size() > 1) scrollToEnd();
+  if (list_.convRecordArray.size() > 1) scrollToEnd();
   char line[96];
   std::snprintf(line, sizeof line, "%s,footerView.frame.y is %.0f", "-[talkSessionViewController autoMovekeyBoard:]",
-                footerView_->frame().minY());
+                bar_.footerView->frame().minY());
   LogUtil::debug(line);
 }
 
 void talkSessionViewController::moodIconAction() {
   pictures_->addPanel()->hidden = true;
-  talkButton_->tag = 1;
-  picButton_->tag = 1;
-  talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
-  pressButton_->hidden = true;
-  messageTextField_->hidden = false;
-  if (iconButton_->tag == 1) {
-    iconButton_->tag = 2;
-    iconButton_->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
+  bar_.talkButton->tag = 1;
+  bar_.picButton->tag = 1;
+  bar_.talkButton->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
+  bar_.pressButton->hidden = true;
+  bar_.messageTextField->hidden = false;
+  if (bar_.iconButton->tag == 1) {
+    bar_.iconButton->tag = 2;
+    bar_.iconButton->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
     emoticons_->keyboardGivesWay();
-    const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
+    const double fieldExtra = bar_.messageTextField->frame().height() - kFieldHeight;
+    bar_.footerView->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
     tableBackGroudButton_->hidden = false;
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
-    if (!convRecordArray_.empty()) scrollToEnd();
-    textViewDidChange(*messageTextField_);
-    messageTextField_->contentInset = EdgeInsets{};
-    messageTextField_->textAlignment = TextAlignment::Left;
+    if (!list_.convRecordArray.empty()) scrollToEnd();
+    textViewDidChange(*bar_.messageTextField);
+    bar_.messageTextField->contentInset = EdgeInsets{};
+    bar_.messageTextField->textAlignment = TextAlignment::Left;
   } else {
-    iconButton_->tag = 1;
-    iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
-    messageTextField_->becomeFirstResponder();
-    textViewDidChange(*messageTextField_);
+    bar_.iconButton->tag = 1;
+    bar_.iconButton->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+    bar_.messageTextField->becomeFirstResponder();
+    textViewDidChange(*bar_.messageTextField);
   }
 }
 
 void talkSessionViewController::talkAction() {
-  picButton_->tag = 1;
-  if (talkButton_->tag == 1) {
-    talkButton_->tag = 2;
-    talkButton_->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
-    pressButton_->hidden = false;
+  bar_.picButton->tag = 1;
+  if (bar_.talkButton->tag == 1) {
+    bar_.talkButton->tag = 2;
+    bar_.talkButton->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
+    bar_.pressButton->hidden = false;
     hideTextView();
     autoMovekeyBoard(0);
-    iconButton_->tag = 1;
-    iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+    bar_.iconButton->tag = 1;
+    bar_.iconButton->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
   } else {
-    talkButton_->tag = 1;
-    talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
-    pressButton_->hidden = true;
+    bar_.talkButton->tag = 1;
+    bar_.talkButton->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
+    bar_.pressButton->hidden = true;
     showTextView();
   }
 }
 
 void talkSessionViewController::chooseItemAction() {
   pictures_->addPanel()->hidden = false;
-  talkButton_->tag = 1;
-  talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
-  pressButton_->hidden = true;
-  messageTextField_->hidden = false;
-  iconButton_->tag = 1;
-  iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
-  if (picButton_->tag == 1) {
-    picButton_->tag = 2;
+  bar_.talkButton->tag = 1;
+  bar_.talkButton->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
+  bar_.pressButton->hidden = true;
+  bar_.messageTextField->hidden = false;
+  bar_.iconButton->tag = 1;
+  bar_.iconButton->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+  if (bar_.picButton->tag == 1) {
+    bar_.picButton->tag = 2;
     emoticons_->keyboardGivesWay();
     // The panel's room follows its content: 16 points of margin with it.
-    const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
+    const double fieldExtra = bar_.messageTextField->frame().height() - kFieldHeight;
     const double content = pictures_->addPanel()->contentSize().height;
     const double y =
         std::trunc((roomToScreenBottom(*view()) - kBoardHeight - (content - 110) - 45) - fieldExtra - 10);
-    footerView_->setFrame(Rect(0, y + 100, 320, 310));
+    bar_.footerView->setFrame(Rect(0, y + 100, 320, 310));
     tableBackGroudButton_->hidden = false;
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? std::trunc(342 - (content - 110) - 10) : 154));
-    if (!convRecordArray_.empty()) scrollToEnd();
-    textViewDidChange(*messageTextField_);
-    messageTextField_->contentInset = EdgeInsets{};
-    messageTextField_->textAlignment = TextAlignment::Left;
+    if (!list_.convRecordArray.empty()) scrollToEnd();
+    textViewDidChange(*bar_.messageTextField);
+    bar_.messageTextField->contentInset = EdgeInsets{};
+    bar_.messageTextField->textAlignment = TextAlignment::Left;
   } else {
-    picButton_->tag = 1;
-    messageTextField_->becomeFirstResponder();
-    textViewDidChange(*messageTextField_);
+    bar_.picButton->tag = 1;
+    bar_.messageTextField->becomeFirstResponder();
+    textViewDidChange(*bar_.messageTextField);
   }
 }
 
 void talkSessionViewController::tableBackGroudAction() {
   tableBackGroudButton_->hidden = true;
-  picButton_->tag = 1;
-  iconButton_->tag = 1;
-  iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
-  if (messageTextField_->isFirstResponder()) {
-    messageTextField_->resignFirstResponder();
+  bar_.picButton->tag = 1;
+  bar_.iconButton->tag = 1;
+  bar_.iconButton->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+  if (bar_.messageTextField->isFirstResponder()) {
+    bar_.messageTextField->resignFirstResponder();
   } else {
     autoMovekeyBoard(0);
   }
@@ -462,7 +463,7 @@ void talkSessionViewController::backButtonPressed() {
   connection()->curConvId = std::string();
   // The voice modes' menu and the phone menu go with the chat: the screen
   // is shown again for the next conversation.
-  dismissAudioTypeChooser();
+  voice_->dismissAudioTypeChooser();
   if (MenuController::shared().isMenuVisible()) MenuController::shared().setMenuVisible(false);
   removeConvNotification();
   const int32_t from = fromType_;

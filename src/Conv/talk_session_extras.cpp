@@ -1,6 +1,7 @@
-// The chat screen's smaller duties: the group-name bar of a newly created
-// group, the conversation's background picture, the voice toggle's place
-// and the page around a search hit.
+// The chat screen's smaller duties: the wait while a new group is created,
+// the conversation's background picture and the page around a search hit.
+#include "Conv/talk_session_view_controller.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -8,11 +9,11 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/group_name_bar.h"
-#include "Conv/render/talk_session_util.h"
 #include "Conv/chat/receipt_mode.h"
 #include "Conv/chat/search_hit_page.h"
 #include "Conv/chat/voice_input.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/render/talk_session_util.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -25,13 +26,12 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/shared_records.h"
-#include "util/ui/KRVLoadingView.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
-#include "util/ui/UIAdapterUtil.h"
 #include "util/safe_path.h"
-#include "platform/checked_numbers.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
 
@@ -42,50 +42,37 @@ void talkSessionViewController::showCreateConvTips() {
   indicator.show();
 }
 
-// --- the group-name bar ---
-
-platform::ui::Button* talkSessionViewController::modifyGroupNameButton() const { return groupName_->button(); }
-void talkSessionViewController::showModifyGroupNameButton() { groupName_->showModifyGroupNameButton(); }
-void talkSessionViewController::displayModifyGroupNameButton() { groupName_->displayModifyGroupNameButton(); }
-void talkSessionViewController::hideModifyGroupNameButton() { groupName_->hideModifyGroupNameButton(); }
-void talkSessionViewController::openModifyGroupNameVC() { groupName_->openModifyGroupNameVC(); }
-
 // --- the background ---
 
 void talkSessionViewController::setChatBackground() {
   if (chatBackgroudView_) chatBackgroudView_->image = conv::chatBackgroundPicture(convId_);
 }
 
-// --- the voice toggle ---
-
-void talkSessionViewController::showAndHideRecordBtn() { voice_->showAndHideRecordBtn(); }
-
 // --- the page around a search hit ---
 
+// Up to ten records before the hit and the rest to the newest; more than
+// twenty wait in unloadQueryResultArray until the list is scrolled to its
+// end.
 void talkSessionViewController::loadSearchResults(const Conversation& conv) {
-  history_load_.cancel();
-  isLoading_ = false;
-  row_heights_.clear();
-  convRecordArray_.clear();
-  loaded_conv_id_ = convId_;
+  list_.historyLoad.cancel();
+  list_.isLoading = false;
+  list_.rowHeights.clear();
+  list_.convRecordArray.clear();
+  list_.loadedConvId = convId_;
   const conv::ChatSearchPage::Loaded page = search_->load(conv);
-  totalCount_ = page.totalCount;
-  offset_ = page.olderRemain ? 1 : 0;
-  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  list_.totalCount = page.totalCount;
+  list_.offset = page.olderRemain ? 1 : 0;
+  list_.loadCount = static_cast<int32_t>(list_.convRecordArray.size());
   chatTableView_->reloadData();
   chatTableView_->scrollToRowAtIndexPath(isMass() ? IndexPath{page.hitRow, 0} : IndexPath{0, page.hitRow},
                                          TableViewScrollPosition::Top, false);
-  last_scroll_y_ = chatTableView_->contentOffset().y;
+  list_.lastScrollY = chatTableView_->contentOffset().y;
   initDraft();
-}
-
-const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::unloadQueryResultArray() const {
-  return search_->waiting();
 }
 
 void talkSessionViewController::appendUnloadedQueryResults() {
   search_->appendWaiting();
-  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  list_.loadCount = static_cast<int32_t>(list_.convRecordArray.size());
   const Point keep = chatTableView_->contentOffset();
   chatTableView_->reloadData();
   chatTableView_->setContentOffset(keep);

@@ -1,7 +1,10 @@
 // The chat screen as the small interfaces of Conv/chat_opener.h, which the
-// screens that open or poke a chat use instead of its header.
-#include "Conv/chat_opener.h"
+// screens that open or poke a chat use instead of its header, and as the
+// forwarding other screens forward into.
 #include "Conv/talk_session_view_controller.h"
+
+#include "Conv/chat/chat_forwarding.h"
+#include "Conv/chat_opener.h"
 #include "platform/notification_center.h"
 
 namespace {
@@ -35,12 +38,14 @@ std::shared_ptr<platform::ui::ViewController> conv::handedOverChat(const platfor
 }
 
 void talkSessionViewController::appendToInput(const std::string& text) {
-  if (!messageTextField_) return;
-  messageTextField_->setText(messageTextField_->text() + text);
+  if (!bar_.messageTextField) return;
+  bar_.messageTextField->setText(bar_.messageTextField->text() + text);
 }
 
 void talkSessionViewController::takeDraft(const std::string& convId, const std::string& text) {
-  if (!messageTextField_ || convId_ != convId) return;
-  messageTextField_->setText(text);
-  textViewDidChange(*messageTextField_);
+  if (!bar_.messageTextField || convId_ != convId) return;
+  bar_.messageTextField->setText(text);
+  textViewDidChange(*bar_.messageTextField);
 }
+
+conv::ChatForwarding& conv::chatForwarding() { return talkSessionViewController::getTalkSession()->forwarding(); }

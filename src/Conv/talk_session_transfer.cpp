@@ -2,13 +2,17 @@
 // record, and its upload to the file service in the current transfer mode
 // (the file and the upload are conv::ChatForwarding's), after which the
 // long-message notice goes.
+#include "Conv/talk_session_view_controller.h"
+
 #include "Conv/chat/chat_forwarding.h"
 #include "Conv/chat/chat_text.h"
-#include "Conv/talk_session_view_controller.h"
 #include "platform/ui/text_view.h"
 #include "store/records/conv_record.h"
 #include "util/LogUtil.h"
 
+// Writes a long message's text file into the receive folder under a name
+// of its own (the time, made unique); the name without ".txt", or nothing
+// with what went wrong in `error` when given.
 std::optional<std::string> talkSessionViewController::writeLongMsgFile(const std::string& text, std::string* error) {
   return conv::ChatForwarding::writeLongMsgFile(text, error);
 }
@@ -29,9 +33,9 @@ void talkSessionViewController::displayAndUploadLongMsg(const std::string& text)
   if (!record) return;
   addOneRecordAndScrollToEnd(record, true);
   uploadLongMsg(record);
-  messageTextField_->setText("");
-  message_len_ = 0;
-  textViewDidChange(*messageTextField_);
+  bar_.messageTextField->setText("");
+  bar_.messageLen = 0;
+  textViewDidChange(*bar_.messageTextField);
 }
 
 void talkSessionViewController::uploadLongMsg(std::shared_ptr<ConvRecord> record) {
