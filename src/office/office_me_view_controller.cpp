@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "NetWorks/qz_rest_client.h"
-#include "Utils/controls/view_decorations.h"
+#include "Utils/controls/image_operations.h"
 #include "Utils/controls/view_helpers.h"
 #include "office/office_cells.h"
 #include "office/office_time.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
@@ -20,7 +21,6 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
-#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Rect;
