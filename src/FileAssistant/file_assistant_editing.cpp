@@ -11,6 +11,7 @@
 #include "FileAssistant/forward_opener.h"
 #include "platform/checked_numbers.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
 #include "store/conv/orvix_dao.h"
 #include "util/StringUtil.h"
 #include "util/im_services.h"
