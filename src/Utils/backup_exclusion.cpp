@@ -1,5 +1,5 @@
 // Keeping a file out of the device's backups.
-#include "Utils/file_helpers.h"
+#include "Utils/backup_exclusion.h"
 
 #include <sys/xattr.h>
 

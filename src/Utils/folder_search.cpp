@@ -1,5 +1,5 @@
 // Finding files in a folder tree: by name, by extension, or all of them.
-#include "Utils/file_helpers.h"
+#include "Utils/folder_search.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The two small text logs in the caches folder, each started over once it
 // passes its limit.
-#include "Utils/file_helpers.h"
+#include "Utils/log_manage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

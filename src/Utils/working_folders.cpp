@@ -1,5 +1,6 @@
 // The portal's fixed working folders, each made on first use.
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
+#include "Utils/oa_tool.h"
 
 #include <filesystem>
 #include <string>
