@@ -8,7 +8,6 @@
 #include "Utils/controls/view_helpers.h"
 #include "office/office_cells.h"
 #include "office/office_time.h"
-#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
@@ -21,6 +20,7 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Rect;
