@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,8 +15,8 @@
 #include "platform/bundle.h"
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
-#include "platform/url_cache.h"
 #include "platform/ui/application.h"
+#include "platform/url_cache.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
@@ -68,6 +70,78 @@ DownloadLanes& galleryDownloads() {
 platform::SerialQueue& galleryFileReads() {
   static auto* queue = new platform::SerialQueue("gallery file reads");
   return *queue;
+}
+
+// A picture's answer: fetched, or replayed from the shared cache.
+struct FetchedPicture {
+  util::HttpStreamResult result;
+  std::string body;
+  bool over = false;  // past its kind's bound: dropped, and a failure
+};
+
+// Fetches the picture, or replays the answer the cache holds; stops once
+// `stop` is set. `onResponse` hears the status and the expected length,
+// `onReceived` the count of bytes received so far.
+FetchedPicture fetchPicture(const std::string& url, const std::optional<platform::CachedURLResponse>& cachedAnswer,
+                            const util::FetchLimit& bound, const std::atomic<bool>& stop,
+                            const std::function<void(int, int64_t)>& onResponse,
+                            const std::function<void(size_t)>& onReceived) {
+  FetchedPicture fetched;
+  auto response = [&](int status, int64_t expected) {
+    onResponse(status, expected);
+    return !stop;
+  };
+  // A picture past its kind's bound is dropped at once and fails.
+  auto data = [&](const char* bytes, size_t size) {
+    if (size > bound.maxBytes - std::min(bound.maxBytes, fetched.body.size())) {
+      fetched.over = true;
+      std::string().swap(fetched.body);
+      return false;
+    }
+    fetched.body.append(bytes, size);
+    onReceived(fetched.body.size());
+    return !stop;
+  };
+  if (!cachedAnswer) {
+    // The kind's whole time (else the stall time-out) bounds the transfer.
+    const int wholeSeconds = bound.maxSeconds > 0 ? bound.maxSeconds : TrevikPhoto::kTimeoutSeconds;
+    fetched.result = util::httpStream(url, TrevikPhoto::kTimeoutSeconds, response, data, wholeSeconds);
+    if (fetched.result.answered && !stop) {
+      platform::URLCache::sharedURLCache().storeCachedResponse(url, {fetched.result.status, fetched.body});
+    }
+    return fetched;
+  }
+  fetched.result.answered = true;
+  fetched.result.status = cachedAnswer->status;
+  const std::string& bytes = cachedAnswer->body;
+  if (response(fetched.result.status, static_cast<int64_t>(bytes.size())) && !bytes.empty()) {
+    data(bytes.data(), bytes.size());
+  }
+  return fetched;
+}
+
+// Only a picture is kept: an error page stored under the thumbnail's name
+// would pass for a fetched thumbnail, and the chat's row would never ask
+// for it again.
+ImagePtr keepThumbnail(const fs::path& target, const std::string& body) {
+  ImagePtr image = Image::decode(body);
+  if (image && !platform::writeFileAtomically(target, body)) LogUtil::debug("保存失败");
+  return image;
+}
+
+// The full size, kept as JPEG at its cached size.
+ImagePtr keepFullsize(const fs::path& target, const std::string& body) {
+  ImagePtr image = Image::decode(body);
+  if (image) {
+    ImagePtr cached = image;
+    const Size limit = TrevikPhoto::cachedSizeFor(image->size());
+    if (limit.width > 0 && limit.height > 0 && limit != image->size()) {
+      if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(image, limit, 3)) cached = scaled;
+    }
+    auto jpeg = cached->jpegData(1.0);
+    if (!jpeg || !platform::writeFileAtomically(target, *jpeg)) LogUtil::debug("保存失败");
+  }
+  return image;
 }
 
 }  // namespace
@@ -223,116 +297,79 @@ void TrevikPhoto::download(bool full) {
   if (cachedAnswer) LogUtil::debug("如果有缓存输出，从缓存中获取数据");
   galleryDownloads().async([url, full, stop, onMain, target, cachedAnswer] {
     if (*stop) return;
-    auto body = std::make_shared<std::string>();
-    // A picture past its kind's bound is dropped at once and fails; the
-    // kind's whole time (else the stall time-out) bounds the transfer.
     const util::FetchLimit& bound =
         util::fetchLimit(full ? util::FetchKind::kChatPicture : util::FetchKind::kChatThumbnail);
-    const int wholeSeconds = bound.maxSeconds > 0 ? bound.maxSeconds : kTimeoutSeconds;
-    bool over = false;
-    auto fetch = [&](const std::function<bool(int, int64_t)>& onResponse,
-                     const std::function<bool(const char*, size_t)>& onData) {
-      if (!cachedAnswer) {
-        util::HttpStreamResult answer = util::httpStream(url, kTimeoutSeconds, onResponse, onData, wholeSeconds);
-        if (answer.answered && !*stop) {
-          platform::URLCache::sharedURLCache().storeCachedResponse(url, {answer.status, *body});
-        }
-        return answer;
-      }
-      util::HttpStreamResult answer;
-      answer.answered = true;
-      answer.status = cachedAnswer->status;
-      const std::string& bytes = cachedAnswer->body;
-      if (onResponse(answer.status, static_cast<int64_t>(bytes.size())) && !bytes.empty()) {
-        onData(bytes.data(), bytes.size());
-      }
-      return answer;
-    };
-    util::HttpStreamResult result = fetch(
+    FetchedPicture fetched = fetchPicture(
+        url, cachedAnswer, bound, *stop,
         [&](int status, int64_t expected) {
-          onMain([status, expected, full](TrevikPhoto& self) {
-            Size_& live = full ? self.full_ : self.thumb_;
-            live.status = status;
-            LogUtil::debug("[response statusCode]----------" + std::to_string(status));
-            Application::shared().networkActivityIndicatorVisible = true;
-            if (!full) return;
-            self.full_data_.clear();
-            self.expected_content_length_ = static_cast<int32_t>(expected);
-            if (self.delegate) self.delegate->galleryPhotoDidReceiveResponse(self, status, self.expected_content_length_);
-          });
-          return !*stop;
+          onMain([status, expected, full](TrevikPhoto& self) { self.responseArrived(full, status, expected); });
         },
-        [&](const char* data, size_t size) {
-          if (size > bound.maxBytes - std::min(bound.maxBytes, body->size())) {
-            over = true;
-            std::string().swap(*body);
-            return false;
-          }
-          body->append(data, size);
-          if (full) {
-            const auto received = static_cast<int32_t>(body->size());
-            onMain([received](TrevikPhoto& self) {
-              self.current_content_length_ = received;
-              if (self.delegate) self.delegate->galleryPhotoDidReceiveDataCurrentContentLength(self, received);
-            });
-          }
-          return !*stop;
+        [&](size_t size) {
+          if (!full) return;
+          const auto received = static_cast<int32_t>(size);
+          onMain([received](TrevikPhoto& self) { self.bytesArrived(received); });
         });
     if (*stop) return;
-    if (!result.answered || over) {
-      const std::string error =
-          over ? "the picture passes its bound of " + std::to_string(bound.maxBytes) + " bytes" : result.error;
-      onMain([full, error](TrevikPhoto& self) {
-        self.unload(full);
-        if (self.delegate) self.delegate->galleryPhotoDidFailWithError(self, &error);
-      });
+    if (!fetched.result.answered || fetched.over) {
+      const std::string error = fetched.over ? "the picture passes its bound of " + std::to_string(bound.maxBytes) + " bytes"
+                                             : fetched.result.error;
+      onMain([full, error](TrevikPhoto& self) { self.downloadFailed(full, &error); });
       return;
     }
     if (!full) {
-      // Only a picture is kept: an error page stored under the thumbnail's
-      // name would pass for a fetched thumbnail, and the chat's row would
-      // never ask for it again.
-      ImagePtr image = Image::decode(*body);
-      if (image && !platform::writeFileAtomically(target, *body)) LogUtil::debug("保存失败");
-      onMain([image](TrevikPhoto& self) {
-        self.thumb_.loading = false;
-        self.thumb_.loaded = true;
-        self.thumb_.image = image;
-        self.thumb_.running.reset();
-        self.networkIndicator();
-        if (self.delegate) self.delegate->galleryPhotoDidLoadThumbnail(self, image);
-      });
+      ImagePtr image = keepThumbnail(target, fetched.body);
+      onMain([image](TrevikPhoto& self) { self.thumbnailDownloaded(image); });
       return;
     }
-    if (result.status != 200) {
-      onMain([](TrevikPhoto& self) {
-        self.unload(true);
-        if (self.delegate) self.delegate->galleryPhotoDidFailWithError(self, nullptr);
-      });
+    if (fetched.result.status != 200) {
+      onMain([](TrevikPhoto& self) { self.downloadFailed(true, nullptr); });
       return;
     }
-    ImagePtr image = Image::decode(*body);
-    if (image) {
-      ImagePtr cached = image;
-      const Size limit = cachedSizeFor(image->size());
-      if (limit.width > 0 && limit.height > 0 && limit != image->size()) {
-        if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(image, limit, 3)) cached = scaled;
-      }
-      auto jpeg = cached->jpegData(1.0);
-      if (!jpeg || !platform::writeFileAtomically(target, *jpeg)) LogUtil::debug("保存失败");
-    }
-    onMain([image](TrevikPhoto& self) {
-      self.full_.loading = false;
-      self.full_.loaded = true;
-      self.full_.image = image;
-      self.full_.running.reset();
-      self.full_data_.clear();
-      self.networkIndicator();
-      if (!self.delegate) return;
-      self.delegate->galleryPhotoDidFinishLoadingData(self);
-      if (self.delegate) self.delegate->galleryPhotoDidLoadFullsize(self, image);
-    });
+    ImagePtr image = keepFullsize(target, fetched.body);
+    onMain([image](TrevikPhoto& self) { self.fullsizeDownloaded(image); });
   });
+}
+
+void TrevikPhoto::responseArrived(bool full, int status, int64_t expected) {
+  Size_& live = full ? full_ : thumb_;
+  live.status = status;
+  LogUtil::debug("[response statusCode]----------" + std::to_string(status));
+  Application::shared().networkActivityIndicatorVisible = true;
+  if (!full) return;
+  full_data_.clear();
+  expected_content_length_ = static_cast<int32_t>(expected);
+  if (delegate) delegate->galleryPhotoDidReceiveResponse(*this, status, expected_content_length_);
+}
+
+void TrevikPhoto::bytesArrived(int32_t received) {
+  current_content_length_ = received;
+  if (delegate) delegate->galleryPhotoDidReceiveDataCurrentContentLength(*this, received);
+}
+
+void TrevikPhoto::downloadFailed(bool full, const std::string* error) {
+  unload(full);
+  if (delegate) delegate->galleryPhotoDidFailWithError(*this, error);
+}
+
+void TrevikPhoto::thumbnailDownloaded(const ImagePtr& image) {
+  thumb_.loading = false;
+  thumb_.loaded = true;
+  thumb_.image = image;
+  thumb_.running.reset();
+  networkIndicator();
+  if (delegate) delegate->galleryPhotoDidLoadThumbnail(*this, image);
+}
+
+void TrevikPhoto::fullsizeDownloaded(const ImagePtr& image) {
+  full_.loading = false;
+  full_.loaded = true;
+  full_.image = image;
+  full_.running.reset();
+  full_data_.clear();
+  networkIndicator();
+  if (!delegate) return;
+  delegate->galleryPhotoDidFinishLoadingData(*this);
+  if (delegate) delegate->galleryPhotoDidLoadFullsize(*this, image);
 }
 
 }  // namespace fileassistant

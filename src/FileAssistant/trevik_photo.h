@@ -93,7 +93,15 @@ class TrevikPhoto : public std::enable_shared_from_this<TrevikPhoto> {
   void load(bool full);
   void unload(bool full);
   platform::ui::ImagePtr localImage(bool full);
+  // Fetches the picture (or replays the cached answer) on a download lane,
+  // keeps it in the receive folder, and answers through the steps below on
+  // the main loop while this download is still the live one.
   void download(bool full);
+  void responseArrived(bool full, int status, int64_t expected);
+  void bytesArrived(int32_t received);
+  void downloadFailed(bool full, const std::string* error);
+  void thumbnailDownloaded(const platform::ui::ImagePtr& image);
+  void fullsizeDownloaded(const platform::ui::ImagePtr& image);
   void readFile(bool full);
   void networkIndicator();
 

@@ -6,7 +6,7 @@
 #include "NetWorks/portal_context.h"
 #include "NetWorks/qz_rest_client.h"
 #include "NetWorks/server_info.h"
-#include "Utils/file_helpers.h"
+#include "Utils/log_manage.h"
 #include "Utils/string_helpers.h"
 #include "platform/json_text.h"
 

@@ -1,4 +1,4 @@
-#include "Utils/file_helpers.h"
+#include "Utils/oa_tool.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"

@@ -4,7 +4,7 @@
 
 #include "NetWorks/cache/release_at_exit.h"
 #include "NetWorks/qz_rest_client.h"
-#include "Utils/controls/view_decorations.h"
+#include "Utils/controls/image_operations.h"
 #include "Utils/controls/view_helpers.h"
 #include "office/default_cell.h"
 #include "office/office_time.h"

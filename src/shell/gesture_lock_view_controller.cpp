@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Utils/controls/view_decorations.h"
+#include "Utils/controls/image_operations.h"
 #include "Utils/controls/view_helpers.h"
+#include "Utils/language_tools.h"
 #include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/application.h"
 #include "shell/gesture_store.h"
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"
 #include "shell/shell_tunables.h"
-#include "Utils/language_tools.h"
 
 namespace shell {
 

@@ -12,7 +12,7 @@
 #include "NetWorks/transfer/download_manager.h"
 #include "NetWorks/transfer/task_file_upload.h"
 #include "Utils/crypto_helpers.h"
-#include "Utils/file_helpers.h"
+#include "Utils/oa_tool.h"
 #include "platform/atomic_file.h"
 #include "platform/keychain.h"
 #include "platform/notification_center.h"

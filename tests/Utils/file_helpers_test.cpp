@@ -1,4 +1,8 @@
-#include "Utils/file_helpers.h"
+#include "Utils/backup_exclusion.h"
+#include "Utils/folder_search.h"
+#include "Utils/log_manage.h"
+#include "Utils/oa_tool.h"
+#include "Utils/path_manager.h"
 #include "Utils/string_helpers.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,18 @@
 
 #include <stdexcept>
 
-#include "Utils/controls/view_decorations.h"
+#include "Utils/controls/image_operations.h"
+#include "Utils/controls/view_animations.h"
+#include "Utils/controls/view_rounding.h"
+#include "Utils/controls/view_snapshot.h"
+#include "Utils/controls/view_tilt.h"
+#include "Utils/controls/xib_views.h"
 #include "platform/clock.h"
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
-#include "platform/ui/view_image.h"
 #include "platform/ui/application.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/view_image.h"
 #include "platform/ui/window.h"
 #include "render/screen_picture.h"
 

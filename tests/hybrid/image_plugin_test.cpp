@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
 #include "hybrid/image/multiple_image_picker.h"
 #include "hybrid/image/preview_image_view_controller.h"
 #include "media_plugin_calls.h"

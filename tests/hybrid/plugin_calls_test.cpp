@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "NetWorks/server_info.h"
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
 #include "hybrid/bridge/plugin_result.h"
 #include "hybrid/path_manager_view_controller.h"
 #include "hybrid/plugins/home_path_plugin.h"

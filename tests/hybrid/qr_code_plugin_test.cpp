@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Utils/crypto_helpers.h"
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
 #include "hybrid/plugins/qr_code_plugin.h"
 #include "hybrid/scan/zxing_image.h"
 #include "hybrid_fixture.h"

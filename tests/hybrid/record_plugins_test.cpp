@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Utils/file_helpers.h"
+#include "Utils/folder_search.h"
+#include "Utils/path_manager.h"
 #include "amr_clip.h"
 #include "hybrid/plugins/record_plugins.h"
 #include "media_plugin_calls.h"

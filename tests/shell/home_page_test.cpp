@@ -5,16 +5,15 @@
 #include <algorithm>
 
 #include "NetWorks/cache/portal_store.h"
-#include "support/settling_clock.h"
-#include "Utils/controls/view_decorations.h"
+#include "Utils/controls/view_tilt.h"
 #include "Utils/date_helpers.h"
 #include "Utils/language_tools.h"
-#include "platform/motion_sensors.h"
 #include "platform/atomic_file.h"
+#include "platform/motion_sensors.h"
+#include "platform/notification_center.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
-#include "platform/notification_center.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "platform/user_defaults.h"
@@ -25,6 +24,7 @@
 #include "shell/sdk_navigation_controller.h"
 #include "shell/sdk_web_view_controller.h"
 #include "shell_test_support.h"
+#include "support/settling_clock.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
 
 using hybrid::InvokedUrlCommand;
 using hybrid::PluginResult;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Utils/crypto_helpers.h"
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
 #include "hybrid/bridge/hybrid_container_view_controller.h"
 #include "hybrid/image/preview_image_view_controller.h"
 #include "hybrid/plugins/qr_code_plugin.h"

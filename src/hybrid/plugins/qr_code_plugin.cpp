@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "Utils/crypto_helpers.h"
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
 #include "hybrid/scan/qr_code_image.h"
 #include "platform/atomic_file.h"
 #include "platform/debug_log.h"

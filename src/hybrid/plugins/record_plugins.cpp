@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "FileAssistant/amr_to_wav_mothod.h"
-#include "Utils/file_helpers.h"
 #include "hybrid/bridge/hybrid_container_view_controller.h"
 #include "platform/audio_session.h"
 #include "platform/paths.h"

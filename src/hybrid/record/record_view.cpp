@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "FileAssistant/voice_converter.h"
-#include "Utils/file_helpers.h"
+#include "Utils/path_manager.h"
 #include "platform/audio_session.h"
 #include "platform/clock.h"
 #include "platform/console_log.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "Utils/file_helpers.h"
+#include "Utils/oa_tool.h"
 #include "hybrid/scan/zxing_capture.h"
 #include "platform/bundle.h"
 #include "platform/debug_log.h"

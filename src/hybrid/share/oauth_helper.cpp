@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "Utils/file_helpers.h"
+#include "Utils/backup_exclusion.h"
 #include "platform/checked_numbers.h"
 #include "platform/debug_log.h"
 #include "platform/keychain.h"

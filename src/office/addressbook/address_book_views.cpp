@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Utils/file_helpers.h"
+#include "Utils/oa_tool.h"
 #include "Utils/qz_utils.h"
 #include "platform/checked_numbers.h"
 #include "platform/ui/bar_button_item.h"

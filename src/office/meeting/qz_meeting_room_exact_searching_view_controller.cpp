@@ -7,10 +7,11 @@
 #include "Utils/controls/hud_helpers.h"
 #include "Utils/date_components.h"
 #include "Utils/date_helpers.h"
-#include "Utils/file_helpers.h"
-#include "office/meeting/search_form_rows.h"
+#include "Utils/oa_tool.h"
 #include "office/meeting/qz_meeting_records.h"
 #include "office/meeting/qz_meeting_search_result_view_controller.h"
+#include "office/meeting/search_form_rows.h"
+#include "platform/checked_numbers.h"
 #include "platform/clock.h"
 #include "platform/console_log.h"
 #include "platform/run_loop.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "platform/checked_numbers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "Utils/file_helpers.h"
+#include "Utils/oa_tool.h"
 #include "office/meeting/qz_booking_detail_view_controller.h"
 #include "office/meeting/qz_meeting_records.h"
 #include "office/meeting/qz_meeting_room_exact_searching_view_controller.h"

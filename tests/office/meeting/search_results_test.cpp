@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "office/meeting/room_screens_fixture.h"
+#include "Utils/oa_tool.h"
 #include "office/meeting/qz_booking_detail_view_controller.h"
 #include "office/meeting/qz_meeting_room_exact_searching_view_controller.h"
 #include "office/meeting/qz_meeting_room_texts.h"
 #include "office/meeting/qz_search_result.h"
-#include "Utils/file_helpers.h"
+#include "office/meeting/room_screens_fixture.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
