@@ -150,5 +150,8 @@ struct ShareLimits {
 std::string utf16Prefix(const std::string& text, size_t count);
 // Text longer than `limit` units becomes its first `keep` units.
 std::string cutToFit(const std::string& text, size_t limit, size_t keep);
+// The thumbnail of a WeChat link: the picture's PNG bytes while they are at
+// most kWeChatThumbMaxBytes, else the picture redrawn at kWeChatThumbPoints.
+std::string weChatThumbData(const platform::ui::Image& image, std::string png);
 
 }  // namespace hybrid::share
