@@ -224,4 +224,28 @@ TEST_F(DocumentList, AnEmptyFolderSaysSo) {
   EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
 }
 
+// A folder whose list could not be fetched over a connection that is there
+// again shows the page's own empty text on screen, over the list.
+TEST_F(DocumentList, AListLostOnTheWayShowsTheFoldersOwnEmptyTextOnScreen) {
+  server_.setBehavior("/m/getShareDocumentList.do", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  shell::setInternetReachable(true);
+  host_->openURLWithQueryAnimate("vivuruza://DoumentListViewController?DocumentListName=制度&fileId=f1", std::nullopt,
+                                 false);
+  auto* page = dynamic_cast<DoumentListViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(answered());
+  ASSERT_TRUE(pumpClock([&] { return page->emptyViewType == QZViewController::kEmptyNoConnection; }));
+  auto empty = page->emptyView();
+  ASSERT_EQ(empty->window(), window_.get());
+  EXPECT_FALSE(empty->hidden);
+  const platform::ui::Label& text = *empty->lblDescription;
+  EXPECT_FALSE(text.hidden);
+  EXPECT_EQ(text.text, "该分类中暂无文档");
+  // Nothing covers it: a finger on the text lands in the empty view.
+  const platform::ui::Rect r = text.convertRectToView(text.bounds(), nullptr);
+  platform::ui::View* hit = window_->hitTest({r.midX(), r.midY()});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendantOfView(empty.get()));
+}
+
 }  // namespace
