@@ -15,6 +15,7 @@
 #include "platform/ui/screen.h"
 #include "shell/office_oa_aprove_list_cell.h"
 #include "shell/office_tab_view_controller.h"
+#include "shell/provider_release.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
@@ -36,22 +37,6 @@ std::string userId() {
   const auto& account = *REZAAccountManager::sharedInstance().account();
   return account.userid.value_or("");
 }
-// The page hangs off the application's window, which outlives the portal
-// store at exit, while a provider must go before the store it reads. This
-// keeper is made after the store was first opened, so it goes before it,
-// and drops the providers of every page still alive.
-struct ProviderReleasers {
-  std::vector<std::function<void()>> releasers;
-  ~ProviderReleasers() {
-    for (auto& r : releasers) r();
-  }
-};
-void releaseProvidersAtExit(std::function<void()> releaser) {
-  networks::PortalStore::shared();
-  static ProviderReleasers keeper;
-  keeper.releasers.push_back(std::move(releaser));
-}
-
 double now() { return static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0; }
 
 // A section header's band: its picture is the ground of the header, so the
@@ -122,7 +107,7 @@ void HomeOfficeViewController::viewDidLoad() {
   view()->addSubview(tableView);
   initDataProvider();
   std::weak_ptr<ViewController> weakPage = weak_from_this();
-  releaseProvidersAtExit([weakPage] {
+  shell::releaseProvidersAtExit([weakPage] {
     if (auto self = std::static_pointer_cast<HomeOfficeViewController>(weakPage.lock())) {
       self->oaApproveListProvider.reset();
       self->oaNoticeDataProvider.reset();
