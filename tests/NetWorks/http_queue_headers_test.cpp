@@ -1,8 +1,6 @@
 // The answer headers the HTTP queue hands over while a request runs: those
 // of the final answer, not of a redirect that is followed.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "NetWorks/http/http_request.h"
 #include "platform/run_loop.h"
 #include "portal-server/portal_server.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -71,15 +70,9 @@ TEST(HttpQueueHeaders, AFollowedRedirectHandsOverTheFinalAnswersHeaders) {
 // are the answer's, and the trailer that comes while the page may be reading
 // them is not added to them.
 TEST(HttpQueueHeaders, ATrailerAfterAChunkedBodyIsNotAddedToTheHandedOverHeaders) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const testsupport::LoopbackListener loopback = testsupport::listenOnLoopback(1);
+  ASSERT_GE(loopback.fd, 0);
+  const int listener = loopback.fd;
   std::atomic<bool> headersRead{false};
   // One answer: the headers and a first chunk, then (once the headers were
   // read, or after a while) the last chunk and the trailer.
@@ -104,7 +97,7 @@ TEST(HttpQueueHeaders, ATrailerAfterAChunkedBodyIsNotAddedToTheHandedOverHeaders
     ::close(c);
   });
 
-  auto request = std::make_shared<networks::HttpRequest>("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) +
+  auto request = std::make_shared<networks::HttpRequest>("http://127.0.0.1:" + std::to_string(loopback.port) +
                                                          "/chunked");
   std::vector<std::pair<std::string, std::string>> handedOver;
   bool finished = false;

@@ -43,13 +43,13 @@ class UnloadingTabBarController : public ZRTabBarController {
 
 class ZRTabBar : public controltest::ControlWindow {
  protected:
-  template <typename Tabs = ZRTabBarController>
+  template <typename Tabs = ZRTabBarController, typename Page = ViewController>
   std::shared_ptr<ZRTabBarController> make(size_t n, int32_t position = 0) {
     std::shared_ptr<ZRTabBarController> tabs = std::make_shared<Tabs>();
     tabs->position = position;
     pages_.clear();
     for (size_t i = 0; i < n; ++i) {
-      auto page = std::make_shared<ViewController>();
+      auto page = std::make_shared<Page>();
       page->setTitle("tab" + std::to_string(i));
       pages_.push_back(page);
       const auto picture = [](double shade) { return Image::filled(Color{shade, shade, shade, 1}, {20, 20}); };
@@ -213,19 +213,9 @@ TEST_F(ZRTabBar, AChoiceDuringTheSlideEndsEachAppearanceOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TabBarRecorder rec;
-    auto tabs = std::make_shared<ZRTabBarController>();
+    auto tabs = make<ZRTabBarController, AppearanceLog>(3);
     std::vector<std::shared_ptr<AppearanceLog>> pages;
-    std::vector<std::shared_ptr<ViewController>> children;
-    for (int i = 0; i < 3; ++i) {
-      pages.push_back(std::make_shared<AppearanceLog>());
-      children.push_back(pages.back());
-      const auto picture = [](double shade) { return Image::filled(Color{shade, shade, shade, 1}, {20, 20}); };
-      tabs->buttonsImageArray.push_back(picture(0.1));
-      tabs->buttonsSelectedImageArray.push_back(picture(0.2));
-      tabs->iconsImageArray.push_back(picture(0.3));
-      tabs->iconsSelectedImageArray.push_back(picture(0.4));
-    }
-    tabs->setViewControllers(children);
+    for (const auto& p : pages_) pages.push_back(std::static_pointer_cast<AppearanceLog>(p));
     show(tabs);
     tabs->delegate = &rec;
     for (auto& p : pages) p->calls.clear();

@@ -234,18 +234,7 @@ TEST_F(DocumentList, AListLostOnTheWayShowsTheFoldersOwnEmptyTextOnScreen) {
   auto* page = dynamic_cast<DoumentListViewController*>(host_->topViewController());
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(answered());
-  ASSERT_TRUE(pumpClock([&] { return page->emptyViewType == QZViewController::kEmptyNoConnection; }));
-  auto empty = page->emptyView();
-  ASSERT_EQ(empty->window(), window_.get());
-  EXPECT_FALSE(empty->hidden);
-  const platform::ui::Label& text = *empty->lblDescription;
-  EXPECT_FALSE(text.hidden);
-  EXPECT_EQ(text.text, "该分类中暂无文档");
-  // Nothing covers it: a finger on the text lands in the empty view.
-  const platform::ui::Rect r = text.convertRectToView(text.bounds(), nullptr);
-  platform::ui::View* hit = window_->hitTest({r.midX(), r.midY()});
-  ASSERT_NE(hit, nullptr);
-  EXPECT_TRUE(hit->isDescendantOfView(empty.get()));
+  expectEmptyTextOnScreen(*page, "该分类中暂无文档");
 }
 
 }  // namespace
