@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/ui/animation.h"
 #include "platform/ui/screen.h"
@@ -240,6 +241,10 @@ void ZRTabBarController::setSelectedIndexAnimated(uint32_t index, bool animated)
     return;
   }
   if (index == selected_) return;
+  // A slide still running ends its pages' appearances now, before this
+  // choice begins new ones; its delegate call is dropped, its tab being no
+  // longer the chosen one.
+  if (slideEnd_) std::exchange(slideEnd_, nullptr)();
   std::shared_ptr<ViewController> leaving;
   const uint32_t old = selected_;
   if (old < children_.size()) {
@@ -261,19 +266,19 @@ void ZRTabBarController::setSelectedIndexAnimated(uint32_t index, bool animated)
     arriving->beginAppearanceTransition(true, animated && leaving);
     if (leaving) leaving->beginAppearanceTransition(false, animated);
   }
-  const auto finish = [this, arriving, leaving, onScreen, index](bool stillChosen) {
+  const auto endAppearances = [arriving, leaving, onScreen] {
     if (onScreen) {
       arriving->endAppearanceTransition();
       if (leaving) leaving->endAppearanceTransition();
     }
-    if (delegate && stillChosen) delegate->zr_tabBarControllerDidSelectViewControllerAtIndex(*this, *arriving, index);
   };
   if (!leaving || !animated) {
     if (leaving) leaving->view()->removeFromSuperview();
     arriving->view()->setFrame(content);
     contentContainerView->addSubview(arriving->view());
     if (button) centreIndicatorOnButton(*button);
-    finish(true);
+    endAppearances();
+    if (delegate) delegate->zr_tabBarControllerDidSelectViewControllerAtIndex(*this, *arriving, index);
     return;
   }
   // The new page comes in from the side of its tab; the old one leaves the other way.
@@ -284,6 +289,8 @@ void ZRTabBarController::setSelectedIndexAnimated(uint32_t index, bool animated)
   tabButtonsContainerView->userInteractionEnabled = false;
   std::weak_ptr<ViewController> weak = weak_from_this();
   std::shared_ptr<View> buttons = tabButtonsContainerView;
+  slideEnd_ = endAppearances;
+  const uint64_t serial = ++slideSerial_;
   platform::ui::animateWithDuration(
       kSlideSeconds, 0, platform::ui::kAnimationOptionCurveEaseOut,
       [&] {
@@ -291,15 +298,20 @@ void ZRTabBarController::setSelectedIndexAnimated(uint32_t index, bool animated)
         arriving->view()->setFrame(content);
         if (button) centreIndicatorOnButton(*button);
       },
-      [weak, leaving, buttons, finish, index](bool) {
+      [weak, leaving, arriving, buttons, index, serial](bool) {
         buttons->userInteractionEnabled = true;
         auto self = std::static_pointer_cast<ZRTabBarController>(weak.lock());
         if (!self) return;
         // A tab chosen again during the slide (by code) has the last word:
-        // the page leaves only when it is not the one shown now, and the
-        // delegate hears of this slide only while its tab is still chosen.
+        // the page leaves only when it is not the one shown now; a later
+        // choice has ended this slide's appearances already, and the
+        // delegate hears of this slide only when none came.
         if (self->selectedViewController() != leaving.get()) leaving->view()->removeFromSuperview();
-        finish(self->selectedIndex() == index);
+        if (serial != self->slideSerial_ || !self->slideEnd_) return;
+        std::exchange(self->slideEnd_, nullptr)();
+        if (self->delegate && self->selectedIndex() == index) {
+          self->delegate->zr_tabBarControllerDidSelectViewControllerAtIndex(*self, *arriving, index);
+        }
       });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,4 +101,9 @@ class ZRTabBarController : public platform::ui::ViewController {
   uint32_t selected_ = 0;
   std::shared_ptr<platform::ui::ImageView> background_;
   bool bar_shown_ = true;
+  // The appearance ends of the slide still running, and its number: a new
+  // choice ends that slide's appearances at once, and the slide's own
+  // completion then ends none.
+  std::function<void()> slideEnd_;
+  uint64_t slideSerial_ = 0;
 };

@@ -5,9 +5,7 @@
 #include <filesystem>
 
 #include "NetWorks/cache/portal_store.h"
-#include "NetWorks/http/http_queue.h"
-#include "NetWorks/http/http_request.h"
-#include "NetWorks/providers/office_list_providers.h"
+#include "NetWorks/cache/release_at_exit.h"
 #include "NetWorks/qz_rest_client.h"
 #include "NetWorks/server_info.h"
 #include "Utils/controls/view_animations.h"
@@ -102,24 +100,6 @@ void loadIcon(const std::shared_ptr<platform::ui::ImageView>& view, const std::s
                                 });
 }
 
-// Holds the office-count providers: the page hangs off the application's
-// window, which outlives the portal store at exit, while a provider must go
-// before the store it reads. Made after the store was first opened, this
-// holder goes before it.
-struct OfficeCountsProviders {
-  std::shared_ptr<OaApproveListDataProvider> approvals;
-  std::shared_ptr<OaNoticeDataProvider> notices;
-  std::vector<std::function<void()>> releasers;
-  ~OfficeCountsProviders() {
-    for (auto& r : releasers) r();
-  }
-};
-OfficeCountsProviders& keeper() {
-  networks::PortalStore::shared();
-  static OfficeCountsProviders providers;
-  return providers;
-}
-
 }  // namespace
 
 std::string HomeViewController::communityAppUrl() {
@@ -146,7 +126,7 @@ void HomeViewController::viewDidLoad() {
   SDKViewController::setTitle(shell::localizedText("portal_home"));
   // The providers go before the store they read, at exit too.
   std::weak_ptr<ViewController> weak = weak_from_this();
-  keeper().releasers.push_back([weak] {
+  networks::releaseAtExit([weak] {
     if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) {
       self->serviceListProvider.reset();
       self->newsPaperProvider.reset();
@@ -169,38 +149,6 @@ void HomeViewController::viewDidLoad() {
   }
   global.loadAppHomeBgImage();
 
-  // The login line over the home.
-  userLabel = std::make_shared<platform::ui::Label>(Rect(15, 28, 240, 22));
-  imStateLabel = std::make_shared<platform::ui::Label>(Rect(15, 52, 240, 22));
-  for (const auto& label : {userLabel, imStateLabel}) {
-    label->textColor = platform::ui::Color::white();
-    label->font = platform::ui::Font::systemFont(15);
-    view()->addSubview(label);
-  }
-  accountButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, Rect(15, 78, 110, 32));
-  accountButton->setTitleColor(platform::ui::Color::white());
-  accountButton->backgroundColor = platform::ui::Color::white(0.2);
-  accountButton->cornerRadius = 4;
-  accountButton->addTarget(
-      [weak](platform::ui::Control&) {
-        auto self = std::static_pointer_cast<HomeViewController>(weak.lock());
-        if (!self) return;
-        if (REZAAccountManager::sharedInstance().account()->isLogin()) {
-          self->requestLogout();
-        } else {
-          LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*self, true, [weak](bool ok) {
-            auto page = std::static_pointer_cast<HomeViewController>(weak.lock());
-            if (!page) return;
-            page->refreshState();
-            if (ok) page->refreshOfficeCounts();
-            if (ok) page->officeButtonAction();
-          });
-        }
-        self->refreshState();
-      },
-      platform::ui::kTouchUpInside, this);
-  view()->addSubview(accountButton);
-
   requestModelueData();
   addObservers();
   // The start-up advert, unless one shows already, none is due or the
@@ -212,7 +160,6 @@ void HomeViewController::viewDidLoad() {
     view()->addSubview(advertView);
   }
   updateHomeTitles();
-  refreshState();
 }
 
 void HomeViewController::initConfig() {
@@ -283,10 +230,6 @@ void HomeViewController::addObservers() {
   center.addObserver(this, "NN_ChangeAppHomeBgImage",
                      [this](const platform::Notification&) { changeAppHomeBgImage(); });
   center.addObserver(this, "NN_ChangeAppLanguage", [this](const platform::Notification&) { updateHomeTitles(); });
-  // The login line follows the IM.
-  for (const char* name : {shell::kImConnectionStateNotification, shell::kImLoginNotification}) {
-    center.addObserver(this, name, [this](const platform::Notification&) { refreshState(); });
-  }
   center.addObserver(this, "com_tormi_orvix_im_unread", [](const platform::Notification&) {
     OfficeDataManager::sharedInstance().updateIconBadgeNumber();
   });
@@ -295,7 +238,6 @@ void HomeViewController::addObservers() {
 void HomeViewController::viewDidAppear(bool animated) {
   QZListViewController::viewDidAppear(animated);
   if (REZAConfigManager::sharedInstance().isDeviceRegister()) requestNewsPaperData();
-  refreshState();
   // The cold start's login, once: a user who put the form away is asked
   // again only by the pages that need the login (the office tile).
   if (!askedForLoginAtStart_) askForLoginOverHome();
@@ -321,8 +263,6 @@ void HomeViewController::askForLoginOverHome() {
   LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak, wasLoggedIn](bool ok) {
     auto self = std::static_pointer_cast<HomeViewController>(weak.lock());
     if (!self) return;
-    self->refreshState();
-    if (ok) self->refreshOfficeCounts();
     if (ok && !wasLoggedIn) {
       if (auto nav = self->navigator()) nav->openURLWithQuery(kOfficePage, std::nullopt);
     }
@@ -488,9 +428,7 @@ void HomeViewController::officeButtonAction() {
   LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak](bool ok) {
     auto self = std::static_pointer_cast<HomeViewController>(weak.lock());
     if (!self) return;
-    self->refreshState();
     if (ok) {
-      self->refreshOfficeCounts();
       if (auto nav = self->navigator()) nav->openURLWithQuery(kOfficePage, std::nullopt);
     } else if (!REZAConfigManager::sharedInstance().isDeviceRegister()) {
       REZAConfigManager::sharedInstance().registerDeviceWithCompletion([](bool, const std::optional<std::string>&) {});
@@ -575,7 +513,6 @@ void HomeViewController::requestLogout() {
   // The portal's logout request, the local logout, the warning (success
   // only when the login is gone) and the IM's logout.
   shell::requestPortalLogout();
-  refreshState();
   std::weak_ptr<ViewController> weak = weak_from_this();
   platform::RunLoop::main().performAfterDelay(
       std::chrono::milliseconds(static_cast<int64_t>(kLogoutPopSeconds * 1000)), this, [weak] {
@@ -595,30 +532,4 @@ void HomeViewController::didTapAdvertViewUrlTypeUrl(AdvertView& /*view*/, int32_
   } else if (urlType == 1 || urlType == 2) {
     if (auto nav = navigator()) nav->openStringWithQuery(parser.vcString, parser.paramsDic);
   }
-}
-
-void HomeViewController::refreshOfficeCounts() {
-  const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
-  if (!account.isLogin() || !account.userid || account.userid->empty()) return;
-  OfficeCountsProviders& p = keeper();
-  if (!p.approvals) p.approvals = DataProvider::initWithDelegate<OaApproveListDataProvider>(nullptr);
-  if (!p.notices) p.notices = DataProvider::initWithDelegate<OaNoticeDataProvider>(nullptr);
-  // The office home's lists: the approvals waiting (type 1) and the notices
-  // (type 0), whose answers carry the counts.
-  const double now = static_cast<double>(platform::Clock::current().wallMillis() / 1000);
-  p.approvals->setParamListWithEmployeeIdAndDatetimeTypePageview(*account.userid, now, 1,
-                                                                OfficeDataManager::kPageOfficeHome);
-  p.notices->setParamListWithEmployeeIdTypePagetype(*account.userid, 0, OfficeDataManager::kPageOfficeHome);
-  p.approvals->refresh();
-  p.notices->refresh();
-}
-
-void HomeViewController::refreshState() {
-  if (!userLabel) return;
-  const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
-  const bool loggedIn = account.isLogin();
-  userLabel->text = loggedIn ? shell::localizedFormat("portal_logged_in_as", account.loginName.value_or(""))
-                             : shell::localizedText("portal_not_logged_in");
-  imStateLabel->text = "IM: " + shell::ImEntry::current().getTips();
-  accountButton->setTitle(loggedIn ? shell::localizedText("portal_logout") : shell::localizedText("Login"));
 }

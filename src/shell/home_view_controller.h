@@ -3,9 +3,7 @@
 // portal's six home services once they are known, the "new" mark on the
 // mobile newspaper while its latest issue is unread, and the start-up
 // advert over it all at a cold start. Its load ends the portal login of an
-// earlier run; an IM kick-out logs the user out. A line at the top says who
-// is logged in and how the IM stands, with a button that logs out or asks
-// for the login again.
+// earlier run; an IM kick-out logs the user out.
 #pragma once
 
 #include <memory>
@@ -16,9 +14,7 @@
 #include "NetWorks/providers/home_providers.h"
 #include "NetWorks/providers/service_providers.h"
 #include "platform/ui/alert_view.h"
-#include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
 #include "shell/advert_view.h"
 #include "shell/home_style_flattening_view.h"
 #include "shell/qz_list_view_controller.h"
@@ -79,10 +75,6 @@ class HomeViewController : public QZListViewController,
   void updateHomeTitles();
   void changeAppHomeBgImage();
   void registerDeviceSuccess();
-  // The login line: who is logged in, the IM's state, the account button.
-  void refreshState();
-  // The office home's approvals and notices, whose answers bring the counts.
-  void refreshOfficeCounts();
   // The login over the home at a cold start, unless one is open already or
   // the start-up advert is on show; once per load of the page.
   void askForLoginOverHome();
@@ -100,10 +92,6 @@ class HomeViewController : public QZListViewController,
   std::shared_ptr<NewsPaperDataProvider> newsPaperProvider;
   std::shared_ptr<PortalApi> serverReadNewsApi;
   std::shared_ptr<AdvertView> advertView;
-
-  std::shared_ptr<platform::ui::Label> userLabel;
-  std::shared_ptr<platform::ui::Label> imStateLabel;
-  std::shared_ptr<platform::ui::Button> accountButton;
 
  private:
   void openLinkWithModel(const std::string& link, const std::string& model, const std::string& appcode);

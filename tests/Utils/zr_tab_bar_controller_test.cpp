@@ -43,13 +43,13 @@ class UnloadingTabBarController : public ZRTabBarController {
 
 class ZRTabBar : public controltest::ControlWindow {
  protected:
-  template <typename Tabs = ZRTabBarController>
+  template <typename Tabs = ZRTabBarController, typename Page = ViewController>
   std::shared_ptr<ZRTabBarController> make(size_t n, int32_t position = 0) {
     std::shared_ptr<ZRTabBarController> tabs = std::make_shared<Tabs>();
     tabs->position = position;
     pages_.clear();
     for (size_t i = 0; i < n; ++i) {
-      auto page = std::make_shared<ViewController>();
+      auto page = std::make_shared<Page>();
       page->setTitle("tab" + std::to_string(i));
       pages_.push_back(page);
       const auto picture = [](double shade) { return Image::filled(Color{shade, shade, shade, 1}, {20, 20}); };
@@ -163,6 +163,75 @@ TEST_F(ZRTabBar, ASecondChoiceDuringTheSlideKeepsItsPageAndIsTheOneTold) {
   EXPECT_NE(pages_[0]->view()->superview(), nullptr) << "the page of the chosen tab is shown";
   EXPECT_EQ(pages_[1]->view()->superview(), nullptr);
   EXPECT_EQ(rec.selected, std::vector<uint32_t>{0});
+}
+
+// A page that writes down the appearance calls it gets.
+class AppearanceLog : public ViewController {
+ public:
+  void viewWillAppear(bool animated) override {
+    ViewController::viewWillAppear(animated);
+    calls.push_back("willAppear");
+  }
+  void viewDidAppear(bool animated) override {
+    ViewController::viewDidAppear(animated);
+    calls.push_back("didAppear");
+  }
+  void viewWillDisappear(bool animated) override {
+    ViewController::viewWillDisappear(animated);
+    calls.push_back("willDisappear");
+  }
+  void viewDidDisappear(bool animated) override {
+    ViewController::viewDidDisappear(animated);
+    calls.push_back("didDisappear");
+  }
+  std::vector<std::string> calls;
+};
+
+// Tabs chosen by code during a slide: every page hears each appearance it
+// began end once, in order, and no page is told it appeared while it is
+// still sliding in.
+TEST_F(ZRTabBar, AChoiceDuringTheSlideEndsEachAppearanceOnce) {
+  using Calls = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> choices;  // by code, one after the other, within the slide
+    std::vector<Calls> expected;    // per page, after the first page's appearance
+  } cases[] = {
+      {"back at once", {1, 0},
+       {{"willDisappear", "didDisappear", "willAppear", "didAppear"},
+        {"willAppear", "didAppear", "willDisappear", "didDisappear"},
+        {}}},
+      {"on to a third", {1, 2},
+       {{"willDisappear", "didDisappear"},
+        {"willAppear", "didAppear", "willDisappear", "didDisappear"},
+        {"willAppear", "didAppear"}}},
+      {"there, back and there again", {1, 0, 1},
+       {{"willDisappear", "didDisappear", "willAppear", "didAppear", "willDisappear", "didDisappear"},
+        {"willAppear", "didAppear", "willDisappear", "didDisappear", "willAppear", "didAppear"},
+        {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TabBarRecorder rec;
+    auto tabs = make<ZRTabBarController, AppearanceLog>(3);
+    std::vector<std::shared_ptr<AppearanceLog>> pages;
+    for (const auto& p : pages_) pages.push_back(std::static_pointer_cast<AppearanceLog>(p));
+    show(tabs);
+    tabs->delegate = &rec;
+    for (auto& p : pages) p->calls.clear();
+    for (size_t k = 0; k < c.choices.size(); ++k) {
+      tabs->setSelectedIndexAnimated(c.choices[k], true);
+      advance(std::chrono::milliseconds(100));
+    }
+    // The first slide is over; the last one still runs.
+    advance(std::chrono::milliseconds(150));
+    const auto& last = pages[c.choices.back()]->calls;
+    EXPECT_NE(last.empty() ? "" : last.back(), "didAppear") << "told before its slide ends";
+    settle();
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i]->calls, c.expected[i]) << "page " << i;
+    EXPECT_EQ(rec.selected, std::vector<uint32_t>{c.choices.back()});
+    EXPECT_NE(pages[c.choices.back()]->view()->superview(), nullptr);
+  }
 }
 
 TEST_F(ZRTabBar, APageTallerThanItsAreaLeavesTheTabsTouchable) {

@@ -1,6 +1,6 @@
 // The portal in the console: start-up against a loopback portal and IM
-// server, the login form, a login through it, the home page and the IM
-// connection's state, and the logout.
+// server, the login form, a login through it, the office tab shell and the
+// IM connection's state, and the settings page's logout.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,7 +54,7 @@ struct ConsoleServers {
 
 }  // namespace
 
-TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut) {
+TEST(PortalConsole, LogsInThroughTheFormShowsTheOfficeAndTheImStateAndLogsOut) {
   TempDir dir;
   portalserver::PortalServer portal;
   ASSERT_GT(portal.start(), 0);
@@ -65,15 +65,14 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
 
   const std::string out = runConsole(
       dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
-      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\ntap 返回\nshow\ntap 退出登录\nwait 1\nquit\n");
+      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\ntab 2\nwait 2\ntab 5\ntap 设置\ntap 退出登录\nwait 2\n"
+      "tap 移动办公\nquit\n");
 
   // A cold start asks for the login over the home page.
   const std::string first = portalScreenAfter(out, "");
   EXPECT_NE(first.find("==== 登录 ===="), std::string::npos) << out;
-  EXPECT_EQ(first.find("已登录"), std::string::npos) << out;
 
-  // The form logged the portal user in, then the home page shows the user
-  // and the IM, which the same account logged in.
+  // The form logged the portal user in, and the same account the IM.
   bool loggedIn = false;
   for (const auto& r : portal.requests()) {
     if (r.path.find("ssoLogin.html") == std::string::npos) continue;
@@ -81,23 +80,28 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
     loggedIn = name != r.params.end() && name->second == "10001";
   }
   EXPECT_TRUE(loggedIn) << out;
-  // The login lands on the office tab shell; its back button leads home.
+  EXPECT_GE(im.im().requests().count(imserver::cmd::kLogin), 1u) << out;
+  // The login lands on the office tab shell, whose chats tab is titled by
+  // the IM's state: connected, it reads "消息".
   const std::string office = portalScreenAfter(out, "wait 3");
   EXPECT_NE(office.find("==== Tormi办公 ===="), std::string::npos) << out;
   EXPECT_NE(office.find("*{tab 1}"), std::string::npos) << out;
-  const std::string home = portalScreenAfter(out, "show");
-  EXPECT_NE(home.find("已登录: 10001"), std::string::npos) << out;
-  EXPECT_NE(home.find("IM: 消息"), std::string::npos) << out;
-  // The logout tells the portal, ends the portal login and the IM's.
+  EXPECT_NE(portalScreenAfter(out, "wait 2").find("==== 消息 ===="), std::string::npos) << out;
+  // The settings page's logout tells the portal, ends the portal login and
+  // the IM's, and leads back to the home.
   bool loggedOff = false;
   for (const auto& r : portal.requests()) {
     auto id = r.params.find("employeeid");
     if (r.path.find("logoff.html") != std::string::npos) loggedOff = id != r.params.end() && id->second == "10001";
   }
   EXPECT_TRUE(loggedOff) << out;
-  const std::string after = portalScreenAfter(out, "wait 1");
-  EXPECT_NE(after.find("未登录"), std::string::npos) << out;
-  EXPECT_NE(after.find("IM: 未连接"), std::string::npos) << out;
+  EXPECT_NE(portalScreenAfter(out, "tap 退出登录").find("登出成功"), std::string::npos) << out;
+  EXPECT_GE(im.im().requests().count(imserver::cmd::kLogout), 1u) << out;
+  const size_t loggedOut = out.find("> tap 退出登录\n");
+  ASSERT_NE(loggedOut, std::string::npos) << out;
+  EXPECT_NE(out.find("==== 首页 ====", loggedOut), std::string::npos) << out;
+  // The office asks for the login again.
+  EXPECT_NE(portalScreenAfter(out, "tap 移动办公").find("==== 登录 ===="), std::string::npos) << out;
   // The password never shows.
   EXPECT_EQ(out.find("pw-1", out.find("> type pw-1") + 12), std::string::npos) << out;
 }
@@ -140,7 +144,7 @@ TEST(PortalConsole, ASessionPrintsScreensAndNoTraceLine) {
                                              std::to_string(im.access().port()) + " < " +
                                              (dir / "script.txt").string() + " 2>/dev/null; exit $?; :");
   ASSERT_EQ(run.status, 0) << run.output;
-  ASSERT_NE(run.output.find("已登录: demo"), std::string::npos) << run.output;
+  ASSERT_NE(run.output.find("==== Tormi办公 ===="), std::string::npos) << run.output;
   static const std::regex kTrace(R"(^\d\d:\d\d:\d\d\.\d{3} |^[A-Z]+(_[A-Z]+)+:|thread exit|\[(DEBU|INFO|WARN|ERRO)\])");
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) EXPECT_FALSE(std::regex_search(line, kTrace)) << line;

@@ -407,6 +407,28 @@ TEST_F(Sharing, LargeThumbnailsAreRedrawnAt100Points) {
   EXPECT_EQ(sent.size(), 2u);
 }
 
+// The thumbnail rule at its edge: PNG bytes up to 31,744 go as they are,
+// one byte more and the picture is redrawn at 100 points.
+TEST_F(Sharing, TheThumbnailLimitIsInclusive) {
+  auto picture = noisyPicture(200);
+  struct Case {
+    size_t bytes;
+    bool kept;
+  } cases[] = {{31743, true}, {31744, true}, {31745, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string png(c.bytes, '\x5a');  // stands for the picture's PNG of that length
+    const std::string thumb = weChatThumbData(*picture, png);
+    if (c.kept) {
+      EXPECT_EQ(thumb, png);
+    } else {
+      auto redrawn = platform::ui::Image::decode(thumb);
+      ASSERT_TRUE(redrawn);
+      EXPECT_EQ(redrawn->size().width, 100);
+    }
+  }
+}
+
 TEST_F(Sharing, RecordsKeepTheUsersTextWithAComma) {
   auto r = SorvaneShareData::shareDataWithImageUrlImageTitleUrl("i", nullptr, "t", "u");
   EXPECT_EQ(r->des, "");

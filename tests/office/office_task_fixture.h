@@ -14,6 +14,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
+#include "shell/qz_list_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_test_support.h"
 #include "support/settling_clock.h"
@@ -71,6 +72,21 @@ class TaskPagesFixture : public shelltest::ShellFixture {
   static std::string param(const portalserver::RecordedRequest& r, const std::string& key) {
     auto it = r.params.find(key);
     return it == r.params.end() ? "<none>" : it->second;
+  }
+  // The list page's empty view is in the window with the text, and nothing
+  // covers it: a finger on the text lands in the empty view.
+  void expectEmptyTextOnScreen(QZListViewController& page, const std::string& text) {
+    ASSERT_TRUE(pumpClock([&] { return page.emptyViewType == QZViewController::kEmptyNoConnection; }));
+    auto empty = page.emptyView();
+    ASSERT_EQ(empty->window(), window_.get());
+    EXPECT_FALSE(empty->hidden);
+    const platform::ui::Label& label = *empty->lblDescription;
+    EXPECT_FALSE(label.hidden);
+    EXPECT_EQ(label.text, text);
+    const platform::ui::Rect r = label.convertRectToView(label.bounds(), nullptr);
+    platform::ui::View* hit = window_->hitTest({r.midX(), r.midY()});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->isDescendantOfView(empty.get()));
   }
 
   testsupport::SettlingClock clock_{kNowMillis};

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "platform/notification_center.h"
 #include "platform/reachability.h"
 #include "platform/run_loop.h"
+#include "support/test_support.h"
 
 TEST(ReachabilityTest, ForcedStatesReportEachChangeOnceOnTheMainLoop) {
   platform::RunLoop::main().runUntilIdle();
@@ -35,15 +35,10 @@ TEST(ReachabilityTest, ForcedStatesReportEachChangeOnceOnTheMainLoop) {
 
 TEST(ReachabilityTest, ReadsTheRoutesAndSendsNothingToTheHost) {
   // A listening port that counts the connections it is offered.
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  const int port = ntohs(addr.sin_port);
+  const testsupport::LoopbackListener listener = testsupport::listenOnLoopback(4, SOCK_NONBLOCK);
+  ASSERT_GE(listener.fd, 0);
+  const int fd = listener.fd;
+  const int port = listener.port;
   struct Case {
     const char* host;
     bool reachable;

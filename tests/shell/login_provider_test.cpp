@@ -100,6 +100,32 @@ TEST_F(LoginProvider, TheAnswersUserMustBeTheTypedNameInLowerCase) {
   }
 }
 
+// An answer whose sent login carries no name cannot be matched against the
+// typed one: it fails, and the account stays as it was.
+TEST_F(LoginProvider, AnAnswerToALoginWithoutANameFails) {
+  provider_->setParamListWithUserNamePassword("zhangsan", "pw");
+  // The update check's request: sent parameters with no "username".
+  std::shared_ptr<PortalApi> nameless = PortalApi::make("ServerCheckupateApi");
+  ASSERT_NE(nameless, nullptr);
+  ASSERT_TRUE(nameless->setParamList("setParamListWithUserid:", {std::string("zhangsan")}));
+  ASSERT_FALSE(nameless->textParam("username").has_value());
+  struct Case {
+    const char* name;
+    ServerApi* sent;
+  } cases[] = {{"no request", nullptr}, {"a request without the name", nameless.get()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failures_ = successes_ = 0;
+    provider_->serverApi_FinishedSuccessed(c.sent, ServerResult(nlohmann::json{{"status", 0}, {"userId", "zhangsan"}}));
+    EXPECT_EQ(successes_, 0);
+    EXPECT_EQ(failures_, 1);
+    EXPECT_EQ(provider_->dic.value("status", 0), 7000);
+    EXPECT_FALSE(account().isLogin());
+    EXPECT_FALSE(account().userid.has_value() && !account().userid->empty());
+    EXPECT_TRUE(ServerQZInfo::sharedInstance().userDicCookies().empty());
+  }
+}
+
 TEST_F(LoginProvider, AnotherUserClearsTheAccountAndIsAnnouncedOnlyForFormAndGesture) {
   struct Case {
     int32_t source;

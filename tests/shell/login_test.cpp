@@ -172,7 +172,6 @@ TEST_F(Login, ImKickOnTheHomePageSaysWhyAndLogsOutOnItsButton) {
   EXPECT_FALSE(account().isLogin());
   EXPECT_EQ(im_->logouts, std::vector<std::string>{"10001/1"});
   EXPECT_EQ(lastWarning(), "登出成功");
-  EXPECT_EQ(home->accountButton->currentTitle(), "登录");
   ASSERT_TRUE(pumpUntil([this] { return sentTo("logoff.html").size() == 1; }));
 }
 

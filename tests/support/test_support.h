@@ -24,4 +24,12 @@ class TempDir {
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
+// A socket listening on a free loopback port; fd is below 0 when none could
+// be made. The caller closes it.
+struct LoopbackListener {
+  int fd = -1;
+  int port = 0;
+};
+LoopbackListener listenOnLoopback(int backlog, int socketFlags = 0);
+
 }  // namespace testsupport

@@ -142,6 +142,10 @@ bool announcedOverBound(const Transfer& t) {
 
 size_t onHeader(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  // The final answer's headers have been handed over to the main thread,
+  // which may be reading them: what comes after them (the trailers of a
+  // chunked body) is not added.
+  if (t->headersSeen) return size * n;
   std::string line(data, size * n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {

@@ -21,6 +21,13 @@ std::string pngOf(const platform::ui::Image* image) {
 
 }  // namespace
 
+std::string weChatThumbData(const platform::ui::Image& image, std::string png) {
+  if (png.size() <= ShareLimits::kWeChatThumbMaxBytes) return png;
+  auto small = QZUtils::rescaleImageToSizeWithImage(
+      {ShareLimits::kWeChatThumbPoints, ShareLimits::kWeChatThumbPoints}, image);
+  return pngOf(small.get());
+}
+
 void SorvaneOAuthUtils::shareTextComplete(int type, const std::string& text, OAuthCompletion complete) {
   shareBlock = std::move(complete);
   if (type == kOAuthTypeWeChat && weiChatHelp) static_cast<WeiChatHelper*>(weiChatHelp)->shareWithText(text);
@@ -94,15 +101,7 @@ void SorvaneOAuthUtils::shareToWeChat(int scene, const std::string& title, const
     req.message.title = cutToFit(title, ShareLimits::kWeChatTitleMax, ShareLimits::kWeChatTitleMax - 1);
     req.message.description =
         cutToFit(description, ShareLimits::kWeChatDescriptionMax, ShareLimits::kWeChatDescriptionMax - 1);
-    if (image) {
-      std::string png = pngOf(image);
-      if (png.size() > ShareLimits::kWeChatThumbMaxBytes) {
-        auto small = QZUtils::rescaleImageToSizeWithImage(
-            {ShareLimits::kWeChatThumbPoints, ShareLimits::kWeChatThumbPoints}, *image);
-        png = pngOf(small.get());
-      }
-      req.message.thumbData = png;
-    }
+    if (image) req.message.thumbData = weChatThumbData(*image, pngOf(image));
     req.message.object = platform::WXMediaMessage::Object::WebPage;
     req.message.webpageUrl = url;
   } else {

@@ -102,4 +102,8 @@ class SorvaneOAuthUtils : public SorvaneOAuthManager {
   bool keyed_ = false;
 };
 
+// The thumbnail of a WeChat link: the picture's PNG bytes while they are at
+// most kWeChatThumbMaxBytes, else the picture redrawn at kWeChatThumbPoints.
+std::string weChatThumbData(const platform::ui::Image& image, std::string png);
+
 }  // namespace hybrid::share

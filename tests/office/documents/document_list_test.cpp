@@ -224,4 +224,17 @@ TEST_F(DocumentList, AnEmptyFolderSaysSo) {
   EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
 }
 
+// A folder whose list could not be fetched over a connection that is there
+// again shows the page's own empty text on screen, over the list.
+TEST_F(DocumentList, AListLostOnTheWayShowsTheFoldersOwnEmptyTextOnScreen) {
+  server_.setBehavior("/m/getShareDocumentList.do", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  shell::setInternetReachable(true);
+  host_->openURLWithQueryAnimate("vivuruza://DoumentListViewController?DocumentListName=制度&fileId=f1", std::nullopt,
+                                 false);
+  auto* page = dynamic_cast<DoumentListViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(answered());
+  expectEmptyTextOnScreen(*page, "该分类中暂无文档");
+}
+
 }  // namespace

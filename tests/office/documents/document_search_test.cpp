@@ -228,4 +228,18 @@ TEST_F(DocumentSearch, APackageThatCannotBeWrittenIsNeverShownAsDownloaded) {
   EXPECT_EQ(platform::readWholeFile(networks::documentCacheFile("d5.zip")).value_or(""), "package d5");
 }
 
+// A search in an empty folder whose answer is lost on the way, over a
+// connection that is there again, shows the search's own empty text on
+// screen. (In a folder with rows the search shows the folder's cached rows
+// until an answer comes.)
+TEST_F(DocumentSearch, ASearchLostOnTheWayShowsItsOwnEmptyTextOnScreen) {
+  auto* page = open(nlohmann::json::array(), nlohmann::json::object());
+  ASSERT_NE(page, nullptr);
+  auto& panel = *page->fileSearchViewController;
+  server_.setBehavior("/m/getShareDocumentList.do", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  shell::setInternetReachable(true);
+  search(*page, "手册");
+  expectEmptyTextOnScreen(panel, "无结果");
+}
+
 }  // namespace
