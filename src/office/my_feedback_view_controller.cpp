@@ -185,7 +185,7 @@ void MyFeedbackViewController::viewDidLoad() {
   progressHUD->hidden = true;
   view()->addSubview(progressHUD);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  networks::releaseAtExit([weak] {
+  networks::releaseAtExit(weak, [weak] {
     if (auto self = std::static_pointer_cast<MyFeedbackViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       self->serviceMyFeedbackProvider.reset();

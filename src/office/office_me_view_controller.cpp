@@ -178,7 +178,7 @@ void OfficeMeViewController::viewDidLoad() {
   tableView->backgroundColor = platform::ui::Color::clear();
   view()->addSubview(tableView);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  networks::releaseAtExit([weak] {
+  networks::releaseAtExit(weak, [weak] {
     if (auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       self->userInfoDataProvider.reset();

@@ -109,7 +109,7 @@ void ServiceDetailViewController::viewDidLoad() {
   refreshLoadMoreView->setScrollView(tableView.get());
 
   std::weak_ptr<ViewController> weakSelf = weak_from_this();
-  networks::releaseAtExit([weakSelf] {
+  networks::releaseAtExit(weakSelf, [weakSelf] {
     if (auto self = std::static_pointer_cast<ServiceDetailViewController>(weakSelf.lock())) {
       self->serviceContentDataProvider.reset();
       self->serviceMenuDataProvider.reset();

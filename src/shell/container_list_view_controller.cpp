@@ -33,7 +33,7 @@ void ContainerListViewController::viewDidLoad() {
 
 void ContainerListViewController::releaseProviderAtExit() {
   std::weak_ptr<ViewController> weak = weak_from_this();
-  networks::releaseAtExit([weak] {
+  networks::releaseAtExit(weak, [weak] {
     if (auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock())) {
       self->releaseProviders();
     }

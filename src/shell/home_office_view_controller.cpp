@@ -108,7 +108,7 @@ void HomeOfficeViewController::viewDidLoad() {
   view()->addSubview(tableView);
   initDataProvider();
   std::weak_ptr<ViewController> weakPage = weak_from_this();
-  networks::releaseAtExit([weakPage] {
+  networks::releaseAtExit(weakPage, [weakPage] {
     if (auto self = std::static_pointer_cast<HomeOfficeViewController>(weakPage.lock())) {
       self->oaApproveListProvider.reset();
       self->oaNoticeDataProvider.reset();

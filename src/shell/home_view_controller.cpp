@@ -126,7 +126,7 @@ void HomeViewController::viewDidLoad() {
   SDKViewController::setTitle(shell::localizedText("portal_home"));
   // The providers go before the store they read, at exit too.
   std::weak_ptr<ViewController> weak = weak_from_this();
-  networks::releaseAtExit([weak] {
+  networks::releaseAtExit(weak, [weak] {
     if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) {
       self->serviceListProvider.reset();
       self->newsPaperProvider.reset();

@@ -45,7 +45,7 @@ void OaNoticeViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  networks::releaseAtExit([weak] {
+  networks::releaseAtExit(weak, [weak] {
     if (auto self = std::static_pointer_cast<OaNoticeViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       for (int type = 1; type <= 3; ++type) self->providerSlot(type)->reset();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/bar_adjustments.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
@@ -87,7 +88,7 @@ void DoumentListViewController::viewDidLoad() {
   if (refreshLoadMoreView) refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
   dataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
   // The providers go before the portal store they cache in, also at exit.
-  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  networks::releaseAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<DoumentListViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/qz_utils.h"
 #include "Utils/safe_file_name.h"
 #include "office/documents/document_rows.h"
@@ -47,7 +48,7 @@ void SelectDocumentListViewController::viewDidLoad() {
   navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
       "返回", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { dismissWithoutChoice(); }));
   selectType = platform::leadingInteger<int>(param("openSelectType"), 0);
-  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  networks::releaseAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<SelectDocumentListViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);

@@ -2,22 +2,23 @@
 
 #include <algorithm>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/bar_adjustments.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_rows.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/ui/bar_button_item.h"
-#include "platform/ui/keyboard.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/web_image_view.h"
 #include "shell/app_delegate.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
-#include "platform/checked_numbers.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -254,7 +255,7 @@ void MemberViewController::viewDidLoad() {
   dataProvider = DataProvider::initWithDelegate<GetSubOrgsDataProvider>(this);
   dataProvider->setParamListWithOrgCodeMemberRequestType(unitCode, 2);
   userProvider = DataProvider::initWithDelegate<GetUserDataProvider>(this);
-  office::releaseProvidersAtExit(weak_from_this(), [self] {
+  networks::releaseAtExit(weak_from_this(), [self] {
     if (auto s = self()) {
       s->setMyProvider(nullptr);
       s->dataProvider.reset();

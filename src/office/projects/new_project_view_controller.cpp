@@ -2,6 +2,7 @@
 // draft it sends, the server's answer and the question on leaving.
 #include "office/projects/new_project_view_controller.h"
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/project_form_internal.h"
@@ -116,7 +117,7 @@ void NewProjectViewController::viewDidLoad() {
 
   dataProvider = DataProvider::initWithDelegate<InsertProjectDataProvider>(this);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在创建...");
-  office::releaseProvidersAtExit(weak_from_this(), [self] {
+  networks::releaseAtExit(weak_from_this(), [self] {
     if (auto s = self()) s->releaseProviders();
   });
   tableView->reloadData();

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <set>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_rows.h"
 #include "office/tasks/new_task_view_controller.h"
+#include "platform/checked_numbers.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image.h"
@@ -16,7 +18,6 @@
 #include "shell/hud.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
-#include "platform/checked_numbers.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -179,7 +180,7 @@ void ProjectDetailsViewController::viewDidLoad() {
 
   taskDataProvider = DataProvider::initWithDelegate<GetTaskFromProjectDataProvider>(this);
   dataProvider = DataProvider::initWithDelegate<ProjectDetailsDataProvider>(this);
-  office::releaseProvidersAtExit(weak_from_this(), [weak] {
+  networks::releaseAtExit(weak_from_this(), [weak] {
     if (auto s = std::static_pointer_cast<ProjectDetailsViewController>(weak.lock())) {
       s->setMyProvider(nullptr);
       s->dataProvider.reset();

@@ -1,5 +1,6 @@
 #include "office/projects/project_pickers.h"
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/bar_adjustments.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/project_figures.h"
@@ -7,8 +8,8 @@
 #include "platform/notification_center.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
-#include "platform/ui/keyboard.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
 
@@ -66,7 +67,7 @@ void SearchProjectBelongViewController::viewDidLoad() {
   provider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
   setMyProvider(provider);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  office::releaseProvidersAtExit(weak_from_this(), [weak] {
+  networks::releaseAtExit(weak_from_this(), [weak] {
     if (auto s = std::static_pointer_cast<SearchProjectBelongViewController>(weak.lock())) {
       s->setMyProvider(nullptr);
       s->provider.reset();
@@ -157,7 +158,7 @@ void ProjectViewBelongToController::viewDidLoad() {
   addRefreshLoadMoreView(0);
   pullView = std::make_unique<office::ProjectPullView>(*this);
   provider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
-  office::releaseProvidersAtExit(weak_from_this(), [self] {
+  networks::releaseAtExit(weak_from_this(), [self] {
     if (auto s = self()) {
       s->setMyProvider(nullptr);
       s->provider.reset();
@@ -321,7 +322,7 @@ void SelectFixationProjectViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   dataProvider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
-  office::releaseProvidersAtExit(weak_from_this(), [self] {
+  networks::releaseAtExit(weak_from_this(), [self] {
     if (auto s = self()) s->dataProvider.reset();
   });
   dataProvider->setParamListWithUserIdProjectTypeGetProjectRequestType(QZUtils::getLoginName(), 1, 1);

@@ -33,32 +33,6 @@ double rowNumber(const networks::ManagedObject& row, const std::string& key) {
   return 0;
 }
 
-namespace {
-struct ProjectProviderReleasers {
-  std::vector<std::pair<std::weak_ptr<const void>, std::function<void()>>> releasers;
-  ~ProjectProviderReleasers() {
-    for (auto& [page, release] : releasers) {
-      if (!page.expired()) release();
-    }
-  }
-};
-
-ProjectProviderReleasers& releaserKeeper() {
-  // Made after the store, so that it goes (and releases) before the store.
-  networks::PortalStore::shared();
-  static ProjectProviderReleasers keeper;
-  return keeper;
-}
-}  // namespace
-
-void releaseProvidersAtExit(std::weak_ptr<const void> page, std::function<void()> releaser) {
-  auto& list = releaserKeeper().releasers;
-  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& e) { return e.first.expired(); }), list.end());
-  list.emplace_back(std::move(page), std::move(releaser));
-}
-
-size_t providerReleasersKept() { return releaserKeeper().releasers.size(); }
-
 double rowMillis(const networks::ManagedObject& row, const std::string& key) {
   return millisOfText(rowText(row, key)).value_or(0);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "NetWorks/cache/portal_store.h"
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
@@ -130,7 +131,7 @@ void ProjectViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   QZViewController::setTitle("项目");
   getProjectDataProvider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
-  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  networks::releaseAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     if (auto self = std::static_pointer_cast<ProjectViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       self->getProjectDataProvider.reset();

@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "NetWorks/providers/disk_cache.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
+#include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
-#include "platform/ui/bar_button_item.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/image.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 #include "shell/sdk_navigation_controller.h"
-#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Color;
@@ -131,7 +132,7 @@ void DetailTaskViewController::viewDidLoad() {
   context.clear();
   actionType = kNone;
   // The providers go before the portal store they cache in, also at exit.
-  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  networks::releaseAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);

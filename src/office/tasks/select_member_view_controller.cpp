@@ -1,5 +1,6 @@
 #include "office/tasks/select_member_view_controller.h"
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/bar_adjustments.h"
 #include "Utils/controls/rt_label.h"
 #include "Utils/custom_alert_view.h"
@@ -115,7 +116,7 @@ void SelectMemberViewController::viewDidLoad() {
   view()->addSubview(tableView);
   setUpSearch();
   dataProvider = DataProvider::initWithDelegate<GetSubOrgsDataProvider>(this);
-  office::releaseProvidersAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
+  networks::releaseAtExit(weak_from_this(), [weak = std::weak_ptr<ViewController>(weak_from_this())] {
     auto page = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
     if (!page) return;
     page->setMyProvider(nullptr);

@@ -4,13 +4,14 @@
 // searched text in each found name.
 #include <gtest/gtest.h>
 
+#include "NetWorks/cache/release_at_exit.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/member_view_controller.h"
 #include "office/projects/project_rows.h"
-#include "platform/ui/web_image_view.h"
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/web_image_view.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -85,13 +86,13 @@ TEST_F(MemberTab, PagesThatWentLeaveNoReleasersBehind) {
   ASSERT_NE(first, nullptr);
   nav_->popViewControllerAnimated(false);
   settle();
-  const size_t kept = office::providerReleasersKept();
+  const size_t kept = networks::releasersKept();
   for (int i = 0; i < 5; ++i) {
     ASSERT_NE(openTab(), nullptr);
     nav_->popViewControllerAnimated(false);
     settle();
   }
-  EXPECT_LE(office::providerReleasersKept(), kept + 1);
+  EXPECT_LE(networks::releasersKept(), kept + 1);
 }
 
 TEST_F(MemberTab, ASubUnitOpensItsOwnPage) {
