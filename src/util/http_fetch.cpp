@@ -22,9 +22,9 @@ void initCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// A transfer of `url` whose body goes to `write(data)`: no signals (the
-// transfers run on worker threads) and plain http or https only, whatever a
-// redirect asks for. Empty when curl cannot start one.
+// A transfer of `url` whose body goes to `write(data)`: curl raises no
+// signals, and only http or https is spoken, whatever a redirect asks for.
+// Empty when curl cannot start one.
 CurlHandle openTransfer(const std::string& url, curl_write_callback write, void* data) {
   initCurlOnce();
   CurlHandle curl(curl_easy_init());
