@@ -23,8 +23,8 @@ void initCurlOnce() {
 }
 
 // A transfer of `url` whose body goes to `write(data)`: curl raises no
-// signals, and only http or https is spoken, whatever a redirect asks for.
-// Empty when curl cannot start one.
+// signals, and only http and https addresses are fetched. Empty when curl
+// cannot start one.
 CurlHandle openTransfer(const std::string& url, curl_write_callback write, void* data) {
   initCurlOnce();
   CurlHandle curl(curl_easy_init());
