@@ -30,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_home.h"
 #include "bench_options.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
@@ -56,11 +57,6 @@ Options parse(int argc, char** argv) {
                                      {"--conversations=", &o.conversations, 2}});
   return o;
 }
-
-class BenchSession : public store::SessionContext {
- public:
-  std::string currentUserId() const override { return "1"; }
-};
 
 // The login's offline phase: notices are held for the batch's end.
 class BenchConn : public store::ConvConn {
@@ -160,13 +156,10 @@ void printReads(const char* what, const Reads& reads) {
 
 int main(int argc, char** argv) {
   const Options o = parse(argc, argv);
-  const fs::path home = fs::temp_directory_path() / ("batch_read_bench_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  platform::Paths::setHomeFolder(home);
-  store::setSessionContext(std::make_shared<BenchSession>());
+  const fs::path home = bench::makeBenchHome("batch_read_bench");
+  bench::signInBenchUser();
   store::setConvConn(std::make_shared<BenchConn>());
   store::setStoreLogSink([](const std::string&) {});
-  fs::create_directories(store::userFolder("1"));
   int answer = 0;
   {
     auto db = OrvixDAO::getDatabase();

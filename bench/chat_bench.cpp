@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_home.h"
 #include "bench_options.h"
 #include "Conv/talk_session_view_controller.h"
 #include "bench_memory.h"
@@ -52,11 +53,6 @@ Options parse(int argc, char** argv) {
   o.back = std::min(o.back, o.big - 10);
   return o;
 }
-
-class BenchSession : public store::SessionContext {
- public:
-  std::string currentUserId() const override { return "1"; }
-};
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -104,12 +100,9 @@ bool generate(sqlite3* db, const Options& o) {
 
 int main(int argc, char** argv) {
   const Options o = parse(argc, argv);
-  const fs::path home = fs::temp_directory_path() / ("chat_bench_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  platform::Paths::setHomeFolder(home);
-  store::setSessionContext(std::make_shared<BenchSession>());
+  const fs::path home = bench::makeBenchHome("chat_bench");
+  bench::signInBenchUser();
   store::setStoreLogSink([](const std::string&) {});
-  fs::create_directories(store::userFolder("1"));
   auto db = OrvixDAO::getDatabase();
   db->initDatabase("1");
   if (!db->getDbHandle()) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Conv/list/contact_view_controller.h"
+#include "bench_home.h"
 #include "bench_memory.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
@@ -121,9 +122,7 @@ BENCHMARK(BM_UpdateAfterOneMessage)->Arg(50)->Arg(5000)->Unit(benchmark::kMicros
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path home = fs::temp_directory_path() / ("chats_bench_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  platform::Paths::setHomeFolder(home);
+  const fs::path home = bench::makeBenchHome("chats_bench");
   store::setStoreLogSink([](const std::string&) {});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_home.h"
 #include "bench_options.h"
 #include "bench_memory.h"
 #include "org/directory_search.h"
@@ -56,11 +57,6 @@ Options parse(int argc, char** argv) {
                                      {"--queries=", &o.queries, 1}, {"--page=", &o.page, 1}});
   return o;
 }
-
-class BenchSession : public store::SessionContext {
- public:
-  std::string currentUserId() const override { return "1"; }
-};
 
 const char* const kSyllables[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "徐", "孙",
                                   "马", "朱", "胡", "林", "郭", "何", "高", "罗", "郑", "梁", "谢", "宋",
@@ -264,12 +260,9 @@ double p95Millis(std::vector<double> samples) {
 
 int main(int argc, char** argv) {
   const Options o = parse(argc, argv);
-  const fs::path home = fs::temp_directory_path() / ("directory_bench_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  platform::Paths::setHomeFolder(home);
-  store::setSessionContext(std::make_shared<BenchSession>());
+  const fs::path home = bench::makeBenchHome("directory_bench");
+  bench::signInBenchUser();
   store::setStoreLogSink(nullptr);
-  fs::create_directories(store::userFolder("1"));
 
   std::printf("directory of %d employees in %d departments, sync pages of %d links\n", o.employees, o.depts, o.page);
   const Org org = generate(o);

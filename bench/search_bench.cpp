@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_home.h"
 #include "bench_options.h"
 #include "platform/paths.h"
 #include "store/conv/conv_env.h"
@@ -60,11 +61,6 @@ Options parse(int argc, char** argv) {
   o.big = std::min(o.big, o.records / 2);
   return o;
 }
-
-class BenchSession : public store::SessionContext {
- public:
-  std::string currentUserId() const override { return "1"; }
-};
 
 // Common characters of chat texts, and a few ASCII words.
 const char* const kHan =
@@ -234,12 +230,9 @@ Timing timeQueries(const std::vector<std::string>& queries, F run) {
 
 int main(int argc, char** argv) {
   const Options o = parse(argc, argv);
-  const fs::path home = fs::temp_directory_path() / ("search_bench_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  platform::Paths::setHomeFolder(home);
-  store::setSessionContext(std::make_shared<BenchSession>());
+  const fs::path home = bench::makeBenchHome("search_bench");
+  bench::signInBenchUser();
   store::setStoreLogSink([](const std::string&) {});
-  fs::create_directories(store::userFolder("1"));
 
   auto db = OrvixDAO::getDatabase();
   db->initDatabase("1");

@@ -15,7 +15,33 @@ struct CurlDeleter {
 struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A transfer of `url` whose body goes to `write(data)`: curl raises no
+// signals, and only http and https addresses are fetched. Empty when curl
+// cannot start one.
+CurlHandle openTransfer(const std::string& url, curl_write_callback write, void* data) {
+  initCurlOnce();
+  CurlHandle curl(curl_easy_init());
+  if (!curl) return curl;
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, write);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, data);
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  return curl;
+}
+
+// The whole body, or nothing when the transfer failed or outgrew its limit.
+std::optional<std::string> performForBody(CURL* curl, LimitedBody& body) {
+  if (curl_easy_perform(curl) != CURLE_OK || body.over()) return std::nullopt;
+  return std::move(body.text());
+}
 
 }  // namespace
 
@@ -41,70 +67,45 @@ size_t LimitedBody::curlWrite(char* data, size_t size, size_t count, void* body)
   return static_cast<LimitedBody*>(body)->append(data, bytes) ? bytes : 0;
 }
 
-static void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::optional<std::string> httpGet(const std::string& url, FetchKind kind, int timeoutSeconds) {
   if (url.empty()) return std::nullopt;
-  initCurlOnce();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) return std::nullopt;
   LimitedBody body(fetchLimit(kind).maxBytes);
-  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+  CurlHandle curl = openTransfer(url, LimitedBody::curlWrite, &body);
+  if (!curl) return std::nullopt;
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_perform(curl.get()) != CURLE_OK || body.over()) return std::nullopt;
-  return std::move(body.text());
+  return performForBody(curl.get(), body);
 }
 
 std::optional<std::string> httpPostFile(const std::string& url, const std::string& field,
                                         const std::string& fileName, const std::string& bytes,
                                         int timeoutSeconds) {
   if (url.empty()) return std::nullopt;
-  initCurlOnce();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  LimitedBody body(fetchLimit(FetchKind::kUploadAnswer).maxBytes);
+  CurlHandle curl = openTransfer(url, LimitedBody::curlWrite, &body);
   if (!curl) return std::nullopt;
   std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(curl.get()));
   curl_mimepart* part = curl_mime_addpart(mime.get());
   curl_mime_name(part, field.c_str());
   curl_mime_filename(part, fileName.c_str());
   curl_mime_data(part, bytes.data(), bytes.size());
-  LimitedBody body(fetchLimit(FetchKind::kUploadAnswer).maxBytes);
-  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  if (curl_easy_perform(curl.get()) != CURLE_OK || body.over()) return std::nullopt;
-  return std::move(body.text());
+  return performForBody(curl.get(), body);
 }
 
 std::optional<HttpAnswer> httpRequest(const std::string& url, FetchKind kind, int timeoutSeconds) {
   if (url.empty()) return std::nullopt;
-  initCurlOnce();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) return std::nullopt;
   LimitedBody body(fetchLimit(kind).maxBytes);
-  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, LimitedBody::curlWrite);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+  CurlHandle curl = openTransfer(url, LimitedBody::curlWrite, &body);
+  if (!curl) return std::nullopt;
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds));
   const int whole = fetchLimit(kind).maxSeconds;
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(whole > 0 ? whole : timeoutSeconds));
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   if (curl_easy_perform(curl.get()) != CURLE_OK || body.over()) return std::nullopt;
   HttpAnswer answer;
   long status = 0;
@@ -142,18 +143,14 @@ int reportProgress(void* context, curl_off_t total, curl_off_t now, curl_off_t, 
 
 std::optional<std::string> httpDownload(const std::string& url, const DownloadOptions& options) {
   if (url.empty()) return std::nullopt;
-  initCurlOnce();
   const long idle = options.idleTimeoutSeconds > 0 ? options.idleTimeoutSeconds : 30;
   const FetchLimit& limit = fetchLimit(options.kind);
   const size_t maxBytes = options.maxBytes != 0 ? std::min(options.maxBytes, limit.maxBytes) : limit.maxBytes;
   for (int attempt = 0; attempt <= std::max(options.retriesOnTimeout, 0); ++attempt) {
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return std::nullopt;
     DownloadState state(maxBytes);
     state.progress = &options.progress;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendLimited);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
+    CurlHandle curl = openTransfer(url, appendLimited, &state);
+    if (!curl) return std::nullopt;
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, reportProgress);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &state);
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
@@ -161,10 +158,8 @@ std::optional<std::string> httpDownload(const std::string& url, const DownloadOp
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, idle);
     if (limit.maxSeconds > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(limit.maxSeconds));
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
     if (options.acceptCompressed) curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     const CURLcode result = curl_easy_perform(curl.get());
     if (state.body.over()) return std::nullopt;
     if (result == CURLE_OK) return std::move(state.body.text());

@@ -72,6 +72,7 @@
 #include "store/records/server_config.h"
 #include "support/bounded_wait.h"
 #include "support/chat_fixture.h"
+#include "support/tone_clip.h"
 #include "util/tunables.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -1874,35 +1875,6 @@ TEST_F(ChatForward, TheMenuStandsBesideTheBubblesMiddleOnTheSideOfTheSender) {
   }
 }
 
-// A tone of the seconds as an AMR clip in the receive folder.
-void writeAmrClip(const fs::path& amr, int seconds) {
-  const fs::path wav = amr.string() + ".wav";
-  const uint32_t samples = 8000u * static_cast<uint32_t>(seconds);
-  std::string bytes = "RIFF";
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto put16 = [&](uint16_t v) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  };
-  put32(36 + samples * 2);
-  bytes += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(16000);
-  put16(2);
-  put16(16);
-  bytes += "data";
-  put32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) put16(static_cast<uint16_t>((i / 10) % 2 ? 6000 : -6000));
-  ASSERT_TRUE(platform::writeFileAtomically(wav, bytes));
-  ASSERT_GT(encode_wav_file_to_amr(wav.c_str(), amr.c_str(), 1, 16), 0);
-  fs::remove(wav);
-}
-
 // On the audio-queue player (6.0 on) a clip that ends is the end: the
 // unplayed one below it keeps its mark and waits for its tap.
 TEST_F(ChatMedia, OnTheAudioQueuePlayerAClipThatEndsPlaysNothingAfterIt) {
@@ -1912,7 +1884,7 @@ TEST_F(ChatMedia, OnTheAudioQueuePlayerAClipThatEndsPlaysNothingAfterIt) {
   std::vector<std::string> ids;
   int t = 1;
   for (const char* name : {"qclipA", "qclipB"}) {
-    writeAmrClip(fs::path(StringUtil::newRcvFilePath()) / (std::string(name) + ".amr"), 1);
+    testsupport::writeToneAmrClip(fs::path(StringUtil::newRcvFilePath()) / (std::string(name) + ".amr"), 1);
     auto stored = db->addConvRecord(nlohmann::json::array(
         {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "2"},
           {"msg_body", name}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + t++)},
@@ -1981,7 +1953,7 @@ TEST_F(ChatMedia, AClipThatCannotPlayOrHasAMadeSafeNameStopsItsSpeaker) {
   ScopedSystemVersion v("7.0");
   ASSERT_FALSE(storeClip("voice/from-a-folder.amr").empty());
   reloadChat();
-  writeAmrClip(conv::talkSessionUtil::getAudioPath(*chat->convRecordArray().back()), 1);
+  testsupport::writeToneAmrClip(conv::talkSessionUtil::getAudioPath(*chat->convRecordArray().back()), 1);
   ASSERT_TRUE(tap(*bubbleOfLast()));
   settle();
   ASSERT_TRUE(speakerOfLast());
@@ -2007,7 +1979,7 @@ TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesT
   std::vector<std::string> ids;
   int t = 1;
   for (const auto& c : clips) {
-    writeAmrClip(fs::path(StringUtil::newRcvFilePath()) / (std::string(c.name) + ".amr"), 2);
+    testsupport::writeToneAmrClip(fs::path(StringUtil::newRcvFilePath()) / (std::string(c.name) + ".amr"), 2);
     const std::string sender = c.received ? std::to_string(peerId()) : std::to_string(userId());
     auto stored = db->addConvRecord(nlohmann::json::array(
         {{{"conv_id", std::to_string(peerId())}, {"emp_id", sender}, {"msg_type", "2"}, {"msg_body", c.name},
@@ -2084,7 +2056,7 @@ TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesT
 
 TEST_F(ChatMedia, TheRouteBannerClosesByItsButtonAndPulledHeadphonesMoveTheSoundToTheLoudspeaker) {
   open(peerId());
-  writeAmrClip(fs::path(StringUtil::newRcvFilePath()) / "clipBanner.amr", 2);
+  testsupport::writeToneAmrClip(fs::path(StringUtil::newRcvFilePath()) / "clipBanner.amr", 2);
   ASSERT_TRUE(OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
       {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "2"},
         {"msg_body", "clipBanner"}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 1)},

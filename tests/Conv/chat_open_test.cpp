@@ -44,6 +44,7 @@
 #include "store/side/robot_dao.h"
 #include "support/chat_fixture.h"
 #include "support/demo_groups.h"
+#include "support/tone_clip.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 
@@ -52,35 +53,6 @@ namespace {
 using namespace platform::ui;
 namespace fs = std::filesystem;
 namespace cmd = imserver::cmd;
-
-// A two-second AMR clip (a square tone) at the path.
-void writeChatOpenClip(const fs::path& amr) {
-  const fs::path wav = amr.string() + ".wav";
-  const uint32_t samples = 8000u * 2;
-  std::string bytes = "RIFF";
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto put16 = [&](uint16_t v) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  };
-  put32(36 + samples * 2);
-  bytes += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(16000);
-  put16(2);
-  put16(16);
-  bytes += "data";
-  put32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) put16(static_cast<uint16_t>((i / 10) % 2 ? 6000 : -6000));
-  ASSERT_TRUE(platform::writeFileAtomically(wav, bytes));
-  ASSERT_GT(encode_wav_file_to_amr(wav.c_str(), amr.c_str(), 1, 16), 0);
-  fs::remove(wav);
-}
 
 class ChatOpen : public testsupport::ChatScreenFixture {
  protected:
@@ -603,7 +575,7 @@ TEST_F(ChatOpen, AChatWithARobotEndsWithItsGreetingOnceEachTimeItOpens) {
 
 TEST_F(ChatOpen, AReceivedClipOrLongMessageDownloadsOnceWhenItsRowIsBuilt) {
   const fs::path clip = home.path() / "service.amr";
-  writeChatOpenClip(clip);
+  testsupport::writeToneAmrClip(clip, 2);
   std::ifstream in(clip, std::ios::binary);
   const std::string amr((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(amr.empty());
@@ -662,7 +634,7 @@ TEST_F(ChatOpen, AReceivedClipOrLongMessageDownloadsOnceWhenItsRowIsBuilt) {
 TEST_F(ChatOpen, LeavingTheChatStopsTheClipThatPlays) {
   openChat(0, peer(), "peer");
   const std::string name = "leaving.amr";
-  writeChatOpenClip(fs::path(StringUtil::newRcvFilePath()) / name);
+  testsupport::writeToneAmrClip(fs::path(StringUtil::newRcvFilePath()) / name, 2);
   const int32_t id = storeReceived("2", "leaving", name);
   ASSERT_NE(id, 0);
   reloadChat();

@@ -25,9 +25,14 @@ namespace officetest {
 constexpr int64_t kNowMillis = 1773108000000;
 constexpr int64_t kDayMillis = 86400000;
 
-class TaskPagesFixture : public shelltest::ShellFixture {
+// What the task suites share: the portal started with the task pages, the
+// manual clock moved while no request runs, the requests the test portal
+// recorded, and a window over a plain root page.
+class TaskPortalFixture : public shelltest::ShellFixture {
  protected:
-  void SetUp() override {
+  // The test portal with the portal's and the task pages' routes, signed
+  // in as zhangsan (20001).
+  void startTaskPages() {
     ShellFixture::SetUp();
     startPortal();
     AppDelegate app;
@@ -36,17 +41,13 @@ class TaskPagesFixture : public shelltest::ShellFixture {
     office::installTaskPages();
     account().userid = "20001";
     account().loginName = "zhangsan";
-    account().employeeName = "张三";
+  }
+  void showRootWindow() {
     root_ = std::make_shared<SDKViewController>("vivuruza://Root");
     host_ = SDKNavigationController::initWithRootViewController<QZNavigationController>(root_);
     window_ = std::make_shared<platform::ui::Window>();
     window_->setRootViewController(host_);
     window_->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); });
-    window_->setRootViewController(nullptr);
-    ShellFixture::TearDown();
   }
   void serve(const std::string& keyword, nlohmann::json answer) { server_.setFixture(keyword, std::move(answer)); }
   bool pumpClock(const std::function<bool()>& done) {
@@ -93,6 +94,20 @@ class TaskPagesFixture : public shelltest::ShellFixture {
   std::shared_ptr<SDKViewController> root_;
   std::shared_ptr<QZNavigationController> host_;
   std::shared_ptr<platform::ui::Window> window_;
+};
+
+class TaskPagesFixture : public TaskPortalFixture {
+ protected:
+  void SetUp() override {
+    startTaskPages();
+    account().employeeName = "张三";
+    showRootWindow();
+  }
+  void TearDown() override {
+    pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); });
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
 };
 
 }  // namespace officetest

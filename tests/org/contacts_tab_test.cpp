@@ -99,7 +99,8 @@ class ContactsTab : public testsupport::ImScreenFixture {
     for (const auto& e : tab->searchResults()) out.push_back(e->emp_name());
     return out;
   }
-  // The row's swipe menu opened by a quick finger moving left; the row.
+  // The row's swipe menu opened by a quick finger moving left (1,500
+  // points a second); the row.
   NewDeptCell* openMenuOf(int row) {
     auto* cell = dynamic_cast<NewDeptCell*>(tab->orgTable().cellForRowAtIndexPath(IndexPath{0, row}).get());
     if (!cell) return nullptr;
@@ -371,22 +372,7 @@ TEST_F(ContactsTab, ASwipedDepartmentBecomesACommonDepartmentOnceTheServerTookIt
   auto dao = UserDataDAO::getDatabase();
   ASSERT_FALSE(dao->isCommonDept(deptId));
 
-  auto swipeOpen = [&]() -> NewDeptCell* {
-    auto* cell = dynamic_cast<NewDeptCell*>(tab->orgTable().cellForRowAtIndexPath(IndexPath{0, row}).get());
-    if (!cell) return nullptr;
-    // A finger moving left at 1,500 points a second.
-    const Rect b = cell->bounds();
-    const Point from = cell->convertPointToView(Point{b.width() - 40, b.height() / 2}, nullptr);
-    EXPECT_TRUE(window().touchDown(from));
-    for (int i = 1; i <= 10; ++i) {
-      advance(std::chrono::milliseconds(10));
-      window().touchMove(Point{from.x - 15 * i, from.y});
-    }
-    window().touchUp(Point{from.x - 150, from.y});
-    settle();
-    return cell;
-  };
-  NewDeptCell* cell = swipeOpen();
+  NewDeptCell* cell = openMenuOf(row);
   ASSERT_TRUE(cell);
   ASSERT_FALSE(cell->isContextMenuHidden());
   EXPECT_EQ(cell->cellView().frame().minX(), -NewDeptCell::kMenuButtonWidthPoints);
@@ -407,7 +393,7 @@ TEST_F(ContactsTab, ASwipedDepartmentBecomesACommonDepartmentOnceTheServerTookIt
 
   // Open again: now it offers the removal; a tap outside the row closes
   // the menu and selects nothing.
-  cell = swipeOpen();
+  cell = openMenuOf(row);
   ASSERT_TRUE(cell && !cell->isContextMenuHidden());
   EXPECT_EQ(cell->deleteButtonTitle(), "移出常用部门");
   const size_t depth = tab->deptArray().size();

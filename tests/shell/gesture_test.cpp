@@ -16,7 +16,7 @@
 
 namespace {
 
-class Gesture : public shelltest::ShellFixture {
+class Gesture : public shelltest::SettingsHostFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
@@ -26,11 +26,7 @@ class Gesture : public shelltest::ShellFixture {
     account().loginName = "10001";
     account().password = "pw-1";
     REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
-    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
-        "vivuruza://SettingViewController");
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(host_);
-    window_->makeKeyAndVisible();
+    showSettingsHost();
   }
   void TearDown() override {
     window_->setRootViewController(nullptr);
@@ -52,8 +48,6 @@ class Gesture : public shelltest::ShellFixture {
            dynamic_cast<GestureLockViewController*>(host_->presentedViewController());
   }
 
-  std::shared_ptr<QZNavigationController> host_;
-  std::shared_ptr<platform::ui::Window> window_;
 };
 
 TEST_F(Gesture, SetStoresASaltedSlowDigestOfTheConfirmedDrawing) {

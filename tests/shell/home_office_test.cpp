@@ -38,18 +38,14 @@ class NotifiedPage : public QZViewController {
   static inline int opens = 0;
 };
 
-class OfficeHome : public shelltest::ShellFixture {
+class OfficeHome : public shelltest::SettingsHostFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
     startPortal();
     AppDelegate app;
     app.mappingOAControllers();
-    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
-        "vivuruza://SettingViewController");
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(host_);
-    window_->makeKeyAndVisible();
+    showSettingsHost();
   }
   void TearDown() override {
     QZOfficeTabViewController::setImTabFactory(nullptr);
@@ -112,8 +108,6 @@ class OfficeHome : public shelltest::ShellFixture {
   testsupport::SettlingClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
                                          .count()};
-  std::shared_ptr<QZNavigationController> host_;
-  std::shared_ptr<platform::ui::Window> window_;
 };
 
 // A module button shows the placeholder until its icon arrives through the

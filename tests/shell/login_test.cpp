@@ -33,7 +33,7 @@ class RecordingIm : public shell::ImEntry {
   std::vector<std::string> logouts;
 };
 
-class Login : public shelltest::ShellFixture {
+class Login : public shelltest::SettingsHostFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
@@ -42,11 +42,7 @@ class Login : public shelltest::ShellFixture {
     shell::ImEntry::install(im_);
     AppDelegate app;
     app.mappingOAControllers();
-    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
-        "vivuruza://SettingViewController");
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(host_);
-    window_->makeKeyAndVisible();
+    showSettingsHost();
   }
   void TearDown() override {
     window_->setRootViewController(nullptr);
@@ -80,8 +76,6 @@ class Login : public shelltest::ShellFixture {
   static std::shared_ptr<platform::ui::ModalPanel> alert() { return platform::ui::ModalPanel::frontPanel(); }
 
   std::shared_ptr<RecordingIm> im_;
-  std::shared_ptr<QZNavigationController> host_;
-  std::shared_ptr<platform::ui::Window> window_;
   std::optional<bool> result_;
 };
 

@@ -36,18 +36,14 @@ std::optional<std::string> fetchPage(const std::string& url) {
   return ok ? std::optional<std::string>(body) : std::nullopt;
 }
 
-class NoticeReads : public shelltest::ShellFixture {
+class NoticeReads : public shelltest::SettingsHostFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
     startPortal();
     AppDelegate app;
     app.mappingOAControllers();
-    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
-        "vivuruza://SettingViewController");
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(host_);
-    window_->makeKeyAndVisible();
+    showSettingsHost();
   }
   void TearDown() override {
     window_->setRootViewController(nullptr);
@@ -96,8 +92,6 @@ class NoticeReads : public shelltest::ShellFixture {
   testsupport::SettlingClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
                                          .count()};
-  std::shared_ptr<QZNavigationController> host_;
-  std::shared_ptr<platform::ui::Window> window_;
 };
 
 TEST_F(NoticeReads, AnOpenedNoticeStaysReadForItsReaderOnly) {

@@ -23,7 +23,7 @@ nlohmann::json report(const std::string& code, const std::string& name, int coun
           {"appType", 1}, {"appUrl", url}, {"orderNo", 1}};
 }
 
-class Reports : public shelltest::ShellFixture {
+class Reports : public shelltest::SettingsHostFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
@@ -31,11 +31,7 @@ class Reports : public shelltest::ShellFixture {
     AppDelegate app;
     app.mappingOAControllers();
     account().userid = "20001";
-    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
-        "vivuruza://SettingViewController");
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(host_);
-    window_->makeKeyAndVisible();
+    showSettingsHost();
   }
   void TearDown() override {
     window_->setRootViewController(nullptr);
@@ -75,8 +71,6 @@ class Reports : public shelltest::ShellFixture {
   testsupport::SettlingClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
                                          .count()};
-  std::shared_ptr<QZNavigationController> host_;
-  std::shared_ptr<platform::ui::Window> window_;
 };
 
 TEST_F(Reports, RowsShowTheReportsOfTheContainerWithTheirCounts) {

@@ -139,4 +139,20 @@ class ShellFixture : public ::testing::Test {
   portalserver::PortalServer server_;
 };
 
+// A suite whose window shows the settings page in the portal's navigation
+// controller, as most shell pages are opened from.
+class SettingsHostFixture : public ShellFixture {
+ protected:
+  void showSettingsHost() {
+    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+        "vivuruza://SettingViewController");
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
 }  // namespace shelltest

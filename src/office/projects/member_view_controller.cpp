@@ -114,44 +114,14 @@ void fillMemberCounts(UserInfoCell& cell, const networks::ManagedObject& person,
 // ---- people search
 
 SearchViewController::~SearchViewController() {
-  platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (provider) provider->delegate = nullptr;
-}
-
-void SearchViewController::keyboardMoved(const nlohmann::json& info) {
-  if (!tableView || platform::ui::Device::current().isTablet()) return;
-  auto it = info.find(platform::ui::kKeyboardFrameEndUserInfoKey);
-  if (it == info.end() || !it->is_array() || it->size() != 4) return;
-  for (const auto& v : *it) {
-    if (!v.is_number()) return;
-  }
-  // The part of the keyboard's end frame that lies on the screen: a hidden
-  // keyboard's frame keeps its height below the screen, and the results
-  // then reach the bottom again instead of stopping where it was.
-  const double screenHeight = platform::ui::Screen::bounds().height();
-  const double top = (*it)[1].get<double>();
-  const double height = (*it)[3].get<double>();
-  const double covered = std::clamp(screenHeight - top, 0.0, height);
-  Rect f = tableView->frame();
-  f.size.height = std::max(0.0, screenHeight - 64 - covered);
-  tableView->setFrame(f);
 }
 
 void SearchViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   provider = DataProvider::initWithDelegate<SearchContactDataProvider>(this);
   setMyProvider(provider);
-  dimButton = addVeilAndResultsTable("dim layer", platform::ui::Screen::bounds().height() - 64);
-  tableView->separatorColor = kSeparator;
-  progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
-  // The results stay above the keyboard while it shows.
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
-    center.addObserver(this, name, [weak](const platform::Notification& n) {
-      if (auto self = std::static_pointer_cast<SearchViewController>(weak.lock())) self->keyboardMoved(n.userInfo);
-    });
-  }
+  addLayerViews();
 }
 
 void SearchViewController::searchContactWithKeyWord(const std::string& text) {
@@ -160,26 +130,7 @@ void SearchViewController::searchContactWithKeyWord(const std::string& text) {
   keyWord = text;
   provider->updateAllDatas();
   provider->refresh();
-  // Shown 100 points above the centre, clear of the keyboard.
-  progressHUD->setYOffset(-100);
-  progressHUD->show();
-}
-
-void SearchViewController::showResults() {
-  view()->backgroundColor = Color::white();
-  progressHUD->hide();
-  tableView->reloadData();
-  tableView->hidden = false;
-}
-
-void SearchViewController::querySuccessed(DataProvider* p) {
-  QZListViewController::querySuccessed(p);
-  showResults();
-}
-
-void SearchViewController::netRequestFailed(DataProvider* p) {
-  QZListViewController::netRequestFailed(p);
-  showResults();
+  showSearching();
 }
 
 int SearchViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {

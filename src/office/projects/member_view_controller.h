@@ -52,14 +52,12 @@ void showMemberPicture(UserInfoCell& cell, const networks::ManagedObject& person
 
 // The people search embedded in the member tab: a dim layer while the user
 // types, the found people once the server answered.
-class SearchViewController : public SearchLayerViewController {
+class SearchViewController : public KeywordSearchLayerViewController {
  public:
   ~SearchViewController() override;
 
   void viewDidLoad() override;
   std::string emptyTitle() const override { return "无数据!"; }
-  void querySuccessed(DataProvider* provider) override;
-  void netRequestFailed(DataProvider* provider) override;
 
   void searchContactWithKeyWord(const std::string& text);
 
@@ -70,18 +68,7 @@ class SearchViewController : public SearchLayerViewController {
     return UserInfoCell::kHeight;
   }
 
-  std::string keyWord;
   std::shared_ptr<SearchContactDataProvider> provider;
-  // The dim layer itself: a touch that ends on it runs the block.
-  std::shared_ptr<platform::ui::Button> dimButton;
-  std::shared_ptr<shell::ProgressOverlay> progressHUD;
-
-  // The keyboard's will-show and will-hide: on a phone the results end
-  // where the keyboard begins.
-  void keyboardMoved(const nlohmann::json& info);
-
- private:
-  void showResults();
 };
 
 class MemberViewController : public QZListViewController,

@@ -41,29 +41,11 @@ const networks::ObjectPtr* rowOf(const std::shared_ptr<GetProjectDataProvider>& 
 // ---- search layer
 
 SearchProjectBelongViewController::~SearchProjectBelongViewController() {
-  platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (provider) provider->delegate = nullptr;
-}
-
-void SearchProjectBelongViewController::keyboardMoved(const nlohmann::json& info) {
-  if (!tableView || platform::ui::Device::current().isTablet()) return;
-  auto it = info.find(platform::ui::kKeyboardFrameEndUserInfoKey);
-  if (it == info.end() || !it->is_array() || it->size() != 4) return;
-  for (const auto& v : *it) {
-    if (!v.is_number()) return;
-  }
-  // The part of the keyboard's end frame on the screen: a hidden keyboard's
-  // frame lies below it, and the results reach the bottom again.
-  const double screenHeight = platform::ui::Screen::bounds().height();
-  const double covered = std::clamp(screenHeight - (*it)[1].get<double>(), 0.0, (*it)[3].get<double>());
-  Rect f = tableView->frame();
-  f.size.height = std::max(0.0, screenHeight - 64 - covered);
-  tableView->setFrame(f);
 }
 
 void SearchProjectBelongViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
-  const auto screen = platform::ui::Screen::bounds();
   provider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
   setMyProvider(provider);
   std::weak_ptr<ViewController> weak = weak_from_this();
@@ -73,16 +55,7 @@ void SearchProjectBelongViewController::viewDidLoad() {
       s->provider.reset();
     }
   });
-  dimButton = addVeilAndResultsTable("dim layer", screen.height() - 64);
-  tableView->separatorColor = Color::rgb255(206, 214, 213);
-  progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
-  // The results stay above the keyboard while it shows.
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
-    center.addObserver(this, name, [weak](const platform::Notification& n) {
-      if (auto self = std::static_pointer_cast<SearchProjectBelongViewController>(weak.lock())) self->keyboardMoved(n.userInfo);
-    });
-  }
+  addLayerViews();
 }
 
 void SearchProjectBelongViewController::searchContactWithKeyWord(const std::string& text) {
@@ -91,26 +64,7 @@ void SearchProjectBelongViewController::searchContactWithKeyWord(const std::stri
   keyWord = text;
   provider->updateAllDatas();
   provider->refresh();
-  // Shown 100 points above the centre, clear of the keyboard.
-  progressHUD->setYOffset(-100);
-  progressHUD->show();
-}
-
-void SearchProjectBelongViewController::reload() {
-  view()->backgroundColor = Color::white();
-  progressHUD->hide();
-  tableView->reloadData();
-  tableView->hidden = false;
-}
-
-void SearchProjectBelongViewController::querySuccessed(DataProvider* p) {
-  QZListViewController::querySuccessed(p);
-  reload();
-}
-
-void SearchProjectBelongViewController::netRequestFailed(DataProvider* p) {
-  QZListViewController::netRequestFailed(p);
-  reload();
+  showSearching();
 }
 
 int SearchProjectBelongViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {

@@ -32,29 +32,22 @@ class SelectFixationProjectDelegate {
 
 // The search layer of "归属项目": dim while the user types, the found
 // projects once the server answered.
-class SearchProjectBelongViewController : public SearchLayerViewController {
+class SearchProjectBelongViewController : public KeywordSearchLayerViewController {
  public:
   ~SearchProjectBelongViewController() override;
   void viewDidLoad() override;
   std::string emptyTitle() const override { return "无数据!"; }
-  void querySuccessed(DataProvider* provider) override;
-  void netRequestFailed(DataProvider* provider) override;
 
   void searchContactWithKeyWord(const std::string& text);
-  void reload();
-  // On a phone the results end where the keyboard begins.
-  void keyboardMoved(const nlohmann::json& info);
+  void reload() { showResults(); }
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 50; }
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
 
-  std::string keyWord;
   std::function<void(const networks::ObjectPtr&)> selectedItemBlock;
   std::shared_ptr<GetProjectDataProvider> provider;
-  std::shared_ptr<platform::ui::Button> dimButton;
-  std::shared_ptr<shell::ProgressOverlay> progressHUD;
 };
 
 class ProjectViewBelongToController : public QZListViewController,

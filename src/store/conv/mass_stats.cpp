@@ -3,6 +3,7 @@
 // row-to-employee conversion they share with the temporary tree.
 #include "platform/checked_numbers.h"
 #include "store/conv/mass_dao.h"
+#include "store/directory/emp_columns.h"
 #include "store/directory/org_values.h"
 #include "store/id_list.h"
 #include "store/store_log.h"
@@ -146,20 +147,7 @@ store::MassEmpList MassDAO::getEmpsEqAndBelowTreeRankByMsgId(int32_t msg_id) {
 
 void MassDAO::putDicDataToEmp(const json& row, Emp& emp) {
   emp.setEmpId(rowInt(row, "emp_id"));
-  emp.emp_sex = rowInt(row, "emp_sex");
-  emp.setEmp_status(rowInt(row, "emp_status"));
-  emp.comp_id = rowInt(row, "emp_comp_id");
-  emp.setLoginType(rowInt(row, "emp_login_type"));
-  emp.setEmp_mail(rowText(row, "emp_mail"));
-  emp.setEmp_tel(rowText(row, "emp_tel"));
-  emp.setEmp_mobile(rowText(row, "emp_mobile"));
-  emp.setEmp_logo(rowText(row, "emp_logo"));
-  emp.setEmp_hometel(rowText(row, "emp_hometel"));
-  emp.setEmp_emergencytel(rowText(row, "emp_emergencytel"));
-  emp.setTitleName(rowText(row, "emp_title"));
-  emp.empCode = rowText(row, "emp_code");
-  emp.setSignature(rowText(row, "emp_signature"));
-  emp.info_flag = !row.contains("emp_info_flag") || rowText(row, "emp_info_flag") == "Y";
+  store::fillEmpCommonColumns(row, emp);
   std::string name = rowText(row, "emp_name");
   emp.setEmp_name(name.empty() ? emp.empCode : name);
 }

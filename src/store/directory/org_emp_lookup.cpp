@@ -1,5 +1,6 @@
 // Employee look-ups: rows by id and account, display names, department
 // paths, and rows to records.
+#include "store/directory/emp_columns.h"
 #include "store/directory/org_dao.h"
 #include "store/directory/org_values.h"
 #include "store/store_env.h"
@@ -26,21 +27,8 @@ template <class Row>
 void fillEmp(const Row& row, Emp& emp) {
   emp.setEmp_id(rowInt(row, "emp_id"));
   emp.setEmp_name(rowText(row, "emp_name"));
-  emp.emp_sex = rowInt(row, "emp_sex");
-  emp.setEmp_status(rowInt(row, "emp_status"));
-  emp.setLoginType(rowInt(row, "emp_login_type"));
-  emp.setEmp_mail(rowText(row, "emp_mail"));
-  emp.setEmp_tel(rowText(row, "emp_tel"));
-  emp.setEmp_mobile(rowText(row, "emp_mobile"));
-  emp.setEmp_logo(rowText(row, "emp_logo"));
-  emp.setEmp_hometel(rowText(row, "emp_hometel"));
-  emp.setEmp_emergencytel(rowText(row, "emp_emergencytel"));
   emp.setEmpPinyin(rowText(row, "emp_pinyin"));
-  emp.info_flag = !row.contains("emp_info_flag") || rowText(row, "emp_info_flag") == "Y";
-  emp.comp_id = rowInt(row, "emp_comp_id");
-  emp.setTitleName(rowText(row, "emp_title"));
-  emp.empCode = rowText(row, "emp_code");
-  emp.setSignature(rowText(row, "emp_signature"));
+  store::fillEmpCommonColumns(row, emp);
   auto permission = std::make_shared<PermissionModel>();
   permission->setPermission(rowInt(row, "permission"));
   emp.permission = permission;

@@ -8,42 +8,26 @@
 #include <string>
 
 #include "Conv/list/broadcast_list_view_controller.h"
+#include "Conv/list/chats_tab_fixture.h"
 #include "Conv/list/contact_view_controller.h"
-#include "Conv/chat_opener.h"
 #include "imserver/demo_organisation.h"
 #include "platform/ui/navigation_controller.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
-#include "support/screen_fixture.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
 
 namespace {
 
-class BroadcastPush : public testsupport::ImScreenFixture {
+class BroadcastPush : public testsupport::ChatsTabFixture {
  protected:
-  void SetUp() override {
-    conv::chatOpener();
-    ImScreenFixture::SetUp();
-    if (HasFatalFailure()) return;
-    tab = std::make_shared<contactViewController>();
-    showRoot(tab);
-    // The list is read off the main thread.
-    tab->waitForRefresh();
-    settle();
-  }
-  void TearDown() override {
-    tab.reset();
-    ImScreenFixture::TearDown();
-  }
   std::shared_ptr<Conversation> rowOfType(int type) {
     for (const auto& c : tab->itemArray()) {
       if (c->conv_type.get() == type) return c;
     }
     return nullptr;
   }
-  std::shared_ptr<contactViewController> tab;
 };
 
 TEST_F(BroadcastPush, PushedBroadcastsAreStoredOnceAndShownInTheirRows) {

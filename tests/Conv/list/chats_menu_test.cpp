@@ -7,36 +7,25 @@
 #include <algorithm>
 #include <string>
 
+#include "Conv/list/chats_tab_fixture.h"
 #include "Conv/list/contact_view_controller.h"
 #include "Conv/list/menu_overlay_view.h"
 #include "Conv/list/query_result_cell.h"
-#include "Conv/chat_opener.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "store/records/conversation.h"
-#include "support/screen_fixture.h"
 
 using namespace platform::ui;
 
 namespace {
 
-class ChatsMenu : public testsupport::ImScreenFixture {
+class ChatsMenu : public testsupport::ChatsTabFixture {
  protected:
   void SetUp() override {
-    conv::chatOpener();
-    ImScreenFixture::SetUp();
+    ChatsTabFixture::SetUp();
     if (HasFatalFailure()) return;
-    tab = std::make_shared<contactViewController>();
-    showRoot(tab);
-    // The list is read off the main thread.
-    tab->waitForRefresh();
-    settle();
     ASSERT_GE(tab->itemArray().size(), 3u);
-  }
-  void TearDown() override {
-    tab.reset();
-    ImScreenFixture::TearDown();
   }
   QueryResultCell* row(int i) {
     return dynamic_cast<QueryResultCell*>(tab->personTable()->cellForRowAtIndexPath(IndexPath{0, i}).get());
@@ -55,7 +44,6 @@ class ChatsMenu : public testsupport::ImScreenFixture {
     auto* r = row(i);
     return r && swipe(*r, -120) && !r->isContextMenuHidden();
   }
-  std::shared_ptr<contactViewController> tab;
 };
 
 TEST_F(ChatsMenu, ALeftwardDragOpensTheMenuOverItsTwoButtons) {

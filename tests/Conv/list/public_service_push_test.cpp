@@ -8,35 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "Conv/list/chats_tab_fixture.h"
 #include "Conv/list/contact_view_controller.h"
-#include "Conv/chat_opener.h"
 #include "store/records/conversation.h"
 #include "store/records/conv_record.h"
 #include "store/side/app_platform_doa.h"
 #include "store/side/public_service_dao.h"
 #include "store/side/side_records.h"
-#include "support/screen_fixture.h"
 
 using namespace platform::ui;
 
 namespace {
 
-class PublicServicePush : public testsupport::ImScreenFixture {
+class PublicServicePush : public testsupport::ChatsTabFixture {
  protected:
-  void SetUp() override {
-    conv::chatOpener();
-    ImScreenFixture::SetUp();
-    if (HasFatalFailure()) return;
-    tab = std::make_shared<contactViewController>();
-    showRoot(tab);
-    // The list is read off the main thread.
-    tab->waitForRefresh();
-    settle();
-  }
-  void TearDown() override {
-    tab.reset();
-    ImScreenFixture::TearDown();
-  }
   std::shared_ptr<Conversation> row(const std::string& id) {
     for (const auto& c : tab->itemArray()) {
       if (c->conv_id.get() == id) return c;
@@ -48,7 +33,6 @@ class PublicServicePush : public testsupport::ImScreenFixture {
     body.push_back(0);
     return im().pushPacket(98, body);
   }
-  std::shared_ptr<contactViewController> tab;
 };
 
 TEST_F(PublicServicePush, TheDemoAccountsShowTheirMessagesInTheirRows) {

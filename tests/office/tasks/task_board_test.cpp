@@ -39,60 +39,25 @@ nlohmann::json listAnswer(const nlohmann::json& tasks) {
   return {{"status", 0}, {"msg", "ok"}, {"tomorrow", "2026-03-11"}, {"data", tasks}};
 }
 
-class TaskBoard : public shelltest::ShellFixture {
+class TaskBoard : public officetest::TaskPortalFixture {
  protected:
   void SetUp() override {
-    ShellFixture::SetUp();
-    startPortal();
-    AppDelegate app;
-    app.mappingQZControllers();
-    app.mappingOAControllers();
-    office::installTaskPages();
-    account().userid = "20001";
-    account().loginName = "zhangsan";
+    startTaskPages();
     // Another test's board may have left fresh rows in the cache.
     networks::PortalStore::shared();
     DataProvider::setValueToExpiredWithEntities({"TaskListEntity"});
-    root_ = std::make_shared<SDKViewController>("vivuruza://Root");
-    host_ = SDKNavigationController::initWithRootViewController<QZNavigationController>(root_);
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(host_);
-    window_->makeKeyAndVisible();
+    showRootWindow();
   }
   void TearDown() override {
     window_->setRootViewController(nullptr);
     ShellFixture::TearDown();
   }
-  void serve(const std::string& keyword, nlohmann::json answer) { server_.setFixture(keyword, std::move(answer)); }
   TaskTabViewController* openModule() {
     host_->openURLWithQueryAnimate("vivuruza://TaskTabViewController", std::nullopt, false);
     return dynamic_cast<TaskTabViewController*>(host_->topViewController());
   }
   static TaskViewController* boardOf(TaskTabViewController& module) {
     return module.childPages().empty() ? nullptr : dynamic_cast<TaskViewController*>(module.childPages()[0].get());
-  }
-  bool pumpClock(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000; ++i) {
-      platform::RunLoop::main().runUntilIdle();
-      if (done()) return true;
-      if (QZRestClient::sharedInstance().allApis.empty()) clock_.clock().advance(std::chrono::milliseconds(50));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
-  bool answered() { return pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }); }
-  std::vector<portalserver::RecordedRequest> asked(const std::string& keyword) {
-    std::vector<portalserver::RecordedRequest> out;
-    for (auto& r : server_.requests()) {
-      if (r.path.size() >= keyword.size() && r.path.compare(r.path.size() - keyword.size(), keyword.size(), keyword) == 0) {
-        out.push_back(r);
-      }
-    }
-    return out;
-  }
-  static std::string param(const portalserver::RecordedRequest& r, const std::string& key) {
-    auto it = r.params.find(key);
-    return it == r.params.end() ? "<none>" : it->second;
   }
   // Every row shown, section by section, as "title:id,id".
   static std::vector<std::string> shownSections(TaskViewController& board) {
@@ -108,11 +73,6 @@ class TaskBoard : public shelltest::ShellFixture {
     }
     return out;
   }
-
-  testsupport::SettlingClock clock_{kNowMillis};
-  std::shared_ptr<SDKViewController> root_;
-  std::shared_ptr<QZNavigationController> host_;
-  std::shared_ptr<platform::ui::Window> window_;
 };
 
 TEST_F(TaskBoard, TheModuleOpensOnTheBoardAndEveryTabShowsAPage) {
