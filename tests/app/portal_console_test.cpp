@@ -175,7 +175,9 @@ TEST(PortalConsole, ChatAndMassFindPeopleByNameIdOrAccountAndOpenTheirChats) {
   imserver::ServerPair im;
   ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
   const std::string out =
-      demoConsole(dir, portal, im, "chats\nchat 王波\nback\nmass 张丽,1003,carol,1001\nback\nmass 张丽,无此人\nquit\n");
+      // The directory arrives after the login; on a loaded machine it may
+      // take longer than the login's own wait, so the person waits again.
+      demoConsole(dir, portal, im, "chats\nwait 5\nchat 王波\nback\nmass 张丽,1003,carol,1001\nback\nmass 张丽,无此人\nquit\n");
   EXPECT_NE(portalScreenAfter(out, "chat 王波").find("==== 王波 ===="), std::string::npos) << out;
   // The user is no receiver of its own mass message.
   const std::string mass = portalScreenAfter(out, "mass 张丽,1003,carol,1001");
