@@ -15,7 +15,7 @@
 // declare it in session/command_handlers.h and add one call to
 // session::installCommandHandlers() (command_handlers.cpp). A handler runs on
 // the message thread and gets the engine's host-order body for the length
-// of the call only (copy it with engine::bodyAs<T>, command_registry.h);
+// of the call only (copy it with session::bodyAs<T>, command_registry.h);
 // work that must run later goes through addTaskToQueue with an object made
 // from it. A code without a handler is dropped without a trace. The
 // diagnostic line of a code that has one (receiveLoopLine) is written by
