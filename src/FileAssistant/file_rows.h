@@ -34,7 +34,7 @@ class FileAssistantListCell : public platform::ui::TableViewCell {
   static void configureCellEditState(platform::ui::TableViewCell& cell, bool editState);
 };
 
-// One file of the "receiveFiles" folder: icon, name, size, date, and a
+// One file of the "receiveFile" folder: icon, name, size, date, and a
 // select button on top of a wider select area at the row's left.
 class LocalFileListCell : public platform::ui::TableViewCell {
  public:

@@ -6,7 +6,7 @@
 namespace app {
 
 // Registers "OrgViewController" with the router (after the shell's own
-// classes, which named it a placeholder until now).
+// classes, which put a stand-in under that name; this one replaces it).
 void registerImPageClasses();
 
 }  // namespace app

@@ -16,7 +16,8 @@ void applyPortalSettings(const Options& options);
 void installPortal(const Options& options);
 // Ends what the portal's IM started (its connection's threads and link).
 void closePortal(std::ostream& out);
-// Gives the portal's tab shell the IM screens that are built.
+// Gives the portal's tab shell its IM tabs: the conversation list (tab 1)
+// and the directory (tab 2).
 void installImTabs();
 // Lets the web views load http(s) pages (and local files).
 void installWebLoader();

@@ -15,7 +15,7 @@
 // declare it in session/command_handlers.h and add one call to
 // session::installCommandHandlers() (command_handlers.cpp). A handler runs on
 // the message thread and gets the engine's host-order body for the length
-// of the call only (copy it with engine::bodyAs<T>, command_registry.h);
+// of the call only (copy it with session::bodyAs<T>, command_registry.h);
 // work that must run later goes through addTaskToQueue with an object made
 // from it. A code without a handler is dropped without a trace. The
 // diagnostic line of a code that has one (receiveLoopLine) is written by
@@ -196,7 +196,7 @@ class conn {
   // Posts notificationName with notificationObject on the main thread and
   // waits for the observers.
   void notifyMessage(const nlohmann::json& userInfo);
-  // Runs the task on orgQueue, after every task queued before it.
+  // Runs the task on org_queue_, after every task queued before it.
   void addTaskToQueue(std::function<void()> task);
   // Waits until every queued task has run (tests, tear-down).
   void waitForQueuedTasks();
@@ -346,7 +346,7 @@ class conn {
   // (session/presence/, session/receipts/) =====
   // A presence list page (66): gathered until the last page; the first list
   // of a login resets the stored and in-memory presence (saveEmpStatus on
-  // orgQueue), later ones only change it.
+  // org_queue_), later ones only change it.
   void processGetUserStateList(const _GetUserStateListAck& ack);
   void saveEmpStatus();
   // Status entries ("emp_id", "emp_status", "emp_login_type" as text):
@@ -474,7 +474,8 @@ class conn {
   std::shared_ptr<OrvixNotification> notificationObject = std::make_shared<OrvixNotification>();
 
   // Stores the presence of the own user in the directory (the main
-  // database object's updateUserStatus); nothing until it is installed.
+  // database object's updateUserStatusAndStatus). The shared connection
+  // installs it when it is made; an empty one stores nothing.
   std::function<void(const std::string& userId, int32_t status)> updateOwnStatus;
 
  private:

@@ -1,18 +1,15 @@
 // The portal's one door into the IM session manager.
 //
 // The portal drives the IM only through these calls, named after the
-// session manager's own operations (NetManger, reached by getManger). Until
-// the session layer installs its adapter with ImEntry::install(), the
-// default answers as an IM that is not connected: every call is recorded in
-// shell::CallLog (login names only, never a password), a login starts
-// nothing, the portrait request answers no path, the unread count is 0 and
-// the connection title is the "not connected" text.
-//
-// To put the real session manager behind it, derive from ImEntry, forward
-// each call to NetManger::getManger(), and install it before the
-// application delegate launches:
-//
-//   shell::ImEntry::install(std::make_shared<NetMangerEntry>());
+// session manager's own operations (NetManger, reached by getManger). The
+// application's start installs app::ImSessionEntry (src/app/), which
+// forwards each call to NetManger::getManger(), with ImEntry::install()
+// before the application delegate launches. Until one is installed (and
+// after install(nullptr)) the default answers as an IM that is not
+// connected: every call is recorded in shell::CallLog (login names only,
+// never a password), a login starts nothing, the portrait request answers
+// no path, the unread count is 0 and the connection title is the "not
+// connected" text.
 #pragma once
 
 #include <functional>

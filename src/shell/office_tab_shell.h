@@ -1,9 +1,9 @@
 // What the link jumps need of the portal's main tab shell
 // (QZOfficeTabViewController) and of the pages a route step names: the
 // selected tab, the tab's navigation stacks, switching tabs, and running
-// a route step's named operation. The tab shell implements these when it
-// is built; until then no page answers them and the jumps take the paths
-// for pages outside the shell.
+// a route step's named operation. QZOfficeTabViewController implements
+// these; when the navigation's top page is not a tab shell, the jumps take
+// the paths for pages outside the shell.
 #pragma once
 
 #include <memory>

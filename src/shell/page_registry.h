@@ -26,7 +26,7 @@ struct PageClass {
   std::function<bool(const platform::ui::ViewController&)> isKind;
   // Absent: isKind stands for it.
   std::function<bool(const platform::ui::ViewController&)> isExactly = {};
-  // A stand-in the shell put under a name no library has built yet; any
+  // A stand-in the shell put under a name no library has registered; any
   // real class registered under that name replaces it for good.
   bool standIn = false;
 };

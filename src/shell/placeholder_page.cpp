@@ -40,8 +40,9 @@ void PlaceholderViewController::viewDidLoad() {
   messageLabel_->text = shell::localizedFormat("portal_page_not_open", page_name_);
   messageLabel_->numberOfLines = 0;
   view()->addSubview(messageLabel_);
-  // Until the hybrid page is built, a web address still shows its page
-  // (a notice or a report), read through the web view's loader.
+  // While no hybrid page is registered under that name, a web address
+  // still shows its page (a notice or a report), read through the web
+  // view's loader.
   const std::string address = url();
   if (page_name_ == "HybridRootViewController" &&
       (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0)) {

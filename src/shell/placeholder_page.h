@@ -1,6 +1,6 @@
 // The one page that stands for every page the router names whose screen
-// is not built yet: it shows its page name and that it is not available,
-// and answers the page contract like any portal page.
+// no library has registered: it shows its page name and that it is not
+// available, and answers the page contract like any portal page.
 #pragma once
 
 #include <memory>

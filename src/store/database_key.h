@@ -1,5 +1,5 @@
 // The key handed to the page codec when an IM database is opened: the
-// deployment's "databaseKey" setting (its default is the four-character key
+// deployment's "database_key" setting (its default is the four-character key
 // with which existing installations wrote their files). Empty when the
 // deployment has none: the keyed open then refuses rather than write a
 // plain file.

@@ -21,8 +21,9 @@ class NotificationUtil {
   void sendNotificationWithNameAndObjectAndUserInfo(const std::string& name, std::any object,
                                                     nlohmann::json userInfo);
   // Runs sendNotification on the main thread and waits for it (at once when
-  // already there). The dictionary holds "notification_name",
-  // "notification_object" and "notification_userinfo" when present.
+  // already there). The dictionary is a util::NotificationDictionary (its
+  // name, object and user info, each when present); anything else, or one
+  // without a name, posts nothing.
   void sendNotificationOnMainThread(const std::any& dictionary);
   void sendNotification(const std::any& dictionary);
   // The one notification that does not go through the main thread,

@@ -61,7 +61,7 @@ struct Directory {
   std::vector<DeptEntry> depts;
   std::vector<EmpEntry> emps;
   // Rows removed since the start, kept with update type 3 so that an
-  // incremental sync learns of them (directory_pages.h).
+  // incremental sync learns of them (directory_pages.cpp).
   std::vector<DeptEntry> deletedDepts;
   std::vector<EmpEntry> deletedLinks;
   // Server-side presence by user id, as the grouped form's group (0 online,

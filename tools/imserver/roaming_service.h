@@ -2,8 +2,9 @@
 // the robot list and the avatar changes, and the answer packets it builds
 // from them: roaming lists (176) and change answers (178), the system-group
 // count (82) followed by one 137 per deleted group and one 188 per packet of
-// at most `systemGroupPacketMembers` members, robot pages of six (191), and
-// avatar-change pages (160) whose last page has continuation 0.
+// at most 300 members (fewer with setSystemGroupPacketMembers()), robot
+// pages of six (191), and avatar-change pages (160) whose last page has
+// continuation 0.
 #pragma once
 
 #include <cstdint>

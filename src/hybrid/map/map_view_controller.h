@@ -45,7 +45,7 @@ class MapViewController : public platform::ui::ViewController,
 
   std::optional<platform::Coordinate2D> location;
   std::shared_ptr<hybrid::CLLNaviLocation> naviLocation;
-  MapPlugin* plugin = nullptr;  // weak: checked through plugin_alive
+  MapPlugin* plugin = nullptr;  // weak: checked through pluginAlive
   std::weak_ptr<bool> pluginAlive;
 
   void loadView() override;

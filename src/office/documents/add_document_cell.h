@@ -1,5 +1,5 @@
 // A row of a document to add: its icon, its name and its file size. No
-// screen shows it yet.
+// screen shows it.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
 // "我的文档": a page with a search bar over an empty list, presented modally;
-// no data reaches it yet, and its back button dismisses it.
+// no data reaches it, and its back button dismisses it.
 #pragma once
 
 #include <memory>

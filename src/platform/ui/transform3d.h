@@ -39,7 +39,7 @@ struct Transform3D {
     t.m31 = x * z * k + y * s, t.m32 = y * z * k - x * s, t.m33 = z * z * k + c;
     return t;
   }
-  // This transform followed by `then`.
+  // This transform followed by `b`.
   Transform3D concat(const Transform3D& b) const {
     const double a[4][4] = {{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}};
     const double bb[4][4] = {{b.m11, b.m12, b.m13, b.m14},

@@ -58,7 +58,7 @@ void conn::processGetUserStateList(const _GetUserStateListAck& ack) {
   }
 }
 
-// On orgQueue. The store first, then the in-memory records once the
+// On the connection's org_queue_. The store first, then the in-memory records once the
 // employee load has caught up with the stored links (bounded: after the
 // limit the records loaded so far get the presence).
 void conn::saveEmpStatus() {

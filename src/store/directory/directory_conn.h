@@ -38,8 +38,9 @@ class DirectoryConn {
   // Asks the server for one employee's profile; nothing by default.
   virtual void getUserInfoAuto(int32_t /*emp_id*/) {}
   virtual int32_t getOnlineEmpCountByDeptId(int32_t /*dept_id*/) const { return 0; }
-  // Starts an avatar download (StringUtil's downloadUserLogo, not saving
-  // the key); nothing by default.
+  // Starts an avatar download (through
+  // StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl, not saving the key);
+  // nothing by default.
   virtual void downloadUserLogo(const std::string& /*emp_id*/, const std::string& /*logo*/) {}
   // After the manual refresh emptied the directory: the connection shows
   // the organisation download and asks for the departments again.

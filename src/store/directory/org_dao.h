@@ -94,7 +94,7 @@ class OrgDAO : public Orvix {
 
   // --- Employees ---
   // Employee dictionaries keyed by column name; more than one runs in one
-  // transaction.
+  // transaction (record by record when its begin gave up).
   void addEmp(const nlohmann::json& emps);
   bool addOneEmp(const nlohmann::json& emp);
   void updateEmp(const nlohmann::json& emps);

@@ -1,8 +1,9 @@
 // The IM's one modal progress indicator: a dark rounded square in the middle
 // of the key window with a spinner or a tick, a centre message and a sub
-// message. While shown it can block every touch of the application (the
-// blocking is counted, so each show needs its own hide). It moves up while
-// the keyboard is on screen.
+// message. While shown it can block every touch of the application: it
+// holds at most one block (a second show takes no other), and its hide
+// gives back only the block it took. It moves up while the keyboard is on
+// screen.
 #pragma once
 
 #include <memory>
