@@ -152,7 +152,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void displayAndUploadLongMsg(const std::string& text);
   void updateStatusAndStatus(const std::string& msgId, const std::string& status);
   // The tap on a failure mark: the resend question for an own record, the
-  // download again (asked first on mobile data) for a received one.
+  // download again at once (on mobile data too) for a received one.
   void reUploadOrDownload(int32_t msgId);
 
   // --- notifications ---

@@ -25,7 +25,7 @@ constexpr size_t kBoardSlotsPerPage = 32;
 constexpr size_t kBoardColumns = 8;
 constexpr size_t kBoardRowsPerPage = 4;
 
-// bqStrArray: the codes in board order, "sc" in the delete slots.
+// The codes in board order, "sc" in the delete slots.
 const std::vector<std::string>& boardCodes();
 // Whether the slot (its tag) is a delete key: 31, 63, 95, 127.
 bool isDeleteSlot(size_t slot);

@@ -4,8 +4,9 @@
 // signed in and authorised, starts sign-ins, profile and nick look-ups and
 // shares, and turns the helpers' reports into the callers' completions.
 //
-// A completion belongs to the request that gave it: it runs at most once,
-// and is dropped once it has run, so no later answer reaches it again.
+// A completion stays set until the next request of its kind replaces it, so
+// a later report of that kind reaches it again; the completion of a fresh
+// sign-in alone runs once and is dropped.
 #pragma once
 
 #include <functional>
