@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../bench_options.h"
 #include "FileAssistant/file_assistant_conn.h"
 #include "FileAssistant/transfer/file_transfer.h"
 #include "FileAssistant/transfer/transfer_urls.h"
@@ -210,9 +211,7 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   benchmark::Initialize(&argc, argv);
   int rounds = 5;  // --rounds=N after the benchmark flags
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
-  }
+  bench::readIntOptions(argc, argv, {{"--rounds=", &rounds, 1}});
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

@@ -61,9 +61,9 @@ void MobileLoginDataProvider::serverApi_FinishedSuccessed(ServerApi* sent, const
   const std::optional<std::string> answered = QZUtils::stringFromObject(QZUtils::member(answer, "userId"));
   const std::string answeredUser = answered.value_or("");
   // 1. The answer must be for the user who logged in; a login sent without
-  // a name has no user to match, and fails as well.
+  // a name, or with an empty one, has no user to match, and fails as well.
   std::optional<std::string> typed = sent ? sent->textParam("username") : std::nullopt;
-  if (!typed || !answered || lowercasedText(*typed) != answeredUser) {
+  if (!typed || typed->empty() || !answered || lowercasedText(*typed) != answeredUser) {
     dic = nlohmann::json{{"msg", otherUserText()}, {"extramsg", otherUserText()}, {"status", 7000}};
     safeDelegate_NetRequestFailed(this);
     return;

@@ -362,9 +362,9 @@ TEST_F(PortalHome, FixedTilesOpenTheirPages) {
   nav_->dismissViewControllerAnimated(false);
 }
 
-// Signed in, the mobile office tile asks for the office counts first: the
-// approvals to do of the office home, sent with the current time.
-TEST_F(PortalHome, TheOfficeTileAsksForTheCountsWithTheCurrentTime) {
+// Signed in, the mobile office tile opens the office home, whose approvals
+// to do are asked for with the current time.
+TEST_F(PortalHome, TheOfficeTileOpensTheOfficeHomeWhoseApprovalsAreAskedWithTheCurrentTime) {
   server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
   HomeViewController& home = open();
   ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
@@ -373,7 +373,7 @@ TEST_F(PortalHome, TheOfficeTileAsksForTheCountsWithTheCurrentTime) {
   ASSERT_TRUE(tap(tile(home, 204)));
   ASSERT_TRUE(pumpUntil([&] { return !sentTo("oaapprovelist.html").empty(); }));
   const int64_t after = platform::Clock::current().wallMillis() / 1000;
-  const portalserver::RecordedRequest sent = sentTo("oaapprovelist.html").front();  // before the office page asks for its own
+  const portalserver::RecordedRequest sent = sentTo("oaapprovelist.html").front();
   for (const char* key : {"datetime", "type", "start"}) ASSERT_EQ(sent.params.count(key), 1u) << key;
   const int64_t datetime = std::stoll(sent.params.find("datetime")->second);
   EXPECT_GE(datetime, before);

@@ -124,6 +124,13 @@ TEST_F(LoginProvider, AnAnswerToALoginWithoutANameFails) {
     EXPECT_FALSE(account().userid.has_value() && !account().userid->empty());
     EXPECT_TRUE(ServerQZInfo::sharedInstance().userDicCookies().empty());
   }
+  // An empty name is no user either: an answer that names nobody does not
+  // match it.
+  failures_ = successes_ = 0;
+  EXPECT_FALSE(logIn("", "pw", {{"status", 0}}));
+  EXPECT_EQ(failures_, 1);
+  EXPECT_EQ(provider_->dic.value("status", 0), 7000);
+  EXPECT_FALSE(account().isLogin());
 }
 
 TEST_F(LoginProvider, AnotherUserClearsTheAccountAndIsAnnouncedOnlyForFormAndGesture) {

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "Conv/chat/chat_host.h"
@@ -37,7 +36,6 @@
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/im_services.h"
-#include "util/utf8.h"
 #include "util/safe_path.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UserTipsUtil.h"
@@ -97,31 +95,6 @@ std::filesystem::path receivePath(const std::string& name) {
 }
 
 // Empty when the text is in the file, else what went wrong.
-std::string writeWhole(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  // The partial file's name adds ".part", for which a long name makes room.
-  const std::string part = ".part";
-  const auto temp = path.parent_path() / (util::validUtf8Prefix(path.filename().string(), 255 - part.size()) + part);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot open " + temp.string() + ": " + std::strerror(errno);
-    if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-      const std::string why = std::strerror(errno);
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return "cannot write " + temp.string() + ": " + why;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    const std::string why = ec.category().name() + std::string(" ") + std::to_string(ec.value()) + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return why;
-  }
-  return {};
-}
-
 }  // namespace
 
 namespace conv {
@@ -618,9 +591,9 @@ std::optional<std::string> ChatForwarding::writeLongMsgFile(const std::string& t
   std::string name = now;
   std::error_code ec;
   for (int n = 1; std::filesystem::exists(receivePath(name + ".txt"), ec); ++n) name = now + "_" + std::to_string(n);
-  const std::string why = writeWhole(receivePath(name + ".txt"), text);
-  if (!why.empty()) {
-    if (error) *error = why;
+  const std::filesystem::path path = receivePath(name + ".txt");
+  if (!platform::writeFileAtomically(path, text)) {
+    if (error) *error = "cannot write " + path.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
   return name;

@@ -12,6 +12,8 @@
 #include "store/conv/receipt_dao.h"
 #include "util/LogUtil.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 
 namespace {

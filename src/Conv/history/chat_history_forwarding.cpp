@@ -22,6 +22,8 @@
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UserTipsUtil.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 
 void ChatHistoryView::Forwarding() {

@@ -10,6 +10,8 @@
 #include "util/LogUtil.h"
 #include "util/ui/screen_services.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 
 void ChatHistoryView::Media::audioPlayerDidFinishPlaying(platform::AudioFilePlayer&, bool) {

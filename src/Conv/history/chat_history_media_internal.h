@@ -26,7 +26,7 @@
 #include "store/records/server_config.h"
 #include "util/StringUtil.h"
 
-namespace {
+namespace conv::history_media {
 
 constexpr int32_t kUploadFailed = 3;
 constexpr int32_t kUploading = 2;
@@ -67,7 +67,7 @@ inline std::string galleryPictureUrl(const std::string& key, bool small) {
          fileassistant::escapeValue(key) + StringUtil::getDownloadAddStr(key);
 }
 
-}  // namespace
+}  // namespace conv::history_media
 
 // What the chat's transfers and the gallery see of the history screen.
 struct ChatHistoryView::Media : fileassistant::TransferScreen,

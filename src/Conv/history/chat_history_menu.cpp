@@ -21,6 +21,8 @@
 #include "store/conv/orvix_dao.h"
 #include "util/im_services.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 
 void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {

@@ -17,6 +17,8 @@
 #include "util/im_services.h"
 #include "util/ui/screen_services.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 
 void ChatHistoryView::onClickImage(int index) {

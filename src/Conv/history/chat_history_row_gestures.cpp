@@ -13,6 +13,8 @@
 #include "platform/ui/text_view.h"
 #include "util/ui/screen_services.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 
 int ChatHistoryView::indexOfView(View* v) const {

@@ -26,6 +26,8 @@
 #include "util/im_services.h"
 #include "util/tunables.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 namespace fs = std::filesystem;
 

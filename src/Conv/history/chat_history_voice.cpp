@@ -22,6 +22,8 @@
 #include "store/orvix_user.h"
 #include "util/LogUtil.h"
 
+using namespace conv::history_media;
+
 using namespace platform::ui;
 namespace fs = std::filesystem;
 

@@ -21,6 +21,8 @@
 #include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
 
+using namespace conv::chats_entries;
+
 using namespace platform::ui;
 
 void contactViewController::processNewConvNotification(const OrvixNotification& n) {

@@ -33,6 +33,8 @@
 #include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
 
+using namespace conv::chats_entries;
+
 using namespace platform::ui;
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace {
+namespace conv::chats_entries {
 
 // A number of a presence entry: the session writes them as texts, an older
 // path as numbers; anything else keeps the fallback.
@@ -36,4 +36,4 @@ inline std::string entryText(const nlohmann::json& e, const char* key) {
   return "";
 }
 
-}  // namespace
+}  // namespace conv::chats_entries
