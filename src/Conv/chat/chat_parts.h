@@ -39,7 +39,9 @@ class ChatVoice;
 class PresenceFollower;
 
 // The screen fills the parts in when it is made (they know it as their
-// host); the bar's two voice buttons are the screen's own.
+// host); the bar's two voice buttons are the screen's own. As a base of the
+// screen, the parts are destroyed after the screen's own members: a part's
+// destructor must not call back into its host.
 class ChatParts : public PortalChat, public ChatControls {
  public:
   ChatParts();
