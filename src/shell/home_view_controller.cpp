@@ -191,6 +191,7 @@ void HomeViewController::updateHomeViewStyle() {
     }
     configDayAndNightModel();
   }
+  view()->autoresizesSubviews = false;
   homeStyleFlatteningView->delegate = this;
   view()->addSubview(homeStyleFlatteningView);
 }

@@ -125,6 +125,8 @@ TEST_F(PortalHome, LoadBuildsTheFlatHomeWhateverStyleWasStoredAndEndsTheEarlierL
   EXPECT_EQ(OfficeDataManager::sharedInstance().oaNumber(), 0);  // the local logout cleared the counts
   ASSERT_NE(home.homeStyleFlatteningView, nullptr);
   EXPECT_TRUE(nav_->isNavigationBarHidden());
+  // The page's view no longer resizes what it holds.
+  EXPECT_FALSE(home.view()->autoresizesSubviews);
   // The six fixed tiles show, titled from the string table; the slots wait
   // under them.
   const std::vector<std::string> titles = {"新闻中心", "视频中心", "Tormi月刊", "移动办公", "手机报", "笑脸墙"};
