@@ -9,6 +9,7 @@
 #include "org/new_emp_cell.h"
 #include "org/org_tunables.h"
 #include "org/permission_util.h"
+#include "org/signed_in_user.h"
 #include "org/user_info_view_controller.h"
 #include "platform/checked_numbers.h"
 #include "platform/dispatch_queue.h"
@@ -40,10 +41,7 @@ constexpr const char* kNewOrgEmpCellId = "empCellID";
 constexpr const char* kNewOrgGroupCellId = "Cell";
 constexpr double kNewOrgSearchBarHeight = 44;
 
-int newOrgUserIdNumber() {
-  auto dir = session::directoryConn();
-  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
-}
+int newOrgUserIdNumber() { return org::signedInUserIdNumber(); }
 
 int cmdIdOf(const platform::Notification& n) {
   auto notice = session::imNotificationOf(n.object);
