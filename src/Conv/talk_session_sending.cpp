@@ -120,23 +120,9 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
     int32_t msgType, const std::string& body, int32_t fileSize, const std::string& fileName) {
   if (body.empty()) return std::nullopt;
   if (talkType_ == 0) createSingleConversation();
-  if (isMass()) {
-    // Long messages, pictures and voice clips reach the mass store this
-    // way; files of a mass message are not sent from the chat.
-    if (msgType != 7 && msgType != 1 && msgType != 2) return std::nullopt;
-    auto record = mass_->addRecord({{"conv_id", convId_},
-                                 {"emp_id", connection()->userId.get()},
-                                 {"msg_type", std::to_string(msgType)},
-                                 {"msg_body", body},
-                                 {"msg_time", std::to_string(connection()->getCurrentTime())},
-                                 {"msg_flag", "0"},
-                                 {"send_flag", std::to_string(chat_internal::kStateUploading)},
-                                 {"read_flag", "0"},
-                                 {"file_size", std::to_string(fileSize)},
-                                 {"file_name", fileName}});
-    if (!record) return std::nullopt;
-    return std::to_string(record->msgId.get());
-  }
+  // Long messages, pictures and voice clips reach the mass store; files of
+  // a mass message are not sent from the chat.
+  if (isMass() && msgType != 7 && msgType != 1 && msgType != 2) return std::nullopt;
   nlohmann::json row = {{"conv_id", convId_},
                         {"emp_id", connection()->userId.get()},
                         {"msg_type", std::to_string(msgType)},
@@ -146,8 +132,13 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
                         {"send_flag", std::to_string(chat_internal::kStateUploading)},
                         {"read_flag", "0"},
                         {"file_size", std::to_string(fileSize)},
-                        {"file_name", fileName},
-                        {"receipt_msg_flag", std::to_string(receipt_->flag())}};
+                        {"file_name", fileName}};
+  if (isMass()) {
+    auto record = mass_->addRecord(row);
+    if (!record) return std::nullopt;
+    return std::to_string(record->msgId.get());
+  }
+  row["receipt_msg_flag"] = std::to_string(receipt_->flag());
   auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
   if (!answer) return std::nullopt;
   const std::string id = chat_internal::textOf(*answer, "msg_id");

@@ -31,12 +31,7 @@ void FileAssistantViewController::searchBarTextDidChange(SearchBar&, const std::
 }
 
 void FileAssistantViewController::searchBarSearchButtonClicked(SearchBar& bar) {
-  if (!fileassistant::searchTextLongEnough(search_str_)) return;
-  bar.textField().resignFirstResponder();
-  KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(util::ui::localized("searching"));
-  indicator.showSpinner();
-  indicator.show();
+  if (!fileassistant::beginFileSearch(bar, search_str_)) return;
   searchOrg();
 }
 

@@ -47,18 +47,7 @@ void FileAssistantViewController::transferProgress(int32_t msgId, double fractio
 }
 
 void FileAssistantViewController::fileExpired(const std::string& key) {
-  for (auto& r : item_array_) {
-    if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
-      r->send_flag = 5;
-      r->download_flag = 6;
-    }
-  }
-  for (auto& r : search_results_) {
-    if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
-      r->send_flag = 5;
-      r->download_flag = 6;
-    }
-  }
+  fileassistant::markFileExpired(key, {&item_array_, &search_results_});
   reloadTables();
   if (view()) FileAssistantUtil::showFileNonexistViewInView(*view(), false);
 }

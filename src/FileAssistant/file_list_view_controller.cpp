@@ -348,14 +348,7 @@ void FileListViewController::transferProgress(int32_t msgId, double fraction) {
 }
 
 void FileListViewController::fileExpired(const std::string& key) {
-  for (auto* list : {&item_array_, &search_results_, &choose_results_}) {
-    for (auto& r : *list) {
-      if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
-        r->send_flag = 5;
-        r->download_flag = 6;
-      }
-    }
-  }
+  fileassistant::markFileExpired(key, {&item_array_, &search_results_, &choose_results_});
   // An expired file cannot stay chosen.
   choose_results_.erase(std::remove_if(choose_results_.begin(), choose_results_.end(),
                                        [](const std::shared_ptr<ConvRecord>& r) {
@@ -400,12 +393,7 @@ void FileListViewController::searchBarTextDidChange(SearchBar&, const std::strin
 }
 
 void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
-  if (!fileassistant::searchTextLongEnough(search_str_)) return;
-  bar.textField().resignFirstResponder();
-  KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(util::ui::localized("searching"));
-  indicator.showSpinner();
-  indicator.show();
+  if (!fileassistant::beginFileSearch(bar, search_str_)) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
   fileassistant::searchFileRecords(search_queue_, search_str_, [weak](fileassistant::FileRecords found) {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);

@@ -17,6 +17,7 @@
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
 #include "store/conv/orvix_dao.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -144,6 +145,17 @@ void actOnFile(ViewController& screen, TransferService* transfers, std::shared_p
   }
 }
 
+void markFileExpired(const std::string& key, std::initializer_list<FileRecords*> lists) {
+  for (auto* list : lists) {
+    for (auto& r : *list) {
+      if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+        r->send_flag = 5;
+        r->download_flag = 6;
+      }
+    }
+  }
+}
+
 void followRecordChange(const ConvRecord& record, std::initializer_list<FileRecords*> lists) {
   // The same message may be listed twice (list and results): both follow.
   for (auto* list : lists) {
@@ -175,6 +187,16 @@ bool searchTextLongEnough(const std::string& text) {
   if (characters >= 2) return true;
   AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"), {})->show();
   return false;
+}
+
+bool beginFileSearch(SearchBar& bar, const std::string& text) {
+  if (!searchTextLongEnough(text)) return false;
+  bar.textField().resignFirstResponder();
+  KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(util::ui::localized("searching"));
+  indicator.showSpinner();
+  indicator.show();
+  return true;
 }
 
 void searchFileRecords(std::unique_ptr<platform::SerialQueue>& queue, const std::string& text,

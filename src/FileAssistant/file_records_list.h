@@ -23,6 +23,7 @@ namespace platform::ui {
 class Button;
 class Label;
 class ScrollView;
+class SearchBar;
 class View;
 class ViewController;
 }  // namespace platform::ui
@@ -86,12 +87,21 @@ void actOnFile(platform::ui::ViewController& screen, TransferService* transfers,
 // states and, once downloaded, the file's state.
 void followRecordChange(const ConvRecord& record, std::initializer_list<FileRecords*> lists);
 
+// The service no longer holds the file of `key`: every listed copy of its
+// file messages takes the expired send and download states.
+void markFileExpired(const std::string& key, std::initializer_list<FileRecords*> lists);
+
 // The progress bar of the message's row in the table, where it shows.
 void showTransferProgress(platform::ui::TableView& table, const FileRecords& list, int32_t msgId, double fraction);
 
 // Whether the search text is long enough (two characters or more); the tip
 // shows when it is not.
 bool searchTextLongEnough(const std::string& text);
+
+// The search button's first step: false (with the tip) for a text too
+// short; else the keyboard goes away, the searching indicator shows and the
+// answer is true (the caller then runs its search).
+bool beginFileSearch(platform::ui::SearchBar& bar, const std::string& text);
 
 // The store searched for the file records by name or conversation title on
 // the screen's own queue (made on first use); `found` runs on the main loop

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "org/group_limit.h"
 #include "org/member_picker_internal.h"
 #include "org/permission_util.h"
 #include "session/session_log.h"
@@ -20,23 +21,15 @@ bool NewChooseMemberViewController::isExisting(const Emp& emp) const {
 
 bool NewChooseMemberViewController::isMe(const Emp& emp) const { return emp.emp_id() == newChooserUserIdNumber(); }
 
-size_t NewChooseMemberViewController::roomLeft() const {
-  const size_t limit = static_cast<size_t>(std::max(0, max_group_num_));
-  return limit > old_emps_.size() ? limit - old_emps_.size() : 0;
-}
+size_t NewChooseMemberViewController::roomLeft() const { return org::groupRoomLeft(old_emps_.size(), max_group_num_); }
 
 bool NewChooseMemberViewController::needShowAlert() {
-  if (old_emps_.size() <= static_cast<size_t>(std::max(0, max_group_num_))) return false;
+  if (!org::groupOverLimit(old_emps_.size(), max_group_num_)) return false;
   showGroupNumExceedAlert();
   return true;
 }
 
-void NewChooseMemberViewController::showGroupNumExceedAlert() {
-  std::string text = util::ui::localized("specialChoose_max_members");
-  const size_t at = text.find("%d");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(max_group_num_));
-  newChooserOneButtonAlert(util::ui::appName(), text);
-}
+void NewChooseMemberViewController::showGroupNumExceedAlert() { org::showGroupLimitAlert(max_group_num_); }
 
 void NewChooseMemberViewController::choose(const std::shared_ptr<Emp>& emp) {
   if (isExisting(*emp) || isMe(*emp)) return;

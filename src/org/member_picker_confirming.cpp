@@ -6,6 +6,7 @@
 
 #include "Conv/chat_opener.h"
 #include "Conv/lauch_chat_util.h"
+#include "org/directory_screen_steps.h"
 #include "org/member_picker_internal.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
@@ -71,14 +72,7 @@ void NewChooseMemberViewController::openSingleChat() {
 }
 
 void NewChooseMemberViewController::openGroup(const std::shared_ptr<Conversation>& conv) {
-  auto chat = conv::chatOpener();
-  chat->setTalkType(1);
-  chat->setTitleStr(org::entryName(conv));
-  chat->setConvId(conv->conv_id.get());
-  chat->setNeedUpdateTag(true);
-  auto db = OrvixDAO::getDatabase();
-  chat->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : std::vector<std::shared_ptr<Emp>>{});
-  chat->setLast_msg_id(conv->last_msg_id.get());
+  auto chat = org::groupChatOf(conv);
   hideAndNotifyOpenTalkSession(chat->page());
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "org/signed_in_user.h"
 #include "platform/checked_numbers.h"
 #include "platform/ui/alert_view.h"
 #include "session/session_services.h"
@@ -21,10 +22,7 @@ inline constexpr double kBottomBarHeight = 66;
 
 inline constexpr int kModeNewChat = 0, kModeAddMembers = 1, kModeForward = 7, kModeLaunch = 8;
 
-inline int newChooserUserIdNumber() {
-  auto dir = session::directoryConn();
-  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
-}
+inline int newChooserUserIdNumber() { return org::signedInUserIdNumber(); }
 
 inline std::shared_ptr<platform::ui::AlertView> newChooserOneButtonAlert(const std::string& title,
                                                                         const std::string& message) {

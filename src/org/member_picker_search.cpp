@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "org/directory_screen_steps.h"
 #include "org/directory_search.h"
 #include "org/member_picker_internal.h"
 #include "org/org_tunables.h"
@@ -42,15 +43,7 @@ void NewChooseMemberViewController::searchBarTextDidChange(SearchBar&, const std
 }
 
 void NewChooseMemberViewController::searchBarSearchButtonClicked(SearchBar& bar) {
-  if (utf16Length(search_str_) < org::kSearchButtonMinChars) {
-    AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"))->show();
-    return;
-  }
-  bar.endEditing();
-  backgroud_button_->hidden = true;
-  KRVLoadingView::currentIndicator().setCenterMessage(util::ui::localized("searching"));
-  KRVLoadingView::currentIndicator().show();
-  searchOrg();
+  if (org::beginDirectorySearch(bar, search_str_, *backgroud_button_)) searchOrg();
 }
 
 void NewChooseMemberViewController::searchOrg() {

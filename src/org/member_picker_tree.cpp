@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Conv/list/new_group_cell.h"
+#include "org/directory_screen_steps.h"
 #include "org/member_picker_internal.h"
 #include "org/new_dept_select_cell.h"
 #include "org/new_emp_select_cell.h"
@@ -108,28 +109,7 @@ std::shared_ptr<View> NewChooseMemberViewController::tableViewViewForHeaderInSec
 
 void NewChooseMemberViewController::processNewConvNotification(int cmdId, int32_t empId) {
   constexpr int kNewChooserAvatarStored = 16;
-  if (cmdId != kNewChooserAvatarStored) return;
-  if (search_display_->isActive()) {
-    for (size_t i = 0; i < search_results_.size(); ++i) {
-      if (search_results_[i]->emp_id() != empId) continue;
-      TableView& results = search_display_->searchResultsTableView();
-      results.beginUpdates();
-      results.reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
-      results.endUpdates();
-      return;
-    }
-    return;
-  }
-  // Employees are listed before the departments of a node.
-  for (size_t i = 0; i < item_array_.size(); ++i) {
-    if (org::asDept(item_array_[i])) return;
-    const auto* e = org::asEmp(item_array_[i]);
-    if (!e || (*e)->emp_id() != empId) continue;
-    table_->beginUpdates();
-    table_->reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
-    table_->endUpdates();
-    return;
-  }
+  if (cmdId == kNewChooserAvatarStored) org::reloadAvatarRow(*search_display_, search_results_, *table_, item_array_, empId);
 }
 
 TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {

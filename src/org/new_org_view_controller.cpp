@@ -3,12 +3,14 @@
 #include "Conv/chat_opener.h"
 #include "Conv/list/new_group_cell.h"
 #include "org/current_user_info_view_controller.h"
+#include "org/directory_screen_steps.h"
 #include "org/directory_search.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_dept_cell.h"
 #include "org/new_emp_cell.h"
 #include "org/org_tunables.h"
 #include "org/permission_util.h"
+#include "org/signed_in_user.h"
 #include "org/user_info_view_controller.h"
 #include "platform/checked_numbers.h"
 #include "platform/dispatch_queue.h"
@@ -40,10 +42,7 @@ constexpr const char* kNewOrgEmpCellId = "empCellID";
 constexpr const char* kNewOrgGroupCellId = "Cell";
 constexpr double kNewOrgSearchBarHeight = 44;
 
-int newOrgUserIdNumber() {
-  auto dir = session::directoryConn();
-  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
-}
+int newOrgUserIdNumber() { return org::signedInUserIdNumber(); }
 
 int cmdIdOf(const platform::Notification& n) {
   auto notice = session::imNotificationOf(n.object);
@@ -344,15 +343,7 @@ void NewOrgViewController::openEmp(const std::shared_ptr<Emp>& emp) {
 void NewOrgViewController::openGroup(const std::shared_ptr<Conversation>& conv) {
   const auto* last = org::asDept(dept_array_.back());
   if (!last || ((*last)->dept_type != org::kCustomGroups && (*last)->dept_type != org::kSystemGroups)) return;
-  auto chat = conv::chatOpener();
-  chat->setTalkType(1);
-  chat->setTitleStr(org::entryName(conv));
-  chat->setConvId(conv->conv_id.get());
-  chat->setNeedUpdateTag(true);
-  auto db = OrvixDAO::getDatabase();
-  chat->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : std::vector<std::shared_ptr<Emp>>{});
-  chat->setLast_msg_id(conv->last_msg_id.get());
-  conv::handOverChat(*chat);
+  conv::handOverChat(*org::groupChatOf(conv));
 }
 
 void NewOrgViewController::addButtonPressed() {
@@ -387,15 +378,7 @@ void NewOrgViewController::searchBarTextDidChange(SearchBar&, const std::string&
 }
 
 void NewOrgViewController::searchBarSearchButtonClicked(SearchBar& bar) {
-  if (utf16Length(search_str_) < org::kSearchButtonMinChars) {
-    AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"))->show();
-    return;
-  }
-  bar.endEditing();
-  backgroud_button_->hidden = true;
-  KRVLoadingView::currentIndicator().setCenterMessage(util::ui::localized("searching"));
-  KRVLoadingView::currentIndicator().show();
-  searchOrg();
+  if (org::beginDirectorySearch(bar, search_str_, *backgroud_button_)) searchOrg();
 }
 
 void NewOrgViewController::dismissKeybordByClickBackground() {
@@ -499,29 +482,7 @@ void NewOrgViewController::empStatusChange() {
 
 void NewOrgViewController::processNewConvNotification(int cmdId, int empId) {
   constexpr int kAvatarChanged = 16;
-  if (cmdId != kAvatarChanged) return;
-  if (search_display_->isActive()) {
-    for (size_t i = 0; i < search_results_.size(); ++i) {
-      if (search_results_[i]->emp_id() == empId) {
-        TableView& results = search_display_->searchResultsTableView();
-        results.beginUpdates();
-        results.reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
-        results.endUpdates();
-        return;
-      }
-    }
-    return;
-  }
-  for (size_t i = 0; i < item_array_.size(); ++i) {
-    if (org::asDept(item_array_[i])) return;
-    const auto* e = org::asEmp(item_array_[i]);
-    if (e && (*e)->emp_id() == empId) {
-      org_table_->beginUpdates();
-      org_table_->reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
-      org_table_->endUpdates();
-      return;
-    }
-  }
+  if (cmdId == kAvatarChanged) org::reloadAvatarRow(*search_display_, search_results_, *org_table_, item_array_, empId);
 }
 
 void NewOrgViewController::refreshOrg(int cmdId) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "org/group_limit.h"
 #include "org/older_picker_internal.h"
 #include "org/permission_util.h"
 #include "session/session_log.h"
@@ -27,23 +28,15 @@ std::vector<int32_t> subtreeOf(int32_t deptId) {
 
 }  // namespace
 
-size_t ChooseMemberViewController::roomLeft() const {
-  const size_t limit = static_cast<size_t>(std::max(0, max_group_num_));
-  return limit > old_emps_.size() ? limit - old_emps_.size() : 0;
-}
+size_t ChooseMemberViewController::roomLeft() const { return org::groupRoomLeft(old_emps_.size(), max_group_num_); }
 
 bool ChooseMemberViewController::needShowAlert() {
-  if (old_emps_.size() <= static_cast<size_t>(std::max(0, max_group_num_))) return false;
+  if (!org::groupOverLimit(old_emps_.size(), max_group_num_)) return false;
   showGroupNumExceedAlert();
   return true;
 }
 
-void ChooseMemberViewController::showGroupNumExceedAlert() {
-  std::string text = util::ui::localized("specialChoose_max_members");
-  const size_t at = text.find("%d");
-  if (at != std::string::npos) text.replace(at, 2, std::to_string(max_group_num_));
-  chooserOneButtonAlert(text);
-}
+void ChooseMemberViewController::showGroupNumExceedAlert() { org::showGroupLimitAlert(max_group_num_); }
 
 bool ChooseMemberViewController::mayJoin(const Emp& emp) const {
   return !isExisting(emp.emp_id()) && emp.emp_id() != chooserUserIdNumber() && !org::isHidden(emp) &&

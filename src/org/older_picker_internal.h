@@ -9,6 +9,7 @@
 
 #include "org/choose_member_view_controller.h"
 #include "org/directory_tree.h"
+#include "org/signed_in_user.h"
 #include "platform/checked_numbers.h"
 #include "platform/ui/alert_view.h"
 #include "session/session_services.h"
@@ -24,10 +25,7 @@ inline constexpr const char* kChooserDeptCellId = "deptSelectCellID";
 inline constexpr const char* kChooserGroupCellId = "recentGroupCellID";
 inline constexpr int kRecentContactsType = 2;
 
-inline int chooserUserIdNumber() {
-  auto dir = session::directoryConn();
-  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
-}
+inline int chooserUserIdNumber() { return org::signedInUserIdNumber(); }
 
 inline const std::shared_ptr<RecentMember>* asType(const ChooseMemberViewController::TypeItem& item) {
   return std::get_if<std::shared_ptr<RecentMember>>(&item);

@@ -52,6 +52,19 @@ void eraseRun(std::vector<Row>& rows, size_t index, size_t n) {
   rows.erase(rows.begin() + static_cast<long>(index) + 1, rows.begin() + static_cast<long>(index + 1 + n));
 }
 
+// Once the open node at otherY closed, the view scrolls to the tapped row:
+// to its top when the closed node lay below it; else to 20 points above
+// where it moved up to (the closed rows took `removed` points with them).
+void followTappedRow(TableView& table, double tappedY, double otherY, double removed) {
+  if (otherY < tappedY) {
+    double y = tappedY - removed;
+    if (y < 0) y = tappedY;
+    table.setContentOffset(Point{0, std::max(0.0, y - 20)}, false);
+  } else {
+    table.setContentOffset(Point{0, tappedY}, false);
+  }
+}
+
 }  // namespace
 
 void ChooseMemberViewController::getRootItem() {
@@ -231,13 +244,7 @@ void ChooseMemberViewController::tapDept(size_t index) {
     break;
   }
   table_->reloadData();
-  if (otherY < tappedY) {
-    double y = tappedY - removed;
-    if (y < 0) y = tappedY;
-    table_->setContentOffset(Point{0, std::max(0.0, y - 20)}, false);
-  } else {
-    table_->setContentOffset(Point{0, tappedY}, false);
-  }
+  followTappedRow(*table_, tappedY, otherY, removed);
   table_->reloadData();
 }
 
@@ -292,11 +299,5 @@ void ChooseMemberViewController::tapType(size_t index) {
     break;
   }
   table_->reloadData();
-  if (otherY < tappedY) {
-    double y = tappedY - removed;
-    if (y < 0) y = tappedY;
-    table_->setContentOffset(Point{0, std::max(0.0, y - 20)}, false);
-  } else {
-    table_->setContentOffset(Point{0, tappedY}, false);
-  }
+  followTappedRow(*table_, tappedY, otherY, removed);
 }

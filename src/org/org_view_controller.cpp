@@ -9,6 +9,7 @@
 #include "org/emp_cell.h"
 #include "org/permission_util.h"
 #include "org/search_dept_cell.h"
+#include "org/signed_in_user.h"
 #include "org/user_info_view_controller.h"
 #include "platform/checked_numbers.h"
 #include "platform/notification_center.h"
@@ -36,10 +37,7 @@ constexpr const char* kSearchDeptCellId = "searchDeptCellID";
 constexpr double kOrgSearchBarHeight = 40;
 constexpr int kOrgSearchTooShort = 3;
 
-int orgUserIdNumber() {
-  auto dir = session::directoryConn();
-  return dir ? platform::leadingInteger<int>(dir->userId(), 0) : 0;
-}
+int orgUserIdNumber() { return org::signedInUserIdNumber(); }
 
 // How deep a row lies: a department's level, an employee's level.
 int depthOf(const org::DirItem& item) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Conv/list/conversation_logo.h"
+#include "org/signed_in_user.h"
 #include "platform/checked_numbers.h"
 #include "session/session_services.h"
 #include "store/directory/directory_conn.h"
@@ -54,11 +55,7 @@ AvatarEmp avatarOf(const Emp& emp) {
   return a;
 }
 
-int currentUserId() {
-  auto dir = session::directoryConn();
-  const std::string id = dir ? dir->userId() : "";
-  return id.empty() ? 0 : platform::leadingInteger<int>(id, 0);
-}
+int currentUserId() { return org::signedInUserIdNumber(); }
 
 void hideBadges(ImageView& view) {
   for (int tag : kBadgeTags) {

@@ -12,6 +12,7 @@
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_emp_select_cell.h"
 #include "org/new_org_view_controller.h"
+#include "org/picker_steps.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/label.h"
@@ -70,6 +71,19 @@ class MemberPicker : public testsupport::ImScreenFixture {
     root->presentViewController(std::make_shared<NavigationController>(picker), false);
     settle();
   }
+  // The one chat screen showing the conversation (as the details screen
+  // that presents an add-members picker was opened from it).
+  std::shared_ptr<talkSessionViewController> openChat(const std::string& convId, int32_t talkType,
+                                                      const std::string& title,
+                                                      const std::vector<std::shared_ptr<Emp>>& members) {
+    auto chat = talkSessionViewController::getTalkSession();
+    chat->setConvId(convId);
+    chat->setTalkType(talkType);
+    chat->setTitleStr(title);
+    chat->setConvEmps(members);
+    chat->setLast_msg_id(0);
+    return chat;
+  }
   int rowOf(const std::string& name) {
     const auto& items = picker->itemArray();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -96,18 +110,8 @@ class MemberPicker : public testsupport::ImScreenFixture {
     ASSERT_TRUE(tap(*button));
     settle();
   }
-  std::vector<std::string> chosen() {
-    std::vector<std::string> out;
-    for (const auto& e : picker->nowSelectedEmpArray()) out.push_back(e->emp_name());
-    return out;
-  }
-  std::string alertMessage() {
-    auto panel = ModalPanel::frontPanel();
-    if (!panel) return "";
-    std::string m = panel->message;
-    panel->tapButtonAtIndex(0);
-    return m;
-  }
+  std::vector<std::string> chosen() { return orgtest::namesOf(picker->nowSelectedEmpArray()); }
+  std::string alertMessage() { return orgtest::answerFrontAlert(); }
 
   std::shared_ptr<NewChooseMemberViewController> picker;
   std::shared_ptr<talkSessionViewController> handed;
@@ -331,20 +335,8 @@ TEST_F(MemberPicker, AddedMembersReachTheGroupsChatWithTheirNotice) {
   details->id = group;
   details->members = db->getAllConvEmpBy(group);
   ASSERT_EQ(details->members.size(), 4u);
-  auto chat = talkSessionViewController::getTalkSession();
-  chat->setConvId(group);
-  chat->setTalkType(1);
-  chat->setTitleStr("研发部");
-  chat->setConvEmps(details->members);
-  chat->setLast_msg_id(0);
-  conn::getConn()->maxGroupMember = 80;
-  auto root = std::make_shared<ViewController>();
-  showRoot(root);
-  picker = std::make_shared<NewChooseMemberViewController>();
-  picker->setTypeTag(1);
-  picker->setDelegete(details);
-  root->presentViewController(std::make_shared<NavigationController>(picker), false);
-  settle();
+  auto chat = openChat(group, 1, "研发部", details->members);
+  openPicker(80, 1, [&](NewChooseMemberViewController& p) { p.setDelegete(details); });
   tapName("演示科技有限公司");
   tapName("研发部");
   tapName("回声机器人");
@@ -379,20 +371,8 @@ class SingleChatToGroup : public MemberPicker {
     details->id = "1013";
     details->members = {db->getEmpInfo(std::to_string(userId())), db->getEmpInfo("1013")};
     ASSERT_TRUE(details->members[0] && details->members[1]);
-    auto chat = talkSessionViewController::getTalkSession();
-    chat->setConvId("1013");
-    chat->setTalkType(0);
-    chat->setTitleStr("何军");
-    chat->setConvEmps(details->members);
-    chat->setLast_msg_id(0);
-    conn::getConn()->maxGroupMember = 80;
-    auto root = std::make_shared<ViewController>();
-    showRoot(root);
-    picker = std::make_shared<NewChooseMemberViewController>();
-    picker->setTypeTag(1);
-    picker->setDelegete(details);
-    root->presentViewController(std::make_shared<NavigationController>(picker), false);
-    settle();
+    openChat("1013", 0, "何军", details->members);
+    openPicker(80, 1, [&](NewChooseMemberViewController& p) { p.setDelegete(details); });
   }
   void chooseWangBo() {
     tapName("演示科技有限公司");

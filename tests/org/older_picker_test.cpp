@@ -12,6 +12,7 @@
 #include "org/choose_member_view_controller.h"
 #include "org/directory_tree.h"
 #include "org/emp_select_cell.h"
+#include "org/picker_steps.h"
 #include "org/user_info_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -61,18 +62,8 @@ class OlderPicker : public testsupport::ImScreenFixture {
     ASSERT_TRUE(tapRow(picker->organizationalTable(), ip));
     settle();
   }
-  std::vector<std::string> chosen() {
-    std::vector<std::string> out;
-    for (const auto& e : picker->nowSelectedEmpArray()) out.push_back(e->emp_name());
-    return out;
-  }
-  std::string alertMessage() {
-    auto panel = ModalPanel::frontPanel();
-    if (!panel) return "";
-    std::string m = panel->message;
-    panel->tapButtonAtIndex(0);
-    return m;
-  }
+  std::vector<std::string> chosen() { return orgtest::namesOf(picker->nowSelectedEmpArray()); }
+  std::string alertMessage() { return orgtest::answerFrontAlert(); }
   // Type row 2 (the recent single-chat contacts) opened in place; its row.
   void openRecentContacts(size_t& recent) {
     for (size_t i = 0; i < picker->typeArray().size(); ++i) {
