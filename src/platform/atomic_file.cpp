@@ -6,15 +6,39 @@
 
 #include <cerrno>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/private_files.h"
 #include "platform/utf8.h"
 
 namespace platform {
+namespace {
+std::mutex& faultMutex() {
+  static std::mutex m;
+  return m;
+}
+std::filesystem::path& faultFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+bool faultArmedFor(const std::filesystem::path& path) {
+  std::lock_guard lock(faultMutex());
+  return !faultFolder().empty() && path.parent_path() == faultFolder();
+}
+}  // namespace
+
+void failAtomicWritesIn(const std::filesystem::path& folder) {
+  std::lock_guard lock(faultMutex());
+  faultFolder() = folder;
+}
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
                          std::filesystem::perms perms) {
+  if (faultArmedFor(path)) {
+    errno = ENOSPC;
+    return false;
+  }
   if (!path.parent_path().empty()) createPrivateDirectories(path.parent_path());
   // The temporary file's name holds the target's with a dot and a suffix
   // around it; a long target name (up to the 255 bytes a name may have) is

@@ -14,6 +14,11 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& b
                                                         std::filesystem::perms::owner_write);
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// Fault injection for tests: while a folder is set, a whole-file write into
+// it fails as a full disk would (ENOSPC) and leaves nothing; an empty path
+// ends it.
+void failAtomicWritesIn(const std::filesystem::path& folder);
+
 // Writes all `size` bytes to `fd`, again after an interruption or a short
 // write. False when a write fails (errno tells why; ENOSPC when one wrote
 // nothing).

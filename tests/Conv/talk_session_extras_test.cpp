@@ -26,6 +26,7 @@
 #include "org/new_choose_member_view_controller.h"
 #include "org/receipt_msg_read_stat_view_controller.h"
 #include "org/user_info_view_controller.h"
+#include "platform/atomic_file.h"
 #include "platform/bundle.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -433,11 +434,12 @@ TEST_F(ChatExtras, ALaunchIsRefusedWithoutChangingAnything) {
 }
 
 TEST_F(ChatExtras, ALaunchWhoseMessageCannotBeStoredLeavesTheChatAsItWas) {
-  // The long message's file cannot be written: every name its writer may
-  // use for the next seconds is taken by a folder.
-  const auto folder = std::filesystem::path(StringUtil::newRcvFilePath());
-  const long now = std::stol(StringUtil::currentTime());
-  for (long t = now; t < now + 5; ++t) std::filesystem::create_directories(folder / (std::to_string(t) + ".txt.part"));
+  // The long message's file cannot be written: the disk is full (until the
+  // test ends, however it ends).
+  struct FullDisk {
+    explicit FullDisk(const std::filesystem::path& folder) { platform::failAtomicWritesIn(folder); }
+    ~FullDisk() { platform::failAtomicWritesIn({}); }
+  } fullDisk(StringUtil::newRcvFilePath());
   const int32_t fromType = chat->fromType();
   const auto parm = chat->lauchChatParm();
   const auto emps = chat->convEmps();
@@ -450,7 +452,6 @@ TEST_F(ChatExtras, ALaunchWhoseMessageCannotBeStoredLeavesTheChatAsItWas) {
   EXPECT_EQ(chat->convEmps(), emps);
   EXPECT_EQ(chat->last_msg_id(), lastMsgId);
   EXPECT_TRUE(sent().empty());
-  for (long t = now; t < now + 5; ++t) std::filesystem::remove_all(folder / (std::to_string(t) + ".txt.part"));
 }
 
 TEST_F(ChatExtras, ALaunchWithThePickerOpensItInItsPortalMode) {

@@ -94,7 +94,6 @@ std::filesystem::path receivePath(const std::string& name) {
   return std::filesystem::path(StringUtil::newRcvFilePath()) / util::safeFileComponent(name);
 }
 
-// Empty when the text is in the file, else what went wrong.
 }  // namespace
 
 namespace conv {
