@@ -87,6 +87,28 @@ class ProjectForms : public officetest::ProjectScreens {
     settle();
     return text;
   }
+  // Taps "编辑", the member grid's add tile and "保存项目" on an edit form
+  // that has not read its project: each only says why, nothing changes and
+  // nothing is sent.
+  void refusesEverything(EditProjectViewController& form, const std::string& why) {
+    ASSERT_TRUE(form.editBtn->press());
+    EXPECT_EQ(closeAlert(), why);
+    EXPECT_FALSE(form.isEdit);
+    EXPECT_FALSE(form.projectDescTextField->enabled());
+    form.tableView->scrollToRowAtIndexPath({2, 1}, platform::ui::TableViewScrollPosition::Top, false);
+    settle();
+    ASSERT_NE(form.bjGridView->addTile(), nullptr);
+    ASSERT_TRUE(tap(*form.bjGridView->addTile()));
+    settle();
+    EXPECT_EQ(form.presentedViewController(), nullptr) << "no member picker";
+    EXPECT_EQ(closeAlert(), why);
+    form.tableView->scrollToRowAtIndexPath({3, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
+    settle();
+    ASSERT_TRUE(tap(*form.createButton));
+    settle();
+    EXPECT_EQ(closeAlert(), why);
+    EXPECT_EQ(lastInsert(), nullptr) << "nothing was saved over the project";
+  }
   const portalserver::RecordedRequest* lastInsert() {
     static portalserver::RecordedRequest kept;
     kept = {};
@@ -779,23 +801,7 @@ TEST_F(ProjectForms, AnEditFormWhoseDetailsAreNotReadNeitherChangesNorSaves) {
     } else {
       EXPECT_EQ(said, c.said);
     }
-    ASSERT_TRUE(form->editBtn->press());
-    EXPECT_EQ(closeAlert(), failed);
-    EXPECT_FALSE(form->isEdit);
-    EXPECT_FALSE(form->projectDescTextField->enabled());
-    form->tableView->scrollToRowAtIndexPath({2, 1}, platform::ui::TableViewScrollPosition::Top, false);
-    settle();
-    ASSERT_NE(form->bjGridView->addTile(), nullptr);
-    ASSERT_TRUE(tap(*form->bjGridView->addTile()));
-    settle();
-    EXPECT_EQ(form->presentedViewController(), nullptr) << "no member picker";
-    EXPECT_EQ(closeAlert(), failed);
-    form->tableView->scrollToRowAtIndexPath({3, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
-    settle();
-    ASSERT_TRUE(tap(*form->createButton));
-    ASSERT_TRUE(answered());
-    EXPECT_EQ(closeAlert(), failed);
-    EXPECT_EQ(lastInsert(), nullptr) << "nothing was saved over the project";
+    refusesEverything(*form, failed);
     nav_->popViewControllerAnimated(false);
     settle();
   }
@@ -811,21 +817,7 @@ TEST_F(ProjectForms, AnEditFormWaitsForItsDetailsBeforeItChangesOrSaves) {
   auto* form = dynamic_cast<EditProjectViewController*>(nav_->topViewController());
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(until([&] { return requestsTo("projectDetails.do") == 1; }));
-  ASSERT_TRUE(form->editBtn->press());
-  EXPECT_EQ(closeAlert(), loading);
-  EXPECT_FALSE(form->projectDescTextField->enabled());
-  form->tableView->scrollToRowAtIndexPath({2, 1}, platform::ui::TableViewScrollPosition::Top, false);
-  settle();
-  ASSERT_NE(form->bjGridView->addTile(), nullptr);
-  ASSERT_TRUE(tap(*form->bjGridView->addTile()));
-  settle();
-  EXPECT_EQ(form->presentedViewController(), nullptr) << "no member picker";
-  EXPECT_EQ(closeAlert(), loading);
-  form->tableView->scrollToRowAtIndexPath({3, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
-  settle();
-  ASSERT_TRUE(tap(*form->createButton));
-  EXPECT_EQ(closeAlert(), loading);
-  EXPECT_EQ(lastInsert(), nullptr);
+  refusesEverything(*form, loading);
 
   server_.release();
   ASSERT_TRUE(until([&] { return form->bjGridView->names().size() == 2; }));
