@@ -16,12 +16,15 @@ void registerProjectEntities() {
       {"userId", T::Text}, {"bz", T::Text}, {"completed", T::Double}, {"createtime", T::Text},
       {"flag", T::Double}, {"overdue", T::Double}, {"showFlag", T::Double}, {"total", T::Double},
       {"unfinished", T::Double}};
+  // The details also keep the project's level when the portal sends it.
+  std::vector<networks::Attribute> details = info;
+  details.push_back({"tasklevel", T::Double});
   std::vector<networks::Attribute> list = info;
   list.push_back({"requestType", T::Double});
   networks::registerEntitiesOnce(
       g_project_entities,
       {{"ProjectInfoEntity", list},
-       {"ProjectDetailsEntity", info},
+       {"ProjectDetailsEntity", details},
        {"ProjectListEntity",
         {{"taskname", T::Text}, {"uid", T::Text}, {"userid", T::Text}, {"creator", T::Text}, {"bz", T::Text},
          {"sspart", T::Text}, {"flag", T::Double}, {"showflag", T::Double}, {"entitystate", T::Double},
@@ -137,7 +140,13 @@ void ProjectDetailsDataProvider::serverApi_FinishedSuccessed(ServerApi*, const S
   networks::putNumber(row, "type", info, "type");
   networks::putText(row, "personliable", info, "personliable");
   networks::putText(row, "createtime", info, "Createtime");
+  // The project's level, under the name the project record gives it, when
+  // the portal sends it.
+  networks::putNumber(row, "tasklevel", info, "tasklevel");
   row["projectId"] = keptValue("projectid");
+  // The answer is kept too: a caller can tell one without the project's
+  // "info" from one that holds it.
+  dic = a;
   storeRows({row});
 }
 

@@ -58,6 +58,9 @@ void EditProjectViewController::viewDidLoad() {
   projectNameTextField->setEnabled(false);
   projectDescTextField->setEnabled(false);
   prioritySegment->showWithLevelOfRisk(3);
+  // The level is the project's, known only from its details; until then a
+  // save sends none.
+  projectPriority = 0;
   std::weak_ptr<ViewController> weak = weak_from_this();
   // The mode button: "编辑" while read-only, "保存" (its selected title) in edit mode.
   modeButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 50, 30));
@@ -84,11 +87,19 @@ void EditProjectViewController::viewDidLoad() {
 }
 
 void EditProjectViewController::editAction() {
+  if (const std::string notLoaded = notLoadedText(); !notLoaded.empty()) {
+    showAlert(notLoaded);
+    return;
+  }
   modeButton->setSelected(!modeButton->selected());
   isEdit = modeButton->selected();
   projectNameTextField->setEnabled(isEdit);
   projectDescTextField->setEnabled(isEdit);
-  if (isEdit) prioritySegment->showWithLevelOfRisk(0);
+  if (isEdit) {
+    prioritySegment->showWithLevelOfRisk(0);
+    // No button claims a level the form does not know and would not send.
+    if (projectPriority < 1 || projectPriority > 3) prioritySegment->dimAllButtonsExcept(-1);
+  }
   if (tableView) tableView->reloadData();
 }
 
@@ -109,6 +120,13 @@ std::string EditProjectViewController::projectId() const {
   return id == params().end() ? std::string() : id->second;
 }
 
+std::string EditProjectViewController::notLoadedText() const {
+  // A form opened without an id has nothing to load; its save is refused
+  // for that reason below.
+  if (!detailsProvider || details_ == Details::Read) return {};
+  return details_ == Details::Failed ? kDetailsFailedText : kDetailsLoadingText;
+}
+
 std::string EditProjectViewController::sendRefusal() const {
   // Without its id a save would be a new project.
   if (projectId().empty()) return "没有要保存的项目";
@@ -127,7 +145,24 @@ void EditProjectViewController::querySuccessed(DataProvider* provider) {
     return;
   }
   QZListViewController::querySuccessed(provider);
-  if (detailsProvider->haveDatas()) fillFromDetails(*detailsProvider->allDatas.back());
+  // Once read, the form holds the person's edits: a later answer is not
+  // laid over them.
+  if (details_ == Details::Read) return;
+  // An answer without the project's "info" holds none of its fields.
+  const nlohmann::json* info = QZUtils::member(detailsProvider->dic, "info");
+  if (!detailsProvider->haveDatas() || !info || !info->is_object()) {
+    detailsNotRead("");
+    return;
+  }
+  fillFromDetails(*detailsProvider->allDatas.back());
+  details_ = Details::Read;
+}
+
+void EditProjectViewController::detailsNotRead(const std::string& why) {
+  if (details_ == Details::Read) return;
+  details_ = Details::Failed;
+  platform::Console::log("project form: the project's details were not read" + (why.empty() ? "" : ": " + why));
+  showAlert(why.empty() ? std::string(kDetailsFailedText) : std::string(kDetailsFailedText) + "（" + why + "）");
 }
 
 namespace {
@@ -196,6 +231,12 @@ void EditProjectViewController::fillFromDetails(const networks::ManagedObject& d
   projectFlag = platform::checkedInteger<int32_t>(office::rowNumber(d, "flag"), 0);
   projectShowFlag = platform::checkedInteger<int32_t>(office::rowNumber(d, "showFlag"), 0);
   projectDescTextField->setText(office::rowText(d, "bz"));
+  const int level = platform::checkedInteger<int>(office::rowNumber(d, "tasklevel"), 0);
+  if (level >= 1 && level <= 3) {
+    projectPriority = level;
+    prioritySegment->showWithLevelOfRisk(isEdit ? 0 : level);
+    prioritySegment->dimAllButtonsExcept(level - 1);
+  }
   if (begin > 0) {
     startDayMillis = static_cast<int64_t>(begin);
     projectStartTimeLable->text = office::formDayText(startDayMillis);
@@ -216,4 +257,5 @@ void EditProjectViewController::netRequestFailed(DataProvider* provider) {
     return;
   }
   QZListViewController::netRequestFailed(provider);
+  detailsNotRead(answerMessage(*provider).value_or(""));
 }

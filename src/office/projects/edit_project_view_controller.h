@@ -34,10 +34,19 @@ class EditProjectViewController : public NewProjectViewController {
 
   // The text shown when a save made a project of its own instead of
   // saving this one in place.
+  // What a tap that would change or save the project says while its
+  // details are not in.
+  static constexpr const char* kDetailsLoadingText = "项目详情正在读取，请稍候";
+  static constexpr const char* kDetailsFailedText = "项目详情读取失败，不能编辑或保存";
   static constexpr const char* kSavedAsNewText = "服务器没有按原项目保存，而是另建了一个项目；此后本次运行不再发送项目的修改";
 
  private:
   void fillFromDetails(const networks::ManagedObject& d);
+  void detailsNotRead(const std::string& why);
+  // The project's details: nothing can be changed or saved until they are
+  // in, so that a save never sends the new form's defaults for them.
+  enum class Details { Loading, Read, Failed };
+  Details details_ = Details::Loading;
   // The insert's answer to a save: in place when it names this project (or
   // none), as a new project when it names another.
   void projectSaved();
@@ -47,6 +56,7 @@ class EditProjectViewController : public NewProjectViewController {
   bool isEditForm() const override { return true; }
   std::string projectId() const override;
   std::string sendRefusal() const override;
+  std::string notLoadedText() const override;
   bool editable() const override { return isEdit; }
   std::string successText() const override { return "项目已保存！"; }
   void buildSections() override;

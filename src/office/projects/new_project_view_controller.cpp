@@ -179,7 +179,8 @@ void NewProjectViewController::createProject() {
       return;
     }
   }
-  std::string refusal = office::draftRefusal(draft());
+  std::string refusal = notLoadedText();
+  if (refusal.empty()) refusal = office::draftRefusal(draft());
   if (refusal.empty()) refusal = sendRefusal();
   if (!refusal.empty()) {
     showAlert(refusal);
@@ -213,10 +214,13 @@ void NewProjectViewController::netRequestFailed(DataProvider* provider) {
   progressHUD->hide();
   // The server's refusal, or the list page's text for a lost request; the
   // form keeps everything entered.
-  if (provider->dic.is_object() && provider->dic.contains("msg")) {
-    const nlohmann::json& msg = provider->dic["msg"];
-    showAlert(msg.is_string() ? msg.get<std::string>() : platform::dumpReplacing(msg));
-  }
+  if (auto msg = answerMessage(*provider)) showAlert(*msg);
+}
+
+std::optional<std::string> NewProjectViewController::answerMessage(const DataProvider& provider) {
+  if (!provider.dic.is_object() || !provider.dic.contains("msg")) return std::nullopt;
+  const nlohmann::json& msg = provider.dic["msg"];
+  return msg.is_string() ? msg.get<std::string>() : platform::dumpReplacing(msg);
 }
 
 void NewProjectViewController::askToLeave() {

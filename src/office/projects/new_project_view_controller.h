@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,8 +134,13 @@ class NewProjectViewController : public QZListViewController,
   virtual std::string successText() const { return "项目创建成功！"; }
   // Why the form may not send now, beyond the draft's own checks ("" when it may).
   virtual std::string sendRefusal() const { return {}; }
+  // Why the form holds nothing to change or send yet ("" once it does): the
+  // edit form until its project's details were read.
+  virtual std::string notLoadedText() const { return {}; }
   virtual void buildSections();
   void showAlert(const std::string& message, std::function<void()> then = {});
+  // The "msg" of a provider's answer, when it has one.
+  static std::optional<std::string> answerMessage(const DataProvider& provider);
   std::vector<std::vector<Row>> sections_;
   // Whether the account may add tasks to the project.
   virtual bool takesTasks() const;

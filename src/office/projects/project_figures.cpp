@@ -69,7 +69,6 @@ nlohmann::json projectJson(const ProjectDraft& draft) {
                       {"type", draft.type},
                       {"personliable", memberNames(draft.members)},
                       {"endtime", QZUtils::dateStringWithTimeDateFormat(draft.endDayMillis, "yyyy-M-d")},
-                      {"tasklevel", draft.priority},
                       {"Flag", draft.flag},
                       {"ShowFlag", draft.showFlag},
                       {"Bz", draft.description},
@@ -80,6 +79,9 @@ nlohmann::json projectJson(const ProjectDraft& draft) {
   if (draft.startDayMillis > 0) {
     j["begintime"] = QZUtils::dateStringWithTimeDateFormat(draft.startDayMillis, "yyyy-M-d");
   }
+  // An edited project whose level the form never learnt sends none, so
+  // that the server keeps the level it holds.
+  if (draft.priority >= 1 && draft.priority <= 3) j["tasklevel"] = draft.priority;
   if (!draft.id.empty()) j["ID"] = draft.id;
   return j;
 }

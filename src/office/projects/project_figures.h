@@ -59,7 +59,7 @@ struct ProjectDraft {
   std::string name;
   std::string description;
   int32_t type = 1;      // 1 fixed, 3 new
-  int32_t priority = 3;  // 1 low, 2 middle, 3 high
+  int32_t priority = 3;  // 1 low, 2 middle, 3 high; 0 not known (not sent)
   std::vector<ProjectMember> members;
   uint64_t endDayMillis = 0;    // the node day, any moment of it (Asia/Shanghai)
   uint64_t startDayMillis = 0;  // the start day, likewise; 0 sends none

@@ -12,6 +12,12 @@ using platform::ui::Color;
 void NewProjectViewController::addMemagers() {
   auto nav = navigator();
   if (!nav) return;
+  // Members chosen before the project's own are in would be lost to them,
+  // or would go out without the rest of the project.
+  if (const std::string notLoaded = notLoadedText(); !notLoaded.empty()) {
+    showAlert(notLoaded);
+    return;
+  }
   auto picker = nav->viewControllerForURLWithQuery("vivuruza://SelectMemberViewController", nlohmann::json::object());
   auto* target = dynamic_cast<SelectMemberTarget*>(picker.get());
   if (!target) return;

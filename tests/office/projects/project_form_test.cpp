@@ -87,6 +87,28 @@ class ProjectForms : public officetest::ProjectScreens {
     settle();
     return text;
   }
+  // Taps "编辑", the member grid's add tile and "保存项目" on an edit form
+  // that has not read its project: each only says why, nothing changes and
+  // nothing is sent.
+  void refusesEverything(EditProjectViewController& form, const std::string& why) {
+    ASSERT_TRUE(form.editBtn->press());
+    EXPECT_EQ(closeAlert(), why);
+    EXPECT_FALSE(form.isEdit);
+    EXPECT_FALSE(form.projectDescTextField->enabled());
+    form.tableView->scrollToRowAtIndexPath({2, 1}, platform::ui::TableViewScrollPosition::Top, false);
+    settle();
+    ASSERT_NE(form.bjGridView->addTile(), nullptr);
+    ASSERT_TRUE(tap(*form.bjGridView->addTile()));
+    settle();
+    EXPECT_EQ(form.presentedViewController(), nullptr) << "no member picker";
+    EXPECT_EQ(closeAlert(), why);
+    form.tableView->scrollToRowAtIndexPath({3, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
+    settle();
+    ASSERT_TRUE(tap(*form.createButton));
+    settle();
+    EXPECT_EQ(closeAlert(), why);
+    EXPECT_EQ(lastInsert(), nullptr) << "nothing was saved over the project";
+  }
   const portalserver::RecordedRequest* lastInsert() {
     static portalserver::RecordedRequest kept;
     kept = {};
@@ -250,7 +272,9 @@ TEST_F(ProjectForms, ThePrioritySwitchShowsTheLevelThatIsSent) {
     EXPECT_TRUE(answered());
     const auto* sent = lastInsert();
     closeAlert();
-    return sent ? nlohmann::json::parse(sent->params.find("project")->second)["tasklevel"].get<int>() : -1;
+    if (!sent) return -1;
+    const auto project = nlohmann::json::parse(sent->params.find("project")->second);
+    return project.contains("tasklevel") ? project["tasklevel"].get<int>() : 0;  // 0: none sent
   };
   server_.setBehavior("insterProject.do",
                       portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", "稍后再试"}}));
@@ -273,15 +297,36 @@ TEST_F(ProjectForms, ThePrioritySwitchShowsTheLevelThatIsSent) {
   nav_->popViewControllerAnimated(false);
   settle();
 
-  auto* edit = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p1&TaskName=年度计划");
-  ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(chosen(*edit), 3) << "read-only: only the level sent shows";
-  edit->editAction();
-  choose(*edit, "李四");
-  EXPECT_EQ(sentLevel(*edit), 3);
-  ASSERT_TRUE(tap(*edit->prioritySegment->buttons[1]));
-  EXPECT_EQ(chosen(*edit), 2);
-  EXPECT_EQ(sentLevel(*edit), 2);
+  // The edit form shows and sends back the level the project's details
+  // hold; details without one leave the server's level alone.
+  struct Held {
+    nlohmann::json level;  // null: the details carry none
+    int shown;
+    int sent;
+  };
+  for (const Held& h : {Held{nullptr, 3, 0}, Held{1, 1, 1}, Held{2, 2, 2}, Held{3, 3, 3}}) {
+    SCOPED_TRACE(h.level.dump());
+    nlohmann::json details = server_.fixture("m/projectDetails.do");
+    if (h.level.is_null()) {
+      details["$pages"]["answers"]["p1"]["info"].erase("tasklevel");
+    } else {
+      details["$pages"]["answers"]["p1"]["info"]["tasklevel"] = h.level;
+    }
+    server_.setFixture("m/projectDetails.do", details);
+    auto* edit = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p1&TaskName=年度计划");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(chosen(*edit), h.shown) << "read-only: only one level shows";
+    EXPECT_EQ(sentLevel(*edit), h.sent) << "an untouched save";
+    edit->editAction();
+    EXPECT_EQ(chosen(*edit), h.sent > 0 ? h.sent : -1) << "edit mode marks only a known level";
+    choose(*edit, "李四");
+    EXPECT_EQ(sentLevel(*edit), h.sent);
+    ASSERT_TRUE(tap(*edit->prioritySegment->buttons[1]));
+    EXPECT_EQ(chosen(*edit), 2);
+    EXPECT_EQ(sentLevel(*edit), 2);
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
 }
 
 // A day chosen in the "开始时间" sheet changes only the start day, and both
@@ -539,7 +584,7 @@ TEST_F(ProjectForms, TheEditFormSavesOnlyWhatTheServerSaved) {
     const char* id;
     const char* said;
   };
-  for (const Case& c : {Case{"p9", "项目不存在"}, Case{"p2", "项目已保存！"}, Case{"new-1", "项目已保存！"}}) {
+  for (const Case& c : {Case{"p2", "项目已保存！"}, Case{"new-1", "项目已保存！"}}) {
     SCOPED_TRACE(c.id);
     auto* form = open<EditProjectViewController>(std::string("vivuruza://EditProjectViewController?ID=") + c.id +
                                                  "&TaskName=机房搬迁");
@@ -684,10 +729,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveAnswer{"AnotherIdInItsInfo", {{"status", 0}, {"msg", "ok"}, {"info", {{"ID", "new-7"}}}}, true}),
     [](const ::testing::TestParamInfo<SaveAnswer>& info) { return std::string(info.param.what); });
 
-// A save the portal accepted without naming the project, whose details
-// then cannot be read back: the form does not stay under its indicator, it
-// says the project was saved and returns to the list.
-TEST_F(ProjectForms, AnAcceptedSaveWhoseDetailsCannotBeReadBackStillEnds) {
+// A save the portal accepted without naming the project ends there: the
+// form asks for no details again, so their source failing by then keeps it
+// neither under its indicator nor from saying the project was saved and
+// returning to the list.
+TEST_F(ProjectForms, AnAcceptedSaveEndsWithoutAskingForTheDetailsAgain) {
   using portalserver::Behavior;
   struct Case {
     const char* what;
@@ -709,14 +755,85 @@ TEST_F(ProjectForms, AnAcceptedSaveWhoseDetailsCannotBeReadBackStillEnds) {
     server_.setBehavior("projectDetails.do", c.details);
     ASSERT_TRUE(form->editBtn->press());
     form->projectDescTextField->setText("新机房");
+    const size_t detailsAsked = requestsTo("projectDetails.do");
     form->createProject();
     ASSERT_TRUE(until([&] { return frontAlert() != nullptr; }));
     EXPECT_FALSE(form->progressHUD->isShown());
     EXPECT_EQ(closeAlert(), "项目已保存！");
     EXPECT_NE(nav_->topViewController(), form);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(requestsTo("projectDetails.do"), detailsAsked);
     if (nav_->topViewController() == form) nav_->popViewControllerAnimated(false);
     settle();
   }
+}
+
+// Until the project's details are read the edit form changes and saves
+// nothing: a save then would send the new form's defaults for them ("Bz"
+// "", the marks 0, today's dates) with the project's "ID". Each way the
+// details can fail says so, and so does every later tap that would edit.
+TEST_F(ProjectForms, AnEditFormWhoseDetailsAreNotReadNeitherChangesNorSaves) {
+  using portalserver::Behavior;
+  const std::string failed = EditProjectViewController::kDetailsFailedText;
+  struct Case {
+    const char* what;
+    const char* id;
+    Behavior details;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"dropped", "p2", Behavior::make(Behavior::Kind::Drop), ""},
+      {"refused", "p2", Behavior::make(Behavior::Kind::Json, {{"status", 1}, {"msg", "查询失败"}}), failed + "（查询失败）"},
+      {"not json", "p2", Behavior::make(Behavior::Kind::NotJson), ""},
+      {"without its info", "p2", Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"msg", "ok"}}), failed},
+      {"an unknown project", "p9", Behavior::make(Behavior::Kind::Fixture), failed + "（项目不存在）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.setBehavior("projectDetails.do", c.details);
+    auto* form = open<EditProjectViewController>(std::string("vivuruza://EditProjectViewController?ID=") + c.id +
+                                                 "&TaskName=机房改造");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(answered());
+    const std::string said = closeAlert();
+    if (c.said.empty()) {
+      EXPECT_TRUE(said.starts_with(failed)) << said;
+    } else {
+      EXPECT_EQ(said, c.said);
+    }
+    refusesEverything(*form, failed);
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+// Details that are slow: the form waits for them, saying so, and once they
+// are in it edits and saves the project they describe.
+TEST_F(ProjectForms, AnEditFormWaitsForItsDetailsBeforeItChangesOrSaves) {
+  const std::string loading = EditProjectViewController::kDetailsLoadingText;
+  server_.hold("projectDetails.do");
+  nav_->openStringWithQueryAnimate("vivuruza://EditProjectViewController?ID=p2&TaskName=机房改造", std::nullopt, false);
+  settle();
+  auto* form = dynamic_cast<EditProjectViewController*>(nav_->topViewController());
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(until([&] { return requestsTo("projectDetails.do") == 1; }));
+  refusesEverything(*form, loading);
+
+  server_.release();
+  ASSERT_TRUE(until([&] { return form->bjGridView->names().size() == 2; }));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(frontAlert(), nullptr);
+  ASSERT_TRUE(form->editBtn->press());
+  EXPECT_TRUE(form->isEdit);
+  form->projectDescTextField->setText("新机房");
+  form->createProject();
+  ASSERT_TRUE(answered());
+  ASSERT_NE(lastInsert(), nullptr);
+  const auto project = nlohmann::json::parse(lastInsert()->params.find("project")->second);
+  EXPECT_EQ(project["Bz"], "新机房");
+  EXPECT_EQ(project["personliable"], "李四,王五");
+  EXPECT_EQ(project["begintime"], "2026-3-1");
+  EXPECT_EQ(closeAlert(), "项目已保存！");
 }
 
 }  // namespace

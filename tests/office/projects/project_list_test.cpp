@@ -248,6 +248,10 @@ TEST_F(ProjectList, ANameOfAnyCharactersOpensItsOwnProjectUnderItsWholeName) {
     EXPECT_EQ(edit->params().at("ID"), id);
     EXPECT_EQ(edit->params().at("TaskName"), name);
     answered();
+    settle();
+    // The portal knows no details of these projects: the form says so.
+    if (auto alert = frontAlert()) alert->tapButtonAtIndex(0);
+    settle();
     nav_->popViewControllerAnimated(false);
     settle();
   }
