@@ -163,12 +163,7 @@ void contactViewController::openSearchResult(IndexPath ip) {
       return;
     }
   }
-  auto talk = conv::chatOpener();
-  talk->setTalkType(conv->conv_type.get());
-  talk->setConvId(conv->conv_id.get());
-  talk->setNeedUpdateTag(true);
-  talk->setTitleStr(conv->getConvTitle());
-  talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
+  auto talk = chatOpenerForSearchHit(*conv);
   if (ip.section == 1) {
     // Opened at the one matching message.
     talk->setFromConv(conv);

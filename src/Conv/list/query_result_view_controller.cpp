@@ -94,16 +94,21 @@ TableViewCellPtr QueryResultViewController::tableViewCellForRowAtIndexPath(Table
   return cell;
 }
 
+std::shared_ptr<conv::OpenableChat> chatOpenerForSearchHit(const Conversation& conv) {
+  auto talk = conv::chatOpener();
+  talk->setTalkType(conv.conv_type.get());
+  talk->setConvId(conv.conv_id.get());
+  talk->setNeedUpdateTag(true);
+  talk->setTitleStr(conv.getConvTitle());
+  talk->setConvEmps(conv.getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
+  return talk;
+}
+
 void QueryResultViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
   t.deselectRowAtIndexPath(ip, true);
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= records_.size() || !navigationController()) return;
   auto conv = records_[static_cast<size_t>(ip.row)];
-  auto talk = conv::chatOpener();
-  talk->setTalkType(conv->conv_type.get());
-  talk->setConvId(conv->conv_id.get());
-  talk->setNeedUpdateTag(true);
-  talk->setTitleStr(conv->getConvTitle());
-  talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
+  auto talk = chatOpenerForSearchHit(*conv);
   // The chat opens at the chosen message (its record rides in last_record).
   talk->setFromConv(conv);
   talk->setFromType(5);

@@ -15,6 +15,14 @@
 
 class Conversation;
 
+namespace conv {
+class OpenableChat;
+}
+
+// The chat screen made ready for a conversation a search found: its kind,
+// id, title and members; the caller says where it opens.
+std::shared_ptr<conv::OpenableChat> chatOpenerForSearchHit(const Conversation& conv);
+
 class QueryResultViewController : public BaseViewController,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate {
