@@ -28,6 +28,11 @@ bool pumpUntil(const std::function<bool()>& done) {
 }
 
 TEST(HttpQueueHeaders, AFollowedRedirectHandsOverTheFinalAnswersHeaders) {
+  // The final answer sets a cookie in the shared queue's jar; it goes with
+  // the test, however the test ends, so no later test sends it.
+  struct ClearCookies {
+    ~ClearCookies() { networks::HttpQueue::shared().clearCookies(); }
+  } clearCookies;
   portalserver::PortalServer server;
   ASSERT_GT(server.start(), 0);
   portalserver::Behavior moved;
